@@ -1,0 +1,51 @@
+#include "document/tag_document.h"
+
+#include "engine/batch_run.h"
+
+namespace wexpan {
+
+void ParseFilenames(FileList& list, std::string_view text) {
+  list.Names.clear();
+  if (text.empty()) return;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(kNewLine); at != std::string_view::npos;
+       at = text.find(kNewLine, from)) {
+    list.Names.emplace_back(text.substr(from, at - from));
+    from = at + 2;
+  }
+  list.Names.emplace_back(text.substr(from));
+}
+
+void RevertFilenames(const FileList& list, std::string& joined) {
+  joined.clear();
+  for (std::size_t i = 0; i < list.Names.size(); ++i) {
+    if (i > 0) joined += kNewLine;
+    joined += list.Names[i];
+  }
+}
+
+void ResetToNewDocument(TagDocument& doc) {
+  doc.IsNewTag = true;
+  doc.TagStart.clear();
+  doc.TagEnd.clear();
+  doc.BetweenText.clear();
+  doc.Files.Names.clear();
+  doc.TagFile.clear();
+}
+
+namespace {
+
+void RunOverFiles(TagDocument& doc, Notices& notices, std::string_view between) {
+  const BatchJob job{doc.Files.Names, doc.TagStart, doc.TagEnd, between, doc.ShowSummary};
+  RunBatch(job, notices, doc.ChangeCount);
+}
+
+}  // namespace
+
+void UpdateAllFiles(TagDocument& doc, Notices& notices) {
+  RunOverFiles(doc, notices, doc.BetweenText);
+}
+
+void EmptyAllFiles(TagDocument& doc, Notices& notices) { RunOverFiles(doc, notices, {}); }
+
+}  // namespace wexpan

@@ -1,0 +1,62 @@
+// The tag document: everything the program works on, in one plain record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wexpan {
+
+class Notices;
+
+// The list of HTML files, in list order. Names need not be unique: a list
+// read from a file is taken as it stands, empty names and repeats included.
+// The list box of the main window shows Names[r] in row r.
+struct FileList {
+  std::vector<std::string> Names;
+  std::size_t Count() const { return Names.size(); }
+};
+
+inline constexpr const char* kNewLine = "\r\n";
+
+struct TagDocument {
+  // Shared by every part of the program.
+  std::string NewLine;  // carriage return and line feed once the start-up has run
+  std::string TagStart;
+  std::string TagEnd;
+  std::string BetweenText;
+  FileList Files;
+  std::int64_t ChangeCount = 0;  // blocks replaced by the last batch run
+  bool ShowSummary = false;      // whether a batch run ends with its summary
+
+  // The main window's record of the document.
+  std::string TagFile;   // full path of its tag file; empty for a new document
+  bool IsNewTag = false;  // true while the document has no tag file of its own
+  int DialogFlags = 0;   // the flags every file dialog starts from
+  bool Changed = false;  // changes not yet written to the tag file
+};
+
+// Replaces `list` with the names of `text`, split at every CR LF. The empty
+// text gives the empty list; any other text one name more than it holds
+// separators ("a\r\n" gives "a" and ""). A lone CR or LF stays in a name.
+void ParseFilenames(FileList& list, std::string_view text);
+
+// Sets `joined` to the names of `list` with CR LF between them, none after
+// the last. Undoes ParseFilenames, except that a list of one empty name
+// joins to the empty text.
+void RevertFilenames(const FileList& list, std::string& joined);
+
+// Makes `doc` the new, empty document: no tags, no between text, no files,
+// no tag file. Leaves Changed to the caller, who clears it after showing the
+// document.
+void ResetToNewDocument(TagDocument& doc);
+
+// The two runs over the listed files with the document's tags: one puts
+// BetweenText between them, the other empties every block. Each reports its
+// failures through `notices`, sets ChangeCount and ends with the summary
+// when ShowSummary is set. Needs non-empty tags.
+void UpdateAllFiles(TagDocument& doc, Notices& notices);
+void EmptyAllFiles(TagDocument& doc, Notices& notices);
+
+}  // namespace wexpan

@@ -1,0 +1,63 @@
+// Failures as they travel from the core to whoever reports them.
+//
+// Every failure in Wexpan is an ErrorRecord (a number, a source and a
+// description) thrown as a WexpanError. Handlers choose what to do by the
+// number alone; the words are only put together where a notice shows them.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace wexpan {
+
+struct ErrorRecord {
+  std::int32_t Number = 0;
+  std::string Source;
+  std::string Description;
+};
+
+class WexpanError : public std::exception {
+ public:
+  explicit WexpanError(ErrorRecord record) : record_(std::move(record)) {}
+  const ErrorRecord& record() const noexcept { return record_; }
+  std::int32_t number() const noexcept { return record_.Number; }
+  const char* what() const noexcept override { return record_.Description.c_str(); }
+
+ private:
+  ErrorRecord record_;
+};
+
+// Numbers the program itself tests or raises.
+inline constexpr std::int32_t ErrInvalidArgument = 5;
+inline constexpr std::int32_t ErrOutOfMemory = 7;
+inline constexpr std::int32_t ErrBadFileName = 52;
+inline constexpr std::int32_t ErrFileNotFound = 53;
+inline constexpr std::int32_t ErrDeviceIo = 57;
+inline constexpr std::int32_t ErrDiskFull = 61;
+inline constexpr std::int32_t ErrInputPastEnd = 62;
+inline constexpr std::int32_t ErrTooManyFiles = 67;
+inline constexpr std::int32_t ErrDeviceUnavailable = 68;
+inline constexpr std::int32_t ErrPermissionDenied = 70;
+inline constexpr std::int32_t ErrDiskNotReady = 71;
+inline constexpr std::int32_t ErrPathFileAccess = 75;
+inline constexpr std::int32_t ErrPathNotFound = 76;
+inline constexpr std::int32_t ErrCancelled = 32755;
+inline constexpr std::int32_t ErrNoFile = -2147221488;
+inline constexpr std::int32_t ErrMissingTagEnd = -2147221489;
+
+// Throws a WexpanError carrying the three parts.
+[[noreturn]] void Raise(std::int32_t number, std::string source, std::string description);
+
+// Throws the failure that a file operation named `source` met, for the
+// errno value `err`. The number and description come from one table.
+[[noreturn]] void RaiseFileError(int err, std::string source);
+
+// The number and description that the file-error table gives `err`.
+ErrorRecord FileErrorRecord(int err, std::string source);
+
+// True for the numbers that mean "the file is not there": a missing name,
+// a device that is unavailable, a disk that is not ready, or ErrNoFile.
+bool IsNotFoundNumber(std::int32_t number);
+
+}  // namespace wexpan

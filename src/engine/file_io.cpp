@@ -1,0 +1,289 @@
+#include "engine/file_io.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+
+#include "engine/error.h"
+
+namespace wexpan {
+
+namespace {
+
+constexpr std::size_t kWriteBuffer = 256 * 1024;
+constexpr int kMaxLinkHops = 40;
+
+void CheckName(const std::string& name, const char* source) {
+  if (name.find('\0') != std::string::npos) RaiseFileError(EINVAL, source);
+}
+
+// A write past the file-size limit must fail with EFBIG like any other write
+// error; by default the signal would end the whole program mid-run.
+void IgnoreFileSizeSignal() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
+
+mode_t CurrentUmask() {
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(022);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The file a name finally denotes once every symbolic link in its last part
+// is followed; a dangling link gives the missing file it points at.
+std::string FollowLinks(const std::string& name, const char* source) {
+  std::string path = name;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) return path;
+      RaiseFileError(errno, source);
+    }
+    if (!S_ISLNK(st.st_mode)) return path;
+    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n < 0) RaiseFileError(errno, source);
+    link.resize(static_cast<std::size_t>(n));
+    if (!link.empty() && link.front() == '/') {
+      path = link;
+    } else {
+      const std::size_t slash = path.rfind('/');
+      path = (slash == std::string::npos) ? link : path.substr(0, slash + 1) + link;
+    }
+  }
+  RaiseFileError(ELOOP, source);
+}
+
+void WriteAll(int fd, const char* data, std::size_t size, const char* source) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseFileError(errno, source);
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+bool FileExists(const std::string& name, FileIdentity* identity) {
+  CheckName(name, "FileExists");
+  struct stat st;
+  if (::stat(name.c_str(), &st) == 0) {
+    if (identity) *identity = FileIdentity{st.st_dev, st.st_ino};
+    return S_ISREG(st.st_mode);
+  }
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  RaiseFileError(errno, "FileExists");
+}
+
+void ReadTextFileInto(const std::string& name, std::string& buffer) {
+  CheckName(name, "ReadTextFile");
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) RaiseFileError(errno, "ReadTextFile");
+  try {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) RaiseFileError(errno, "ReadTextFile");
+    if (S_ISDIR(st.st_mode)) RaiseFileError(EISDIR, "ReadTextFile");
+    // The size is a hint: a file that grows or shrinks while it is read is
+    // read to its real end.
+    std::size_t expected = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+    buffer.resize(expected + 1);
+    std::size_t have = 0;
+    for (;;) {
+      if (have == buffer.size()) buffer.resize(std::max<std::size_t>(buffer.size() * 2, 4096));
+      const ssize_t n = ::read(fd, buffer.data() + have, buffer.size() - have);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        RaiseFileError(errno, "ReadTextFile");
+      }
+      if (n == 0) break;
+      have += static_cast<std::size_t>(n);
+    }
+    buffer.resize(have);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+}
+
+void ReadTextFile(const std::string& name, std::string& content) {
+  std::string read;
+  ReadTextFileInto(name, read);
+  content.swap(read);
+}
+
+void WriteTextFile(const std::string& name, std::string_view content) {
+  ReplacementFile file(name);
+  file.Append(content);
+  file.Finish();
+  file.SyncData();
+  file.Commit();
+  FileSystemSync sync;
+  sync.Remember(file);
+  sync.SyncAll();
+}
+
+ReplacementFile::ReplacementFile(const std::string& name) {
+  static constexpr const char* kSource = "WriteTextFile";
+  CheckName(name, kSource);
+  IgnoreFileSizeSignal();
+  target_ = FollowLinks(name, kSource);
+
+  struct stat st;
+  if (::stat(target_.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) RaiseFileError(EISDIR, kSource);
+    if (!S_ISREG(st.st_mode)) RaiseFileError(EINVAL, kSource);
+    // Root could write anything; a file nobody may write is still meant to
+    // stay as it is.
+    if ((st.st_mode & 0222) == 0) RaiseFileError(EACCES, kSource);
+    if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+      RaiseFileError(errno, kSource);
+    }
+    exists_ = true;
+    uid_ = st.st_uid;
+    gid_ = st.st_gid;
+    mode_ = st.st_mode & 07777;
+  } else if (errno == ENOENT) {
+    mode_ = 0666 & ~CurrentUmask();
+  } else {
+    RaiseFileError(errno, kSource);
+  }
+
+  const std::string folder = FolderOf(target_);
+  std::string base = target_.substr(target_.rfind('/') == std::string::npos ? 0 : target_.rfind('/') + 1);
+  if (base.size() > 200) base.resize(200);
+  temp_ = (folder == "/" ? "" : folder) + "/." + base + ".wexpan-XXXXXX";
+  fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    const int err = errno;
+    temp_.clear();
+    // A missing folder is a missing path, not a missing file.
+    RaiseFileError(err == ENOENT ? ENOTDIR : err, kSource);
+  }
+  struct stat tempStat;
+  if (::fstat(fd_, &tempStat) != 0) {
+    const int err = errno;
+    Discard();
+    RaiseFileError(err, kSource);
+  }
+  device_ = tempStat.st_dev;
+  if (!exists_) gid_ = tempStat.st_gid;
+  uid_ = exists_ ? uid_ : tempStat.st_uid;
+}
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)),
+      fd_(other.fd_),
+      device_(other.device_),
+      exists_(other.exists_),
+      uid_(other.uid_),
+      gid_(other.gid_),
+      mode_(other.mode_),
+      buffer_(std::move(other.buffer_)) {
+  other.fd_ = -1;
+  other.temp_.clear();
+}
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+void ReplacementFile::Discard() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+void ReplacementFile::FlushBuffer() {
+  WriteAll(fd_, buffer_.data(), buffer_.size(), "WriteTextFile");
+  buffer_.clear();
+}
+
+void ReplacementFile::Append(std::string_view bytes) {
+  if (buffer_.capacity() < kWriteBuffer) buffer_.reserve(kWriteBuffer);
+  if (bytes.size() <= kWriteBuffer - buffer_.size()) {
+    buffer_.append(bytes);
+    return;
+  }
+  FlushBuffer();
+  if (bytes.size() < kWriteBuffer) {
+    buffer_.append(bytes);
+  } else {
+    WriteAll(fd_, bytes.data(), bytes.size(), "WriteTextFile");
+  }
+}
+
+void ReplacementFile::Finish() {
+  static constexpr const char* kSource = "WriteTextFile";
+  FlushBuffer();
+  // A finished file may wait for its group's commit: it holds no buffer.
+  std::string().swap(buffer_);
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) RaiseFileError(errno, kSource);
+  if ((st.st_uid != uid_ || st.st_gid != gid_) && ::fchown(fd_, uid_, gid_) != 0) {
+    RaiseFileError(EPERM, kSource);
+  }
+  // After fchown, which clears set-id bits.
+  if (::fchmod(fd_, mode_) != 0) RaiseFileError(errno, kSource);
+}
+
+void ReplacementFile::SyncData() {
+  if (::fdatasync(fd_) != 0) RaiseFileError(errno, "WriteTextFile");
+}
+
+void ReplacementFile::Commit() {
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) RaiseFileError(errno, "WriteTextFile");
+  temp_.clear();
+  ::close(fd_);
+  fd_ = -1;
+}
+
+FileSystemSync::~FileSystemSync() {
+  for (const Entry& e : entries_) ::close(e.fd);
+}
+
+void FileSystemSync::Remember(const ReplacementFile& file) {
+  for (const Entry& e : entries_) {
+    if (e.device == file.device()) return;
+  }
+  const int fd = ::open(FolderOf(file.target()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) entries_.push_back({file.device(), fd});
+}
+
+void FileSystemSync::SyncNow(const ReplacementFile& file) {
+  if (file.descriptor() >= 0 && ::syncfs(file.descriptor()) != 0) {
+    RaiseFileError(errno, "WriteTextFile");
+  }
+}
+
+void FileSystemSync::SyncAll() {
+  int failure = 0;
+  for (const Entry& e : entries_) {
+    if (::syncfs(e.fd) != 0 && failure == 0) failure = errno;
+  }
+  if (failure != 0) RaiseFileError(failure, "WriteTextFile");
+}
+
+}  // namespace wexpan

@@ -1,0 +1,69 @@
+// The tag splice: rebuilds one file's text so that whatever stands between
+// each start tag and the end tag after it is the given between text.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "engine/error.h"
+
+namespace wexpan {
+
+namespace splice_detail {
+
+// Position of `needle` in `hay` at or after `from`, or npos.
+inline std::size_t Find(std::string_view hay, std::string_view needle, std::size_t from) {
+  if (from > hay.size() || needle.size() > hay.size() - from) return std::string_view::npos;
+  const void* hit = ::memmem(hay.data() + from, hay.size() - from, needle.data(), needle.size());
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - hay.data())
+             : std::string_view::npos;
+}
+
+[[noreturn]] void RaiseMissingTagEnd(std::string_view tagEnd);
+[[noreturn]] void RaiseEmptyTag();
+
+}  // namespace splice_detail
+
+// Streams the rebuilt text of `source` to `out`, a callable taking
+// std::string_view pieces, in order. Adds 1 to `changeCount` for each block
+// (a start tag and the first end tag searched from the scan position) as it
+// is accepted. An empty tag throws ErrInvalidArgument before anything is
+// streamed.
+// Throws ErrMissingTagEnd ("Missing TagEnd: " and the end tag) at the first
+// start tag with no end tag behind it, or with a stray end tag in front of
+// it; the blocks counted before stay counted and `out` has had a partial text.
+template <typename Sink>
+void SpliceTags(std::string_view tagStart, std::string_view tagEnd, std::string_view between,
+                std::string_view source, Sink&& out, std::int64_t& changeCount) {
+  constexpr auto npos = std::string_view::npos;
+  // An empty tag is found everywhere; the splice would never end.
+  if (tagStart.empty() || tagEnd.empty()) splice_detail::RaiseEmptyTag();
+  std::size_t p = 0;
+  for (;;) {
+    const std::size_t a = splice_detail::Find(source, tagStart, p);
+    if (a == npos) {
+      if (p < source.size()) out(source.substr(p));
+      return;
+    }
+    if (a > p) out(source.substr(p, a - p));
+    // The end tag is searched from the scan position, not from behind the
+    // start tag: an end tag standing before the start tag is a stray one.
+    const std::size_t z = splice_detail::Find(source, tagEnd, p);
+    if (z == npos || z < a) splice_detail::RaiseMissingTagEnd(tagEnd);
+    ++changeCount;
+    out(tagStart);
+    if (!between.empty()) out(between);
+    out(tagEnd);
+    p = z + tagEnd.size();
+  }
+}
+
+// Sets `result` to `source` with every block's content replaced by `between`
+// (see SpliceTags, which says what it throws and counts). On failure `result`
+// holds a partial text that must not be used.
+void UpdateTags(std::string_view tagStart, std::string_view tagEnd, std::string_view between,
+                std::string& result, std::string_view source, std::int64_t& changeCount);
+
+}  // namespace wexpan

@@ -1,0 +1,177 @@
+#include "startup/startup.h"
+
+#include <functional>
+#include <new>
+#include <optional>
+
+#include "document/tag_formats.h"
+#include "engine/error.h"
+#include "engine/file_io.h"
+#include "engine/notices.h"
+#include "startup/command_line.h"
+
+namespace wexpan {
+
+void DocumentOnlyWindow::SetUpDialogs() { doc_.DialogFlags = BaseDialogFlags(); }
+
+void DocumentOnlyWindow::OpenNamedTagFile() {
+  doc_.IsNewTag = false;
+  doc_.Changed = false;
+}
+
+void DocumentOnlyWindow::OpenNewDocument() {
+  ResetToNewDocument(doc_);
+  doc_.Changed = false;
+}
+
+int BaseDialogFlags() { return kFlagPathMustExist | kFlagHideReadOnly; }
+
+namespace {
+
+// Passes every call on and remembers whether any box was shown: in a batch
+// action each box reports a failure, since the summary is not shown.
+class ReportCounter : public Notices {
+ public:
+  explicit ReportCounter(Notices& inner) : inner_(inner) {}
+  bool reported() const { return reported_; }
+
+  void ShowInfo(const std::string& text) override {
+    reported_ = true;
+    inner_.ShowInfo(text);
+  }
+  void ShowPlain(const std::string& text) override {
+    reported_ = true;
+    inner_.ShowPlain(text);
+  }
+  void ShowError(const std::string& text) override {
+    reported_ = true;
+    inner_.ShowError(text);
+  }
+  Answer AskYesNoCancel(const std::string& text) override { return inner_.AskYesNoCancel(text); }
+  std::vector<std::string> ShowOpenDialog(const FileDialogRequest& request) override {
+    return inner_.ShowOpenDialog(request);
+  }
+  std::string ShowSaveDialog(const FileDialogRequest& request) override {
+    return inner_.ShowSaveDialog(request);
+  }
+  void ShowHelpFile(HelpCommand command, const std::string& keyword) override {
+    inner_.ShowHelpFile(command, keyword);
+  }
+  void ShowWorking(const std::string& caption) override { inner_.ShowWorking(caption); }
+  void ShowAbout() override { inner_.ShowAbout(); }
+
+ private:
+  Notices& inner_;
+  bool reported_ = false;
+};
+
+// Thrown by the routing when the program is to end at once.
+struct EndProgram {
+  int status;
+};
+
+class Startup {
+ public:
+  Startup(const std::string& commandLine, TagDocument& doc, Notices& notices, StartupWindow& window)
+      : commandLine_(commandLine), doc_(doc), notices_(notices), window_(window) {}
+
+  StartupOutcome Run() {
+    try {
+      return Sequence();
+    } catch (const EndProgram& end) {
+      return StartupOutcome{false, end.status};
+    }
+  }
+
+ private:
+  // One routing covers every step: a file that is not there ends the
+  // program, any other failure is reported and the next step follows.
+  void Step(const std::function<void()>& step) {
+    std::optional<ErrorRecord> failure;
+    try {
+      step();
+      return;
+    } catch (const WexpanError& e) {
+      failure = e.record();
+    } catch (const std::bad_alloc&) {
+      failure = ErrorRecord{ErrOutOfMemory, "Form.Load", "Out of memory"};
+    }
+    if (IsNotFoundNumber(failure->Number)) {
+      notices_.ShowInfo("Couldn't find file specified in command-line: " + commandLine_ +
+                        std::to_string(failure->Number));
+      throw EndProgram{kExitNotFound};
+    }
+    notices_.ShowError("Error:  " + failure->Description + " " + std::to_string(failure->Number));
+  }
+
+  void RequireFile(const std::string& name) {
+    bool exists = false;
+    Step([&] { exists = FileExists(name); });
+    if (!exists) Step([] { Raise(ErrNoFile, "Form.Load", "No file"); });
+  }
+
+  StartupOutcome End() {
+    return StartupOutcome{false, notices_.reported() ? kExitFailureReported : kExitOk};
+  }
+
+  StartupOutcome Sequence() {
+    doc_.NewLine = kNewLine;
+    Step([&] { window_.SetUpDialogs(); });
+    doc_.ShowSummary = true;
+    CommandLine args;
+    Step([&] { LoadArgs(commandLine_, args); });
+    doc_.TagFile = args.TagFilename;
+
+    if (doc_.TagFile.empty()) {
+      Step([&] { window_.OpenNewDocument(); });
+      Step([&] { window_.CentreLogo(); });
+      return StartupOutcome{true, kExitOk};
+    }
+    RequireFile(doc_.TagFile);
+    Step([&] { LoadTagFile(doc_, doc_.TagFile); });
+
+    if (!args.ImportFilename.empty()) {
+      RequireFile(args.ImportFilename);
+      Step([&] { TagImport(doc_, args.ImportFilename, notices_, [&] { window_.UpdateVis(); }); });
+      Step([&] { SaveTagFile(doc_, doc_.TagFile); });
+      if (args.ShowWorking) {
+        notices_.ShowWorking("Wexpan will import " + args.ImportFilename + " into " + doc_.TagFile);
+      }
+      return End();
+    }
+    if (args.TagState == "update" || args.TagState == "clear") {
+      doc_.ShowSummary = false;
+      // An empty tag is found everywhere: the run could never end.
+      if (doc_.TagStart.empty() || doc_.TagEnd.empty()) {
+        notices_.ShowInfo("Tags can't resolve to blank spaces");
+        return End();
+      }
+      Step([&] {
+        if (args.TagState == "update") {
+          UpdateAllFiles(doc_, notices_);
+        } else {
+          EmptyAllFiles(doc_, notices_);
+        }
+      });
+      if (args.ShowWorking) notices_.ShowWorking("Wexpan will " + args.TagState + " " + doc_.TagFile);
+      return End();
+    }
+    Step([&] { window_.OpenNamedTagFile(); });
+    Step([&] { window_.CentreLogo(); });
+    return StartupOutcome{true, kExitOk};
+  }
+
+  const std::string& commandLine_;
+  TagDocument& doc_;
+  ReportCounter notices_;
+  StartupWindow& window_;
+};
+
+}  // namespace
+
+StartupOutcome RunStartup(const std::string& commandLine, TagDocument& doc, Notices& notices,
+                          StartupWindow& window) {
+  return Startup(commandLine, doc, notices, window).Run();
+}
+
+}  // namespace wexpan

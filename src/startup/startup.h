@@ -1,0 +1,68 @@
+// The start-up: reads the command line and either performs a batch action
+// on a named tag file and ends, or hands over to the main window.
+#pragma once
+
+#include <string>
+
+#include "document/tag_document.h"
+
+namespace wexpan {
+
+class Notices;
+
+// The main window's own steps that the start-up runs. A program without a
+// window gives one that does the document's part alone (DocumentOnlyWindow).
+class StartupWindow {
+ public:
+  virtual ~StartupWindow() = default;
+  // The base flags of the file dialogs (DialogFlags) and cancel reporting.
+  virtual void SetUpDialogs() = 0;
+  // Shows the document that the start-up loaded from the named tag file.
+  virtual void OpenNamedTagFile() = 0;
+  // Shows a new, empty document.
+  virtual void OpenNewDocument() = 0;
+  // Centres the logo in its frame.
+  virtual void CentreLogo() = 0;
+  // Copies the document into the window's controls.
+  virtual void UpdateVis() = 0;
+};
+
+// The window steps on the document alone, for a program with no window.
+class DocumentOnlyWindow : public StartupWindow {
+ public:
+  explicit DocumentOnlyWindow(TagDocument& doc) : doc_(doc) {}
+  void SetUpDialogs() override;
+  void OpenNamedTagFile() override;
+  void OpenNewDocument() override;
+  void CentreLogo() override {}
+  void UpdateVis() override {}
+
+ private:
+  TagDocument& doc_;
+};
+
+// What the program does once the start-up has run.
+struct StartupOutcome {
+  bool RunWindow = false;  // show the main window and run its event loop
+  int ExitStatus = 0;      // otherwise end with this status
+};
+
+// Exit statuses of a program that ends in the start-up.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailureReported = 1;  // a notice reported a failure
+inline constexpr int kExitNotFound = 2;          // a named file was not found
+
+// DialogFlags after the window's set-up: path must exist, hide read-only.
+int BaseDialogFlags();
+
+// Runs the start-up on `commandLine` (the arguments after the program's
+// name, joined by single spaces). With a tag file and an action named it
+// performs the import, update or clear, shows the Working notice when asked
+// and tells the program to end: with status 2 after "Couldn't find file
+// specified in command-line: ...", with 1 when any notice reported a
+// failure, else 0. Otherwise the window has opened a document and the
+// outcome says to run it. Never throws a WexpanError.
+StartupOutcome RunStartup(const std::string& commandLine, TagDocument& doc, Notices& notices,
+                          StartupWindow& window);
+
+}  // namespace wexpan

@@ -1,0 +1,31 @@
+// A fresh folder per test, removed with everything in it afterwards.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wexpan::test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The full path of `name` inside the folder.
+  std::string File(std::string_view name) const;
+  // Writes `bytes` to `name` inside the folder and returns its full path.
+  std::string Write(std::string_view name, std::string_view bytes) const;
+  // The names in the folder, sorted, hidden ones included.
+  std::string Listing() const;
+
+ private:
+  std::string path_;
+};
+
+// The whole content of a file; fails the test when it cannot be read.
+std::string ReadBytes(const std::string& path);
+
+}  // namespace wexpan::test
