@@ -1,7 +1,5 @@
 #include "support/scripted_notices.h"
 
-#include <gtest/gtest.h>
-
 #include "engine/error.h"
 
 namespace wexpan::test {
@@ -13,7 +11,7 @@ void ScriptedNotices::ShowError(const std::string& text) { calls.push_back({"err
 Answer ScriptedNotices::AskYesNoCancel(const std::string& text) {
   calls.push_back({"ask", text, {}, {}});
   if (answers.empty()) {
-    ADD_FAILURE() << "unexpected question: " << text;
+    unexpected.push_back("question: " + text);
     return Answer::Cancel;
   }
   const Answer answer = answers.front();
@@ -22,9 +20,10 @@ Answer ScriptedNotices::AskYesNoCancel(const std::string& text) {
 }
 
 namespace {
-DialogAnswer NextDialog(std::deque<DialogAnswer>& dialogs, const std::string& title) {
+DialogAnswer NextDialog(std::deque<DialogAnswer>& dialogs, std::vector<std::string>& unexpected,
+                        const std::string& title) {
   if (dialogs.empty()) {
-    ADD_FAILURE() << "unexpected dialog: " << title;
+    unexpected.push_back("dialog: " + title);
     return DialogAnswer::Cancel();
   }
   DialogAnswer answer = dialogs.front();
@@ -35,14 +34,14 @@ DialogAnswer NextDialog(std::deque<DialogAnswer>& dialogs, const std::string& ti
 
 std::vector<std::string> ScriptedNotices::ShowOpenDialog(const FileDialogRequest& request) {
   calls.push_back({"open", request.Title, request, {}});
-  DialogAnswer answer = NextDialog(dialogs, request.Title);
+  DialogAnswer answer = NextDialog(dialogs, unexpected, request.Title);
   if (answer.cancel) Raise(ErrCancelled, "", "");
   return answer.paths;
 }
 
 std::string ScriptedNotices::ShowSaveDialog(const FileDialogRequest& request) {
   calls.push_back({"save", request.Title, request, {}});
-  DialogAnswer answer = NextDialog(dialogs, request.Title);
+  DialogAnswer answer = NextDialog(dialogs, unexpected, request.Title);
   if (answer.cancel) Raise(ErrCancelled, "", "");
   return answer.paths.empty() ? std::string() : answer.paths.front();
 }

@@ -28,11 +28,13 @@ struct DialogAnswer {
 
 class ScriptedNotices : public Notices {
  public:
-  // Answers are taken in order; a question or a dialog with no answer left
-  // fails the test and answers Cancel.
+  // Answers are taken in order. A question or a dialog with no answer left
+  // is answered Cancel and listed in `unexpected`, which a test should find
+  // empty at its end.
   std::deque<Answer> answers;
   std::deque<DialogAnswer> dialogs;
   std::vector<NoticeCall> calls;
+  std::vector<std::string> unexpected;
 
   void ShowInfo(const std::string& text) override;
   void ShowPlain(const std::string& text) override;

@@ -25,7 +25,7 @@ class TempDir {
   std::string path_;
 };
 
-// The whole content of a file; fails the test when it cannot be read.
+// The whole content of a file; throws std::runtime_error when it cannot be read.
 std::string ReadBytes(const std::string& path);
 
 }  // namespace wexpan::test
