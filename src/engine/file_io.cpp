@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <mutex>
 
 #include "engine/error.h"
@@ -48,16 +49,20 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The file a name finally denotes once every symbolic link in its last part
-// is followed; a dangling link gives the missing file it points at.
-std::string FollowLinks(const std::string& name, const char* source) {
+// is followed; a dangling link gives the missing file it points at. `st` is
+// set to the file's status, and `exists` says whether there is one.
+std::string FollowLinks(const std::string& name, const char* source, struct stat& st, bool& exists) {
   std::string path = name;
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat st;
     if (::lstat(path.c_str(), &st) != 0) {
-      if (errno == ENOENT) return path;
-      RaiseFileError(errno, source);
+      if (errno != ENOENT) RaiseFileError(errno, source);
+      exists = false;
+      return path;
     }
-    if (!S_ISLNK(st.st_mode)) return path;
+    if (!S_ISLNK(st.st_mode)) {
+      exists = true;
+      return path;
+    }
     std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
     const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
     if (n < 0) RaiseFileError(errno, source);
@@ -70,6 +75,31 @@ std::string FollowLinks(const std::string& name, const char* source) {
     }
   }
   RaiseFileError(ELOOP, source);
+}
+
+// Creates a new file with a name of `prefix` and six random letters. The
+// mode is given at creation, so most files need no chmod afterwards.
+int CreateUniqueFile(std::string& name, const std::string& prefix, mode_t mode) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static unsigned long long state = [] {
+    unsigned long long seed = 0;
+    if (::getentropy(&seed, sizeof seed) != 0) seed = static_cast<unsigned long long>(::getpid());
+    return seed | 1;
+  }();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = prefix;
+    for (int i = 0; i < 6; ++i) {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      name += kLetters[state % (sizeof kLetters - 1)];
+    }
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 void WriteAll(int fd, const char* data, std::size_t size, const char* source) {
@@ -107,7 +137,7 @@ void ReadTextFileInto(const std::string& name, std::string& buffer) {
     if (S_ISDIR(st.st_mode)) RaiseFileError(EISDIR, "ReadTextFile");
     // The size is a hint: a file that grows or shrinks while it is read is
     // read to its real end.
-    std::size_t expected = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+    const std::size_t expected = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
     buffer.resize(expected + 1);
     std::size_t have = 0;
     for (;;) {
@@ -149,10 +179,10 @@ ReplacementFile::ReplacementFile(const std::string& name) {
   static constexpr const char* kSource = "WriteTextFile";
   CheckName(name, kSource);
   IgnoreFileSizeSignal();
-  target_ = FollowLinks(name, kSource);
-
   struct stat st;
-  if (::stat(target_.c_str(), &st) == 0) {
+  target_ = FollowLinks(name, kSource, st, exists_);
+
+  if (exists_) {
     if (S_ISDIR(st.st_mode)) RaiseFileError(EISDIR, kSource);
     if (!S_ISREG(st.st_mode)) RaiseFileError(EINVAL, kSource);
     // Root could write anything; a file nobody may write is still meant to
@@ -161,21 +191,18 @@ ReplacementFile::ReplacementFile(const std::string& name) {
     if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
       RaiseFileError(errno, kSource);
     }
-    exists_ = true;
     uid_ = st.st_uid;
     gid_ = st.st_gid;
     mode_ = st.st_mode & 07777;
-  } else if (errno == ENOENT) {
-    mode_ = 0666 & ~CurrentUmask();
   } else {
-    RaiseFileError(errno, kSource);
+    mode_ = 0666 & ~CurrentUmask();
   }
 
-  const std::string folder = FolderOf(target_);
-  std::string base = target_.substr(target_.rfind('/') == std::string::npos ? 0 : target_.rfind('/') + 1);
+  const std::size_t slash = target_.rfind('/');
+  std::string base = target_.substr(slash == std::string::npos ? 0 : slash + 1);
   if (base.size() > 200) base.resize(200);
-  temp_ = (folder == "/" ? "" : folder) + "/." + base + ".wexpan-XXXXXX";
-  fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+  const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+  fd_ = CreateUniqueFile(temp_, folder + "." + base + ".wexpan-", mode_ & 0777);
   if (fd_ < 0) {
     const int err = errno;
     temp_.clear();
@@ -189,8 +216,13 @@ ReplacementFile::ReplacementFile(const std::string& name) {
     RaiseFileError(err, kSource);
   }
   device_ = tempStat.st_dev;
-  if (!exists_) gid_ = tempStat.st_gid;
-  uid_ = exists_ ? uid_ : tempStat.st_uid;
+  tempUid_ = tempStat.st_uid;
+  tempGid_ = tempStat.st_gid;
+  tempMode_ = tempStat.st_mode & 07777;
+  if (!exists_) {
+    uid_ = tempUid_;
+    gid_ = tempGid_;
+  }
 }
 
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
@@ -202,6 +234,9 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
       uid_(other.uid_),
       gid_(other.gid_),
       mode_(other.mode_),
+      tempUid_(other.tempUid_),
+      tempGid_(other.tempGid_),
+      tempMode_(other.tempMode_),
       buffer_(std::move(other.buffer_)) {
   other.fd_ = -1;
   other.temp_.clear();
@@ -240,13 +275,10 @@ void ReplacementFile::Finish() {
   FlushBuffer();
   // A finished file may wait for its group's commit: it holds no buffer.
   std::string().swap(buffer_);
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) RaiseFileError(errno, kSource);
-  if ((st.st_uid != uid_ || st.st_gid != gid_) && ::fchown(fd_, uid_, gid_) != 0) {
-    RaiseFileError(EPERM, kSource);
-  }
+  const bool chown = tempUid_ != uid_ || tempGid_ != gid_;
+  if (chown && ::fchown(fd_, uid_, gid_) != 0) RaiseFileError(EPERM, kSource);
   // After fchown, which clears set-id bits.
-  if (::fchmod(fd_, mode_) != 0) RaiseFileError(errno, kSource);
+  if ((chown || tempMode_ != mode_) && ::fchmod(fd_, mode_) != 0) RaiseFileError(errno, kSource);
 }
 
 void ReplacementFile::SyncData() {

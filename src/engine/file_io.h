@@ -91,6 +91,9 @@ class ReplacementFile {
   uid_t uid_ = 0;
   gid_t gid_ = 0;
   mode_t mode_ = 0;
+  uid_t tempUid_ = 0;
+  gid_t tempGid_ = 0;
+  mode_t tempMode_ = 0;
   std::string buffer_;
 };
 

@@ -79,11 +79,22 @@ void ReplaceRestarting(std::string& text, std::string_view searched, std::string
   if (replaced) text.swap(out);
 }
 
+// Whether an occurrence can form across a replacement. When the replacement
+// holds a character that the searched text lacks, no occurrence can include
+// any of it, and the text on its left held none: only the input on its right
+// can, which a plain pass searches anyway.
+bool CanFormAcross(std::string_view searched, std::string_view replacement) {
+  for (const char c : replacement) {
+    if (searched.find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void ReplaceAll(std::string& text, std::string_view searched, std::string_view replacement) {
   if (searched.empty() || text.size() < searched.size()) return;
-  if (replacement.size() >= searched.size()) {
+  if (replacement.size() >= searched.size() || !CanFormAcross(searched, replacement)) {
     ReplaceInOnePass(text, searched, replacement);
   } else {
     ReplaceRestarting(text, searched, replacement);

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Times `wexpan --console /update/` against the same edit done by perl over
+# the same synthetic sites, and prints the time ratios and peak memory.
+#
+#   bench/run.sh [BUILD_DIR]          (default: build)
+#
+# Corpora (made once under bench/out/, several GB of free disk needed):
+#   many  10,000 pages of 20 KB with two blocks each
+#   big   one page of 200 MB with 200,000 blocks
+# Each tool is run RUNS times on its own copy of a corpus; the best time
+# counts. Both tools rewrite every file on every run, so the runs are alike.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build}
+wexpan=$(cd "$build" && pwd)/wexpan
+out=$here/out
+runs=${RUNS:-3}
+start='<!-- menu -->'
+end='<!-- /menu -->'
+new='<ul><li>NEW</li></ul>'
+# The same edit as a perl one-liner: the shortest stretch from each start tag
+# to the next end tag becomes start tag, new text, end tag.
+perl_edit='s{(\Q<!-- menu -->\E).*?(\Q<!-- /menu -->\E)}{$1<ul><li>NEW</li></ul>$2}gs'
+
+[ -x "$wexpan" ] || { echo "no program at $wexpan: run 'make' first" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (apt-get install time)" >&2; exit 1; }
+
+mkdir -p "$out"
+
+# make_many DIR: 10,000 pages of about 20 KB, each with two blocks.
+make_many() {
+  perl -e '
+    my ($dir) = @ARGV;
+    my $filler = join("", map { "<p>Paragraph $_ of the page, with some ordinary text in it.</p>\n" } 1..60);
+    for my $i (1..10000) {
+      my $page = "<html><head><title>Page $i</title></head><body>\n"
+        . "<!-- menu --><ul><li>old menu $i</li></ul><!-- /menu -->\n"
+        . substr($filler x 6, 0, 19500)
+        . "<!-- menu --><ul><li>old footer $i</li></ul><!-- /menu -->\n</body></html>\n";
+      open(my $f, ">", "$dir/page$i.html") or die; print $f $page; close $f;
+    }' "$1"
+}
+
+# make_big DIR: one page of 200 MB with 200,000 blocks.
+make_big() {
+  perl -e '
+    my ($dir) = @ARGV;
+    open(my $f, ">", "$dir/big.html") or die;
+    my $chunk = "<p>" . ("x" x 960) . "</p>\n";
+    for my $i (1..200000) { print $f "<!-- menu -->old $i<!-- /menu -->\n", $chunk; }
+    close $f;' "$1"
+}
+
+# tag_file DIR LIST: a tag file naming every .html page of DIR.
+tag_file() {
+  local dir=$1
+  {
+    printf '"%s"\r\n"%s"\r\n"%s"\r\n"' "$start" "$end" "$new"
+    find "$dir" -name '*.html' | sort | sed '$!s/$/\r/' | tr -d '\n' | sed 's/\r/\r\n/g'
+    printf '"\r\n'
+  } > "$dir.tag"
+}
+
+prepare() {  # prepare NAME MAKER
+  local name=$1 maker=$2
+  for tool in wexpan perl; do
+    local dir=$out/$name-$tool
+    if [ ! -d "$dir" ]; then
+      mkdir -p "$dir.tmp" && $maker "$dir.tmp" && mv "$dir.tmp" "$dir"
+    fi
+    if [ "$tool" = wexpan ]; then tag_file "$dir"; fi
+  done
+}
+
+# best_of CMD...: prints "seconds peak_kib" of the fastest of $runs runs.
+best_of() {
+  local best="" mem="" stats
+  stats=$(mktemp)
+  for _ in $(seq "$runs"); do
+    /usr/bin/time -o "$stats" -f '%e %M' "$@" >/dev/null 2>&1 || true
+    local t m
+    read -r t m < "$stats"
+    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; mem=$m; fi
+  done
+  rm -f "$stats"
+  echo "$best $mem"
+}
+
+measure() {  # measure NAME
+  local name=$1
+  local wdir=$out/$name-wexpan pdir=$out/$name-perl
+  # A first run of each brings the files to their updated form and into the cache.
+  "$wexpan" --console "/tag/$wdir.tag/tag/" /update/ 2>/dev/null
+  (cd "$pdir" && find . -name '*.html' -print0 | xargs -0 perl -0777 -i -pe "$perl_edit")
+  read -r wt wm < <(best_of "$wexpan" --console "/tag/$wdir.tag/tag/" /update/)
+  read -r pt pm < <(best_of bash -c 'cd "$1" && find . -name "*.html" -print0 | xargs -0 perl -0777 -i -pe "$2"' _ "$pdir" "$perl_edit")
+  if ! cmp -s <(cd "$wdir" && find . -name '*.html' | sort | xargs cat) <(cd "$pdir" && find . -name '*.html' | sort | xargs cat); then
+    echo "$name: wexpan and perl disagree on the result" >&2
+    exit 1
+  fi
+  local size
+  size=$(du -sk --apparent-size "$wdir" | cut -f1)
+  printf '%-6s wexpan %6.2f s %8d KiB | perl %6.2f s %8d KiB | time ratio %.2f | wexpan peak / largest file %.2f\n' \
+    "$name" "$wt" "$wm" "$pt" "$pm" "$(awk "BEGIN{print $wt/$pt}")" \
+    "$(awk -v m="$wm" -v d="$wdir" 'BEGIN{cmd="ls -l " d " | sort -k5 -n | tail -1"; cmd | getline l; split(l,a," "); print m*1024/a[5]}')"
+  : "$size"
+}
+
+prepare many make_many
+prepare big make_big
+measure many
+measure big
