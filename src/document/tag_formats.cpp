@@ -78,26 +78,24 @@ class FieldReader {
   std::size_t pos_ = 0;
 };
 
-std::string JoinedList(const TagDocument& doc) {
+std::string JoinedList(const FileList& list) {
   std::string joined;
-  RevertFilenames(doc.Files, joined);
+  RevertFilenames(list, joined);
   return joined;
 }
 
 }  // namespace
 
-void SaveTagFile(const TagDocument& doc, const std::string& filename) {
+std::string FormatTagFile(const TagDocument& doc) {
   std::string out;
   AppendField(out, doc.TagStart);
   AppendField(out, doc.TagEnd);
   AppendField(out, doc.BetweenText);
-  AppendField(out, JoinedList(doc));
-  WriteTextFile(filename, out);
+  AppendField(out, JoinedList(doc.Files));
+  return out;
 }
 
-void LoadTagFile(TagDocument& doc, const std::string& filename) {
-  std::string text;
-  ReadTextFile(filename, text);
+void ParseTagFile(TagDocument& doc, std::string_view text) {
   FieldReader reader(text);
   doc.TagStart = reader.Next();
   doc.TagEnd = reader.Next();
@@ -109,10 +107,28 @@ void LoadTagFile(TagDocument& doc, const std::string& filename) {
   ParseFilenames(doc.Files, Unescape(std::move(list)));
 }
 
-void TagExport(const TagDocument& doc, const std::string& filename) {
+std::string FormatListFile(const FileList& list) {
   std::string out;
-  AppendField(out, JoinedList(doc));
-  WriteTextFile(filename, out);
+  AppendField(out, JoinedList(list));
+  return out;
+}
+
+void ParseListFile(FileList& list, std::string_view text) {
+  ParseFilenames(list, Unescape(FieldReader(text).Next()));
+}
+
+void SaveTagFile(const TagDocument& doc, const std::string& filename) {
+  WriteTextFile(filename, FormatTagFile(doc));
+}
+
+void LoadTagFile(TagDocument& doc, const std::string& filename) {
+  std::string text;
+  ReadTextFile(filename, text);
+  ParseTagFile(doc, text);
+}
+
+void TagExport(const TagDocument& doc, const std::string& filename) {
+  WriteTextFile(filename, FormatListFile(doc.Files));
 }
 
 void TagImport(TagDocument& doc, const std::string& filename, Notices& notices,
@@ -120,8 +136,7 @@ void TagImport(TagDocument& doc, const std::string& filename, Notices& notices,
   try {
     std::string text;
     ReadTextFile(filename, text);
-    std::string list = Unescape(FieldReader(text).Next());
-    ParseFilenames(doc.Files, list);
+    ParseListFile(doc.Files, text);
     if (showDocument) showDocument();
     doc.Changed = true;
   } catch (const WexpanError&) {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "document/tag_document.h"
 
@@ -19,6 +20,19 @@ namespace wexpan {
 class Notices;
 
 inline constexpr const char* kQuoteEscape = "|||CODEQUOTE|||";
+
+// The text of the document's tag file.
+std::string FormatTagFile(const TagDocument& doc);
+
+// Reads a tag file's text into the document, as LoadTagFile does.
+void ParseTagFile(TagDocument& doc, std::string_view text);
+
+// The text of a list file holding `list`.
+std::string FormatListFile(const FileList& list);
+
+// Replaces `list` with the one in a list file's text. Throws error 62 when
+// the text holds no field; `list` is then as it was.
+void ParseListFile(FileList& list, std::string_view text);
 
 // Writes the document's tags, between text and file list to `filename`,
 // replacing it whole. The document is not changed. Throws on failure; the

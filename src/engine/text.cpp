@@ -80,14 +80,12 @@ void ReplaceRestarting(std::string& text, std::string_view searched, std::string
 }
 
 // Whether an occurrence can form across a replacement. When the replacement
-// holds a character that the searched text lacks, no occurrence can include
-// any of it, and the text on its left held none: only the input on its right
-// can, which a plain pass searches anyway.
+// begins and ends with characters that the searched text lacks, no
+// occurrence can include any of it, and the text on its left held none: only
+// the input on its right can, which a plain pass searches anyway.
 bool CanFormAcross(std::string_view searched, std::string_view replacement) {
-  for (const char c : replacement) {
-    if (searched.find(c) == std::string_view::npos) return false;
-  }
-  return true;
+  return replacement.empty() || searched.find(replacement.front()) != std::string_view::npos ||
+         searched.find(replacement.back()) != std::string_view::npos;
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+// Any bytes read as a tag file must not crash the reader, and every
+// document written must read back as it was, but for what the format cannot
+// carry: a list of one empty name, and texts in which the escape word
+// appears, alone or formed by its last characters and an escaped quote.
+#include <cstdlib>
+
+#include "document/tag_formats.h"
+#include "engine/error.h"
+#include "engine/text.h"
+#include "fuzz_input.h"
+
+namespace {
+
+bool Escapable(const std::string& text) {
+  std::string escaped = text;
+  wexpan::ReplaceAll(escaped, "\"", wexpan::kQuoteEscape);
+  wexpan::ReplaceAll(escaped, wexpan::kQuoteEscape, "\"");
+  return escaped == text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  wexpan::TagDocument read;
+  try {
+    wexpan::ParseTagFile(read, bytes);
+  } catch (const wexpan::WexpanError&) {
+  }
+
+  const auto parts = wexpan::fuzz::Split(data, size, 4);
+  for (const auto& part : parts) {
+    if (!Escapable(part)) return 0;
+  }
+  wexpan::TagDocument doc;
+  doc.TagStart = parts[0];
+  doc.TagEnd = parts[1];
+  doc.BetweenText = parts[2];
+  wexpan::ParseFilenames(doc.Files, parts[3]);
+  wexpan::TagDocument back;
+  wexpan::ParseTagFile(back, wexpan::FormatTagFile(doc));
+  const bool oneEmptyName = doc.Files.Count() == 1 && doc.Files.Names[0].empty();
+  if (back.TagStart != doc.TagStart || back.TagEnd != doc.TagEnd ||
+      back.BetweenText != doc.BetweenText ||
+      (!oneEmptyName && back.Files.Names != doc.Files.Names)) {
+    std::abort();
+  }
+  return 0;
+}
