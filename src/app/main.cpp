@@ -44,6 +44,7 @@ bool HasDisplay() {
 
 int main(int argc, char** argv) {
   bool console = false;
+  bool firstWord = true;
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -59,7 +60,9 @@ int main(int argc, char** argv) {
       console = true;
       continue;
     }
-    if (!commandLine.empty()) commandLine += ' ';
+    // An empty word still takes its place: the text is shown as typed.
+    if (!firstWord) commandLine += ' ';
+    firstWord = false;
     commandLine += arg;
   }
 

@@ -30,6 +30,6 @@ void TerminalNotices::ShowHelpFile(HelpCommand, const std::string&) {}
 
 void TerminalNotices::ShowWorking(const std::string& caption) { out_ << caption << '\n' << std::flush; }
 
-void TerminalNotices::ShowAbout() { out_ << "Wexpan version 1.0\n" << std::flush; }
+void TerminalNotices::ShowAbout() { out_ << "Wexpan 1.0\n" << std::flush; }
 
 }  // namespace wexpan

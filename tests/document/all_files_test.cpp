@@ -1,0 +1,75 @@
+// The two runs as the document drives them; the routing of each failure is
+// the batch run's own and is tested with it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/tag_document.h"
+#include "support/scripted_notices.h"
+#include "support/temp_dir.h"
+
+namespace wexpan {
+namespace {
+
+using test::ReadBytes;
+using Lines = std::vector<std::string>;
+
+class AllFilesTest : public testing::Test {
+ protected:
+  AllFilesTest() {
+    doc_.NewLine = kNewLine;
+    doc_.TagStart = "<!-- s -->";
+    doc_.TagEnd = "<!-- e -->";
+    doc_.BetweenText = "new\r\ntext";
+    doc_.Files.Names = {dir_.Write("a.html", "a<!-- s -->old<!-- e -->b<!-- s --><!-- e -->"),
+                        dir_.File("missing.html")};
+    doc_.ShowSummary = true;
+    doc_.ChangeCount = 99;
+  }
+
+  // Everything but ChangeCount, which a run may change.
+  static std::vector<std::string> Unchanged(const TagDocument& doc) {
+    std::vector<std::string> parts = {doc.TagStart, doc.TagEnd, doc.BetweenText, doc.TagFile,
+                                      doc.Changed ? "changed" : "unchanged"};
+    parts.insert(parts.end(), doc.Files.Names.begin(), doc.Files.Names.end());
+    return parts;
+  }
+
+  test::TempDir dir_;
+  TagDocument doc_;
+  test::ScriptedNotices notices_;
+};
+
+TEST_F(AllFilesTest, UpdatePutsBetweenTextIntoEveryBlock) {
+  const auto before = Unchanged(doc_);
+  UpdateAllFiles(doc_, notices_);
+  EXPECT_EQ(ReadBytes(dir_.File("a.html")),
+            "a<!-- s -->new\r\ntext<!-- e -->b<!-- s -->new\r\ntext<!-- e -->");
+  EXPECT_EQ(doc_.ChangeCount, 2);
+  EXPECT_EQ(notices_.Lines(),
+            (Lines{"info: The file " + dir_.File("missing.html") + " can't be found: -2147221488",
+                   "info: Files updated: 2\r\n\r\nChanges made: 2"}));
+  EXPECT_EQ(Unchanged(doc_), before);
+}
+
+TEST_F(AllFilesTest, EmptyLeavesTagsSideBySideAndKeepsBetweenText) {
+  const auto before = Unchanged(doc_);
+  EmptyAllFiles(doc_, notices_);
+  EXPECT_EQ(ReadBytes(dir_.File("a.html")), "a<!-- s --><!-- e -->b<!-- s --><!-- e -->");
+  EXPECT_EQ(doc_.ChangeCount, 2);
+  EXPECT_EQ(notices_.Lines().back(), "info: Files updated: 2\r\n\r\nChanges made: 2");
+  EXPECT_EQ(Unchanged(doc_), before);
+}
+
+TEST_F(AllFilesTest, NoSummaryWhenDocumentSaysSo) {
+  doc_.ShowSummary = false;
+  doc_.Files.Names.pop_back();
+  UpdateAllFiles(doc_, notices_);
+  EmptyAllFiles(doc_, notices_);
+  EXPECT_EQ(notices_.Lines(), Lines{});
+  EXPECT_EQ(doc_.ChangeCount, 2);
+}
+
+}  // namespace
+}  // namespace wexpan

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/tag_document.h"
+#include "document/tag_formats.h"
+#include "support/scripted_notices.h"
+#include "support/temp_dir.h"
+
+namespace wexpan {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using Lines = std::vector<std::string>;
+using Names = std::vector<std::string>;
+
+TEST(TagExport, WritesListAsOneFieldByteForByte) {
+  struct {
+    const char* name;
+    Names names;
+    std::string bytes;
+  } cases[] = {
+      {"EmptyListIsFourBytes", {}, "\"\"\r\n"},
+      {"OneName", {"/srv/a.html"}, "\"/srv/a.html\"\r\n"},
+      {"SeveralNames",
+       {"a.html", "b c.html", "d,e.html"},
+       "\"a.html\r\nb c.html\r\nd,e.html\"\r\n"},
+      {"QuoteInName", {"\"a\".html"}, "\"|||CODEQUOTE|||a|||CODEQUOTE|||.html\"\r\n"},
+      {"EndsWithEmptyName", {"a.html", ""}, "\"a.html\r\n\"\r\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    TagDocument doc;
+    doc.TagStart = "s";
+    doc.Files.Names = c.names;
+    TagExport(doc, dir.File("list.txt"));
+    EXPECT_EQ(ReadBytes(dir.File("list.txt")), c.bytes) << c.name;
+    EXPECT_EQ(doc.Files.Names, c.names) << c.name;
+    EXPECT_FALSE(doc.Changed) << c.name;
+  }
+}
+
+class TagImportTest : public testing::Test {
+ protected:
+  TagImportTest() {
+    doc_.TagStart = "s";
+    doc_.Files.Names = {"old.html"};
+  }
+
+  // Imports `bytes` as a list file and records, at the refresh, whether the
+  // document was already marked changed.
+  void Import(const std::string& bytes) { ImportFile(dir_.Write("list.txt", bytes)); }
+  void ImportFile(const std::string& path) {
+    TagImport(doc_, path, notices_, [this] { refreshedWhileChanged_.push_back(doc_.Changed); });
+  }
+
+  TempDir dir_;
+  TagDocument doc_;
+  test::ScriptedNotices notices_;
+  std::vector<bool> refreshedWhileChanged_;
+};
+
+TEST_F(TagImportTest, ReplacesListRefreshesThenMarksChanged) {
+  Import("\"/srv/a.html\r\n/srv/b.html\"\r\n");
+  EXPECT_EQ(doc_.Files.Names, (Names{"/srv/a.html", "/srv/b.html"}));
+  EXPECT_EQ(refreshedWhileChanged_, std::vector<bool>{false});
+  EXPECT_TRUE(doc_.Changed);
+  EXPECT_EQ(notices_.Lines(), Lines{});
+}
+
+TEST_F(TagImportTest, ReadsWhatItsFilesHold) {
+  struct {
+    const char* name;
+    std::string bytes;
+    Names names;
+  } cases[] = {
+      {"EmptyList", "\"\"\r\n", {}},
+      {"NameListEndingWithCrLf", "\"a.html\r\nb.html\r\n\"\r\n", {"a.html", "b.html", ""}},
+      {"EscapedQuote", "\"|||CODEQUOTE|||a|||CODEQUOTE|||.html\"\r\n", {"\"a\".html"}},
+      // Written by hand, one name per line and no quotes: only the first
+      // line counts, cut at its first comma.
+      {"HandWrittenList", "/srv/a.html\r\n/srv/b.html\r\n", {"/srv/a.html"}},
+      {"HandWrittenWithComma", "/srv/a,b.html\r\n/srv/c.html\r\n", {"/srv/a"}},
+      {"HandWrittenLoneLf", "a.html\nb.html\n", {"a.html"}},
+      // A tag file gives its first field, the start tag, as one name.
+      {"TagFile", "\"<!-- s -->\"\r\n\"<!-- e -->\"\r\n\"b\"\r\n\"x.html\"\r\n", {"<!-- s -->"}},
+  };
+  for (const auto& c : cases) {
+    doc_.Files.Names = {"old.html"};
+    Import(c.bytes);
+    EXPECT_EQ(doc_.Files.Names, c.names) << c.name;
+  }
+  EXPECT_EQ(notices_.Lines(), Lines{});
+}
+
+TEST_F(TagImportTest, ExportedListImportsBack) {
+  doc_.Files.Names = {"a.html", "\"b\" c.html", "", "d,e.html", ""};
+  TagExport(doc_, dir_.File("list.txt"));
+  const Names exported = doc_.Files.Names;
+  doc_.Files.Names.clear();
+  ImportFile(dir_.File("list.txt"));
+  EXPECT_EQ(doc_.Files.Names, exported);
+}
+
+// Any failure is the one notice and nothing more: the list, the refresh and
+// the changed mark are all left alone.
+TEST_F(TagImportTest, FailureShowsImportFailedAndLeavesDocument) {
+  struct {
+    const char* name;
+    std::string path;
+  } cases[] = {
+      {"MissingFile", dir_.File("none.txt")},
+      {"EmptyFile", dir_.Write("empty.txt", "")},
+      {"OnlyLineEnds", dir_.Write("blank.txt", "\r\n\r\n")},
+      {"Folder", dir_.path()},
+  };
+  for (const auto& c : cases) {
+    notices_.calls.clear();
+    ImportFile(c.path);
+    EXPECT_EQ(notices_.Lines(), Lines{"error: Import failed."}) << c.name;
+    EXPECT_EQ(doc_.Files.Names, Names{"old.html"}) << c.name;
+    EXPECT_FALSE(doc_.Changed) << c.name;
+  }
+  EXPECT_TRUE(refreshedWhileChanged_.empty());
+}
+
+}  // namespace
+}  // namespace wexpan

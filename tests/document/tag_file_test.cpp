@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/tag_document.h"
+#include "document/tag_formats.h"
+#include "engine/error.h"
+#include "support/file_checks.h"
+#include "support/temp_dir.h"
+
+namespace wexpan {
+namespace {
+
+using test::FailureOf;
+using test::ReadBytes;
+using test::TempDir;
+using Names = std::vector<std::string>;
+
+TagDocument Document(std::string start, std::string end, std::string between, Names names) {
+  TagDocument doc;
+  doc.TagStart = std::move(start);
+  doc.TagEnd = std::move(end);
+  doc.BetweenText = std::move(between);
+  doc.Files.Names = std::move(names);
+  return doc;
+}
+
+// The four parts of a document that a tag file holds, for comparing.
+std::vector<std::string> Stored(const TagDocument& doc) {
+  std::vector<std::string> parts = {doc.TagStart, doc.TagEnd, doc.BetweenText};
+  parts.insert(parts.end(), doc.Files.Names.begin(), doc.Files.Names.end());
+  return parts;
+}
+
+struct SavedCase {
+  const char* name;
+  TagDocument doc;
+  std::string bytes;
+};
+
+void PrintTo(const SavedCase& c, std::ostream* os) { *os << c.name; }
+
+class TagFileBytesTest : public testing::TestWithParam<SavedCase> {
+ protected:
+  TempDir dir_;
+};
+
+TEST_P(TagFileBytesTest, SaveWritesExactBytesAndLeavesDocument) {
+  const SavedCase& c = GetParam();
+  const TagDocument doc = c.doc;
+  SaveTagFile(doc, dir_.File("site.tag"));
+  EXPECT_EQ(ReadBytes(dir_.File("site.tag")), c.bytes) << c.name;
+  EXPECT_EQ(Stored(doc), Stored(c.doc)) << c.name << ": saving must not escape the document";
+}
+
+TEST_P(TagFileBytesTest, LoadReadsWhatWasSaved) {
+  const SavedCase& c = GetParam();
+  TagDocument doc = Document("old start", "old end", "old between", {"old.html"});
+  doc.TagFile = "/keep/this.tag";
+  doc.IsNewTag = true;
+  doc.Changed = true;
+  LoadTagFile(doc, dir_.Write("site.tag", c.bytes));
+  EXPECT_EQ(Stored(doc), Stored(c.doc)) << c.name;
+  EXPECT_EQ(doc.TagFile, "/keep/this.tag") << c.name;
+  EXPECT_TRUE(doc.IsNewTag) << c.name;
+  EXPECT_TRUE(doc.Changed) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, TagFileBytesTest,
+    testing::Values(
+        SavedCase{"EmptyDocument", Document("", "", "", {}), "\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"},
+        SavedCase{
+            "Typical",
+            Document("<!-- menu -->", "<!-- /menu -->", "<a href=x>Home</a>", {"/srv/a.html"}),
+            "\"<!-- menu -->\"\r\n\"<!-- /menu -->\"\r\n\"<a href=x>Home</a>\"\r\n"
+            "\"/srv/a.html\"\r\n"},
+        SavedCase{
+            "QuotesEscaped", Document("<a \"s\">", "e", "say \"hi\"", {"\"q\".html"}),
+            "\"<a |||CODEQUOTE|||s|||CODEQUOTE|||>\"\r\n\"e\"\r\n"
+            "\"say "
+            "|||CODEQUOTE|||hi|||CODEQUOTE|||\"\r\n\"|||CODEQUOTE|||q|||CODEQUOTE|||.html\"\r\n"},
+        SavedCase{
+            "MultiLineBetweenAndSeveralNames",
+            Document("s", "e", "<ul>\r\n<li>a</li>\r\n</ul>\r\n", {"a.html", "b.html", "c.html"}),
+            "\"s\"\r\n\"e\"\r\n\"<ul>\r\n<li>a</li>\r\n</ul>\r\n\"\r\n"
+            "\"a.html\r\nb.html\r\nc.html\"\r\n"},
+        SavedCase{"ListEndingWithEmptyName", Document("s", "e", "", {"a.html", ""}),
+                  "\"s\"\r\n\"e\"\r\n\"\"\r\n\"a.html\r\n\"\r\n"},
+        SavedCase{"CommasSpacesAndTabs", Document(" , s ,", "\te\t", ",", {" a,b "}),
+                  "\" , s ,\"\r\n\"\te\t\"\r\n\",\"\r\n\" a,b \"\r\n"},
+        SavedCase{"LoneLineEndsAndHighBytes", Document("s\n", "\re", "caf\xe9\n\r\x01", {"\xff"}),
+                  "\"s\n\"\r\n\"\re\"\r\n\"caf\xe9\n\r\x01\"\r\n\"\xff\"\r\n"},
+        SavedCase{"BlankLookingFields", Document("\r\n", "\r\n\r\n", " ", {"", ""}),
+                  "\"\r\n\"\r\n\"\r\n\r\n\"\r\n\" \"\r\n\"\r\n\"\r\n"}),
+    [](const testing::TestParamInfo<SavedCase>& info) { return std::string(info.param.name); });
+
+TEST(TagFile, EmptyDocumentIsSixteenBytes) {
+  TempDir dir;
+  SaveTagFile(TagDocument{}, dir.File("empty.tag"));
+  EXPECT_EQ(ReadBytes(dir.File("empty.tag")).size(), 16u);
+}
+
+// Texts far past the old 32767-character limit of the escaping.
+TEST(TagFile, LongTextsSurviveTheTrip) {
+  TempDir dir;
+  std::string between;
+  Names names;
+  for (int i = 0; i < 5000; ++i) {
+    between += "<p class=\"x\">" + std::to_string(i) + "</p>\r\n";
+    names.push_back("/srv/www/\"odd\" name " + std::to_string(i) + ".html");
+  }
+  const TagDocument saved = Document("<!-- \"s\" -->", "<!-- e -->", between, names);
+  SaveTagFile(saved, dir.File("big.tag"));
+  TagDocument loaded;
+  LoadTagFile(loaded, dir.File("big.tag"));
+  EXPECT_EQ(Stored(loaded), Stored(saved));
+}
+
+// The format cannot carry its own escape word.
+TEST(TagFile, EscapeWordInTextReadsBackAsQuote) {
+  TempDir dir;
+  SaveTagFile(Document("a|||CODEQUOTE|||b", "e", "", {}), dir.File("site.tag"));
+  TagDocument doc;
+  LoadTagFile(doc, dir.File("site.tag"));
+  EXPECT_EQ(doc.TagStart, "a\"b");
+}
+
+TEST(TagFile, LoadingMissingFileFailsWith53AndChangesNothing) {
+  TempDir dir;
+  TagDocument doc = Document("s", "e", "b", {"a.html"});
+  EXPECT_EQ(FailureOf([&] { LoadTagFile(doc, dir.File("none.tag")); }), "53 File not found");
+  EXPECT_EQ(Stored(doc), (std::vector<std::string>{"s", "e", "b", "a.html"}));
+}
+
+// A file with fewer than four fields fails at the first missing one; the
+// fields read before it stay, still in their stored form.
+TEST(TagFile, ListFileOpenedAsTagFileFailsWith62AfterFirstField) {
+  TempDir dir;
+  TagDocument doc = Document("old start", "old end", "old between", {"old.html"});
+  const std::string path = dir.Write("list.txt", "\"a.html\r\n|||CODEQUOTE|||b.html\"\r\n");
+  EXPECT_EQ(FailureOf([&] { LoadTagFile(doc, path); }), "62 Input past end of file");
+  EXPECT_EQ(doc.TagStart, "a.html\r\n|||CODEQUOTE|||b.html");
+  EXPECT_EQ(doc.TagEnd, "old end");
+  EXPECT_EQ(doc.BetweenText, "old between");
+  EXPECT_EQ(doc.Files.Names, Names{"old.html"});
+}
+
+// A failed save leaves the document as it was, and no file behind.
+TEST(TagFile, FailedSaveLeavesDocumentAndFolder) {
+  TempDir dir;
+  const TagDocument doc = Document("\"s\"", "e", "b", {"a.html"});
+  EXPECT_EQ(FailureOf([&] { SaveTagFile(doc, dir.File("no-folder/site.tag")); }),
+            "76 Path not found");
+  EXPECT_EQ(Stored(doc), (std::vector<std::string>{"\"s\"", "e", "b", "a.html"}));
+  EXPECT_EQ(dir.Listing(), "");
+}
+
+}  // namespace
+}  // namespace wexpan

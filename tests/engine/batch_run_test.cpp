@@ -1,0 +1,268 @@
+#include "engine/batch_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/error.h"
+#include "support/file_checks.h"
+#include "support/scripted_notices.h"
+#include "support/temp_dir.h"
+
+namespace wexpan {
+namespace {
+
+using test::Facts;
+using test::ReadBytes;
+using Lines = std::vector<std::string>;
+
+const std::string S = "<!-- s -->";
+const std::string E = "<!-- e -->";
+const std::string B = "<b>menu</b>";
+
+std::string Block(const std::string& content) { return S + content + E; }
+
+std::string NotFound(const std::string& name) {
+  return "info: The file " + name + " can't be found: -2147221488";
+}
+
+std::string Summary(int files, int changes) {
+  return "info: Files updated: " + std::to_string(files) +
+         "\r\n\r\nChanges made: " + std::to_string(changes);
+}
+
+class BatchRunTest : public testing::Test {
+ protected:
+  void Run(const std::vector<std::string>& files, std::string_view between = B,
+           bool showSummary = true) {
+    RunBatch(BatchJob{files, S, E, between, showSummary}, notices_, count_);
+  }
+
+  test::TempDir dir_;
+  test::ScriptedNotices notices_;
+  std::int64_t count_ = -1;
+};
+
+TEST_F(BatchRunTest, EmptyListTouchesNothingAndSummarisesNothing) {
+  dir_.Write("page.html", Block("old"));
+  Run({});
+  EXPECT_EQ(notices_.Lines(), Lines{Summary(0, 0)});
+  EXPECT_EQ(count_, 0);
+  EXPECT_EQ(ReadBytes(dir_.File("page.html")), Block("old"));
+}
+
+// One file of each kind, in one run: each failure is reported in list
+// order, the run goes on, and the summary counts every listed file.
+TEST_F(BatchRunTest, ReportsEachFailureInListOrderAndGoesOn) {
+  const std::string first = dir_.Write("first.html", "a" + Block("1") + "b" + Block("2") + "c");
+  const std::string missing = dir_.File("missing.html");
+  const std::string plain = dir_.Write("plain.html", "no blocks\r\n");
+  const std::string broken = dir_.Write("broken.html", Block("1") + "x" + S + "no end");
+  const std::string readOnly = dir_.Write("read-only.html", Block("1"));
+  ::chmod(readOnly.c_str(), 0444);
+  const std::string last = dir_.Write("last.html", Block("1"));
+  Run({first, missing, plain, broken, readOnly, last});
+  EXPECT_EQ(notices_.Lines(),
+            (Lines{NotFound(missing), "error: Missing TagEnd: " + E + " in file: " + broken,
+                   "error: Error:  Permission denied 70", Summary(6, 5)}));
+  EXPECT_EQ(count_, 5) << "blocks before a missing end tag and in a refused file still count";
+  EXPECT_EQ(ReadBytes(first), "a" + Block(B) + "b" + Block(B) + "c");
+  EXPECT_EQ(ReadBytes(plain), "no blocks\r\n");
+  EXPECT_EQ(ReadBytes(broken), Block("1") + "x" + S + "no end");
+  EXPECT_EQ(ReadBytes(readOnly), Block("1"));
+  EXPECT_EQ(ReadBytes(last), Block(B));
+  EXPECT_EQ(dir_.Listing(), "broken.html\nfirst.html\nlast.html\nplain.html\nread-only.html\n");
+}
+
+struct OneFileCase {
+  const char* name;
+  std::string content;
+  mode_t mode;
+  const char* notice;  // "" for none; NAME stands for the file's name
+  std::int64_t count;
+  std::string after;  // the file's bytes after the run
+};
+
+void PrintTo(const OneFileCase& c, std::ostream* os) { *os << c.name; }
+
+class BatchOneFileTest : public BatchRunTest, public testing::WithParamInterface<OneFileCase> {};
+
+// A file that is not rewritten keeps its inode and modification time too:
+// it was never written at all.
+TEST_P(BatchOneFileTest, ReportsAndLeavesFileAsExpected) {
+  const OneFileCase& c = GetParam();
+  const std::string path = dir_.Write("page.html", c.content);
+  ::chmod(path.c_str(), c.mode);
+  test::MakeOld(path);
+  const test::FileFacts before = Facts(path);
+  Run({path}, B, false);
+  Lines expected;
+  if (*c.notice) {
+    std::string notice = c.notice;
+    const std::size_t name = notice.find("NAME");
+    if (name != std::string::npos) notice.replace(name, 4, path);
+    expected.push_back(notice);
+  }
+  EXPECT_EQ(notices_.Lines(), expected);
+  EXPECT_EQ(count_, c.count);
+  EXPECT_EQ(ReadBytes(path), c.after);
+  EXPECT_EQ(Facts(path).permissions(), c.mode);
+  if (c.after == c.content && *c.notice) {
+    EXPECT_EQ(Facts(path).inode, before.inode);
+    EXPECT_EQ(Facts(path).mtimeNs, before.mtimeNs);
+  }
+  EXPECT_EQ(dir_.Listing(), "page.html\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BatchOneFileTest,
+    testing::Values(OneFileCase{"CompleteBlocks", "a" + Block("o") + "b" + Block("p"), 0644, "", 2,
+                                "a" + Block(B) + "b" + Block(B)},
+                    OneFileCase{"NoBlocks", "plain\r\ntext", 0644, "", 0, "plain\r\ntext"},
+                    OneFileCase{"EmptyFile", "", 0644, "", 0, ""},
+                    OneFileCase{"MissingEndAfterBlock", Block("o") + S + "p", 0644,
+                                "error: Missing TagEnd: <!-- e --> in file: NAME", 1,
+                                Block("o") + S + "p"},
+                    OneFileCase{"StrayEndTag", E + Block("o"), 0644,
+                                "error: Missing TagEnd: <!-- e --> in file: NAME", 0,
+                                E + Block("o")},
+                    OneFileCase{"ReadOnly", Block("o"), 0444, "error: Error:  Permission denied 70",
+                                1, Block("o")},
+                    // The missing end tag is what the user must hear of first.
+                    OneFileCase{"ReadOnlyMissingEnd", S + "o", 0444,
+                                "error: Missing TagEnd: <!-- e --> in file: NAME", 0, S + "o"}),
+    [](const testing::TestParamInfo<OneFileCase>& info) { return std::string(info.param.name); });
+
+// The existence test itself may fail (here: a name too long to test); the
+// file is then reported as failed and as missing.
+TEST_F(BatchRunTest, UntestableNameIsReportedThenTakenAsMissing) {
+  const std::string tooLong = dir_.File(std::string(300, 'x') + ".html");
+  const std::string page = dir_.Write("page.html", Block("o"));
+  Run({tooLong, page}, B, false);
+  EXPECT_EQ(notices_.Lines(),
+            (Lines{"error: Error:  Bad file name or number 52", NotFound(tooLong)}));
+  EXPECT_EQ(ReadBytes(page), Block(B));
+}
+
+TEST_F(BatchRunTest, NamesThatAreNotFilesAreMissing) {
+  std::filesystem::create_directory(dir_.File("folder"));
+  const std::string page = dir_.Write("page.html", Block("o"));
+  const std::vector<std::string> names = {dir_.File("folder"), page + "/below.html", ""};
+  Run(names, B, false);
+  EXPECT_EQ(notices_.Lines(), (Lines{NotFound(names[0]), NotFound(names[1]), NotFound(names[2])}));
+  EXPECT_EQ(ReadBytes(page), Block("o"));
+}
+
+// A read that fails leaves the file unwritten; the run goes on.
+TEST_F(BatchRunTest, FailedReadIsReportedAndRunGoesOn) {
+  const std::string page = dir_.Write("page.html", Block("o"));
+  Run({"/proc/self/mem", page}, B, false);
+  EXPECT_EQ(notices_.Lines(), Lines{"error: Error:  Device I/O error 57"});
+  EXPECT_EQ(ReadBytes(page), Block(B));
+}
+
+TEST_F(BatchRunTest, TwoUpdatesInARowLeaveTextAndCountTheSame) {
+  const std::string page = dir_.Write("page.html", "a" + Block("o") + "b" + Block("p"));
+  Run({page});
+  const std::string once = ReadBytes(page);
+  Run({page});
+  EXPECT_EQ(ReadBytes(page), once);
+  EXPECT_EQ(notices_.Lines(), (Lines{Summary(1, 2), Summary(1, 2)}));
+}
+
+TEST_F(BatchRunTest, EmptyingLeavesTagsSideBySideAndCountsAgain) {
+  const std::string page = dir_.Write("page.html", "a" + Block("o\r\n") + "b" + Block("p"));
+  Run({page}, "");
+  EXPECT_EQ(ReadBytes(page), "a" + S + E + "b" + S + E);
+  Run({page}, "");
+  EXPECT_EQ(ReadBytes(page), "a" + S + E + "b" + S + E);
+  EXPECT_EQ(notices_.Lines(), (Lines{Summary(1, 2), Summary(1, 2)}));
+}
+
+TEST_F(BatchRunTest, NoSummaryWhenNotAsked) {
+  const std::string page = dir_.Write("page.html", Block("o"));
+  Run({page, dir_.File("missing.html")}, B, false);
+  EXPECT_EQ(notices_.Lines(), Lines{NotFound(dir_.File("missing.html"))});
+  EXPECT_EQ(count_, 1);
+}
+
+// A between text holding the end tag changes the text on every run, so a
+// file listed twice shows whether the second pass saw the first one's work.
+TEST_F(BatchRunTest, FileListedTwiceSeesItsFirstResult) {
+  const std::string growing = "x" + E + "y";
+  struct {
+    const char* name;
+    std::string second;  // how the file is named the second time
+  } cases[] = {{"SameName", "page.html"}, {"LinkToIt", "link.html"}};
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    const std::string page = dir.Write("page.html", Block("o"));
+    std::filesystem::create_symlink("page.html", dir.File("link.html"));
+    notices_.calls.clear();
+    Run({page, dir.File(c.second)}, growing);
+    EXPECT_EQ(ReadBytes(page), S + "x" + E + "y" + E + "y" + E) << c.name;
+    EXPECT_EQ(notices_.Lines(), Lines{Summary(2, 2)}) << c.name;
+  }
+}
+
+// Files are committed in groups; the notices still follow the list.
+TEST_F(BatchRunTest, ManyFilesAcrossGroupsReportInListOrder) {
+  std::vector<std::string> names;
+  Lines expected;
+  for (int i = 0; i < 700; ++i) {
+    if (i % 97 == 5) {
+      names.push_back(dir_.File("missing-" + std::to_string(i) + ".html"));
+      expected.push_back(NotFound(names.back()));
+    } else if (i % 131 == 7) {
+      names.push_back(dir_.Write("broken-" + std::to_string(i) + ".html", S));
+      expected.push_back("error: Missing TagEnd: " + E + " in file: " + names.back());
+    } else {
+      names.push_back(dir_.Write("page-" + std::to_string(i) + ".html", Block(std::to_string(i))));
+    }
+  }
+  Run(names, B, false);
+  EXPECT_EQ(notices_.Lines(), expected);
+  EXPECT_EQ(count_, 700 - 8 - 6);
+  for (const std::string& name : names) {
+    if (name.find("/page-") != std::string::npos) {
+      EXPECT_EQ(ReadBytes(name), Block(B)) << name;
+    }
+  }
+}
+
+// The engine's own guard: a run with an empty tag fails each file instead
+// of never ending, and writes none.
+TEST_F(BatchRunTest, EmptyTagFailsEachFileWithoutHanging) {
+  const std::string page = dir_.Write("page.html", Block("o"));
+  const std::vector<std::string> files = {page};
+  RunBatch(BatchJob{files, S, "", B, false}, notices_, count_);
+  EXPECT_EQ(notices_.Lines(), Lines{"error: Error:  Invalid procedure call or argument 5"});
+  EXPECT_EQ(ReadBytes(page), Block("o"));
+}
+
+// A write cut short in the middle of a run (a file-size limit standing in
+// for a full disk) fails that file alone and leaves it whole.
+TEST_F(BatchRunTest, WriteCutShortFailsThatFileAloneAndLeavesItWhole) {
+  const std::string bigOld = std::string(20000, 'x') + Block("o");
+  const std::string big = dir_.Write("big.html", bigOld);
+  const std::string small = dir_.Write("small.html", Block("o"));
+  const std::string said = test::InChild([&] {
+    const struct rlimit limit = {8192, RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+    Run({big, small}, B, false);
+    std::string joined;
+    for (const std::string& line : notices_.Lines()) joined += line + "\n";
+    return joined;
+  });
+  EXPECT_EQ(said, "error: Error:  Disk full 61\n");
+  EXPECT_EQ(ReadBytes(big), bigOld);
+  EXPECT_EQ(ReadBytes(small), Block(B));
+  EXPECT_EQ(dir_.Listing(), "big.html\nsmall.html\n");
+}
+
+}  // namespace
+}  // namespace wexpan

@@ -1,0 +1,145 @@
+#include "engine/tag_splice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/error.h"
+
+namespace wexpan {
+namespace {
+
+const std::string S = "<!-- s -->";
+const std::string E = "<!-- e -->";
+const std::string B = "NEW";
+constexpr std::int64_t kCountBefore = 10;  // the splice adds to the count, never resets it
+
+struct SpliceCase {
+  const char* name;
+  std::string source;
+  std::optional<std::string> expected;  // nullopt: fails with the missing end tag
+  std::int64_t blocks;                  // counted, also when the splice fails
+  std::string start = S;
+  std::string end = E;
+  std::string between = B;
+};
+
+std::string Cat(std::initializer_list<std::string> parts) {
+  std::string joined;
+  for (const auto& part : parts) joined += part;
+  return joined;
+}
+
+void PrintTo(const SpliceCase& c, std::ostream* os) { *os << c.name; }
+
+class SpliceTableTest : public testing::TestWithParam<SpliceCase> {};
+
+TEST_P(SpliceTableTest, RebuildsTextAndCountsBlocks) {
+  const SpliceCase& c = GetParam();
+  std::string result = "left over from before";
+  std::int64_t count = kCountBefore;
+  const std::string input = "UpdateTags(\"" + c.start + "\", \"" + c.end + "\", \"" + c.between +
+                            "\", source \"" + c.source + "\")";
+  if (c.expected) {
+    UpdateTags(c.start, c.end, c.between, result, c.source, count);
+    EXPECT_EQ(result, *c.expected) << input;
+  } else {
+    try {
+      UpdateTags(c.start, c.end, c.between, result, c.source, count);
+      ADD_FAILURE() << input << " did not fail; gave \"" << result << "\"";
+    } catch (const WexpanError& e) {
+      EXPECT_EQ(e.number(), ErrMissingTagEnd) << input;
+      EXPECT_EQ(e.record().Source, "UpdateTags") << input;
+      EXPECT_EQ(e.record().Description, "Missing TagEnd: " + c.end) << input;
+    }
+  }
+  EXPECT_EQ(count, kCountBefore + c.blocks) << input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpliceTableTest,
+    testing::Values(
+        SpliceCase{"Empty", "", "", 0}, SpliceCase{"NoStartTag", "x y", "x y", 0},
+        SpliceCase{"EndTagsOnly", Cat({"x", E, "y"}), Cat({"x", E, "y"}), 0},
+        SpliceCase{"OneBlock", Cat({"x", S, "o", E, "y"}), Cat({"x", S, B, E, "y"}), 1},
+        SpliceCase{"TwoBlocks", Cat({"x", S, "o", E, "y", S, "p", E, "z"}),
+                   Cat({"x", S, B, E, "y", S, B, E, "z"}), 2},
+        SpliceCase{"EndRightBehindStart", Cat({"x", S, E, "y"}), Cat({"x", S, B, E, "y"}), 1},
+        SpliceCase{"StrayEndBehindLastBlock", Cat({"x", S, "o", E, "y", E, "z"}),
+                   Cat({"x", S, B, E, "y", E, "z"}), 1},
+        SpliceCase{"TwoStartsBeforeOneEnd", Cat({"x", S, "o", S, "p", E, "y"}),
+                   Cat({"x", S, B, E, "y"}), 1},
+        SpliceCase{"BlockAtVeryStartAndEnd", Cat({S, "o", E}), Cat({S, B, E}), 1},
+        SpliceCase{"MultiLineContentCrLf", Cat({"a\r\n", S, "\r\nold\r\nlines\r\n", E, "\r\nb"}),
+                   Cat({"a\r\n", S, B, E, "\r\nb"}), 1},
+        SpliceCase{"StartTagInOtherCaseNotFound", "x<!-- S -->o" + E + "y",
+                   "x<!-- S -->o" + E + "y", 0},
+        // Failures: the blocks accepted before stay counted.
+        SpliceCase{"StartAtVeryEnd", Cat({"x", S}), std::nullopt, 0},
+        SpliceCase{"StrayEndBeforeFirstStart", Cat({"x", E, "y", S, "o", E, "z"}), std::nullopt, 0},
+        SpliceCase{"StrayEndBetweenBlocks", Cat({"x", S, "o", E, "y", E, "p", S, "q", E, "r"}),
+                   std::nullopt, 1},
+        SpliceCase{"SecondStartWithoutEnd", Cat({"x", S, "o", E, "y", S, "p"}), std::nullopt, 1},
+        // Tags that overlap one another.
+        SpliceCase{"StartEndsWithEnd", Cat({"x", "u", E, "o", E, "y"}),
+                   Cat({"x", "u", E, B, E, "o", E, "y"}), 1, "u" + E},
+        SpliceCase{"EndBeginsWithStart", Cat({"x", S, "w", "y"}), Cat({"x", S, B, S, "w", "y"}), 1,
+                   S, S + "w"},
+        SpliceCase{"EqualTags", "xtoty", "xtNEWtotNEWty", 2, "t", "t"},
+        SpliceCase{"TagsOfSpacesOnly", "a  b  c", "a  NEW  b  NEW  c", 2, "  ", "  "},
+        // The empty-out run: the tags stay, side by side.
+        SpliceCase{"EmptyBetweenJoinsTags", Cat({"x", S, "o", E, "y"}), Cat({"x", S, E, "y"}), 1, S,
+                   E, ""}),
+    [](const testing::TestParamInfo<SpliceCase>& info) { return std::string(info.param.name); });
+
+// A block counts whether or not its content changed, so a second run over
+// its own result gives the same text and the same count.
+TEST(SpliceRepeated, SecondRunGivesSameTextAndCount) {
+  const std::string source = Cat({"x", S, "o", E, "y", S, "p", E, "z"});
+  std::string once, twice;
+  std::int64_t first = 0, second = 0;
+  UpdateTags(S, E, B, once, source, first);
+  UpdateTags(S, E, B, twice, once, second);
+  EXPECT_EQ(twice, once);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(second, 2);
+}
+
+// A between text that holds the end tag ends the block early on the next
+// run, and what followed it in the old block stays: the text grows.
+TEST(SpliceRepeated, BetweenHoldingEndTagGrowsTextEachRun) {
+  const std::string between = "a" + E + "b";
+  std::string text = Cat({S, "o", E});
+  std::int64_t count = 0;
+  std::string next;
+  UpdateTags(S, E, between, next, text, count);
+  EXPECT_EQ(next, Cat({S, "a", E, "b", E}));
+  text = next;
+  UpdateTags(S, E, between, next, text, count);
+  EXPECT_EQ(next, Cat({S, "a", E, "b", E, "b", E}));
+}
+
+// Without this guard an empty end tag would loop for ever at the first
+// start tag; the caller hears of it instead.
+TEST(SpliceEmptyTag, FailsAtOnceWithInvalidArgument) {
+  struct {
+    const char* name;
+    std::string start, end;
+  } cases[] = {{"EmptyStart", "", E}, {"EmptyEnd", S, ""}, {"BothEmpty", "", ""}};
+  for (const auto& c : cases) {
+    std::string result;
+    std::int64_t count = 0;
+    try {
+      UpdateTags(c.start, c.end, B, result, Cat({"x", S, "o", E, "y"}), count);
+      ADD_FAILURE() << c.name << ": did not fail";
+    } catch (const WexpanError& failure) {
+      EXPECT_EQ(failure.number(), ErrInvalidArgument) << c.name;
+    }
+    EXPECT_EQ(count, 0) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace wexpan

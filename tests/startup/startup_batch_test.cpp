@@ -1,0 +1,196 @@
+// The batch actions of the start-up: which one runs, what it writes, what
+// it reports, and the status the program ends with.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "startup/startup.h"
+#include "startup_fixture.h"
+#include "support/file_checks.h"
+
+namespace wexpan::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Steps = std::vector<std::string>;
+
+TEST_F(StartupTest, UpdateRunsWithoutSummaryAndEndsWithZero) {
+  const StartupOutcome outcome = Run(TagWords() + " /update/");
+  EXPECT_FALSE(outcome.RunWindow);
+  EXPECT_EQ(outcome.ExitStatus, 0);
+  EXPECT_EQ(ReadBytes(pageA_), Page(kBetween));
+  EXPECT_EQ(ReadBytes(pageB_), Page(kBetween));
+  EXPECT_EQ(notices_.Lines(), Lines{});
+  EXPECT_FALSE(doc_.ShowSummary);
+  EXPECT_EQ(doc_.ChangeCount, 2);
+  // The program ends at once: the window never opens.
+  EXPECT_EQ(window_.steps, Steps{"SetUpDialogs"});
+}
+
+TEST_F(StartupTest, UpdateAndClearTogetherClear) {
+  const StartupOutcome outcome = Run("/CLEAR/ " + TagWords() + " /Update/");
+  EXPECT_EQ(outcome.ExitStatus, 0);
+  EXPECT_EQ(ReadBytes(pageA_), Page(""));
+  EXPECT_EQ(ReadBytes(pageB_), Page(""));
+}
+
+// An import with an action word runs the import alone.
+TEST_F(StartupTest, ImportWithActionWordsImportsOnly) {
+  const std::string list = dir_.Write("list.txt", "\"" + pageB_ + "\r\n/srv/new.html\"\r\n");
+  const StartupOutcome outcome = Run(TagWords() + " /import/" + list + "/import/ /update/ /clear/");
+  EXPECT_FALSE(outcome.RunWindow);
+  EXPECT_EQ(outcome.ExitStatus, 0);
+  EXPECT_EQ(notices_.Lines(), Lines{});
+  EXPECT_EQ(ReadBytes(pageA_), Page("old a"));
+  EXPECT_EQ(ReadBytes(pageB_), Page("old b"));
+  TagDocument saved;
+  LoadTagFile(saved, tagFile_);
+  EXPECT_EQ(saved.TagStart, kStart);
+  EXPECT_EQ(saved.TagEnd, kEnd);
+  EXPECT_EQ(saved.BetweenText, kBetween);
+  EXPECT_EQ(saved.Files.Names, (std::vector<std::string>{pageB_, "/srv/new.html"}));
+  // The import shows the document again, on the hidden window.
+  EXPECT_EQ(window_.steps, (Steps{"SetUpDialogs", "UpdateVis"}));
+}
+
+// A failed import is reported, and the tag file is written back anyway,
+// with the list it had.
+TEST_F(StartupTest, FailedImportStillSavesTagFile) {
+  // Written by hand with lone line feeds: the save shows in its bytes.
+  dir_.Write("site.tag", "\"" + kStart + "\"\n\"" + kEnd + "\"\n\"\"\n\"" + pageA_ + "\"\n");
+  const std::string list = dir_.Write("list.txt", "");
+  const StartupOutcome outcome = Run(TagWords() + " /import/" + list + "/import/ /working/");
+  EXPECT_EQ(outcome.ExitStatus, 1);
+  EXPECT_EQ(notices_.Lines(), (Lines{"error: Import failed.",
+                                     "working: Wexpan will import " + list + " into " + tagFile_}));
+  EXPECT_EQ(ReadBytes(tagFile_),
+            "\"" + kStart + "\"\r\n\"" + kEnd + "\"\r\n\"\"\r\n\"" + pageA_ + "\"\r\n");
+}
+
+// The Working notice comes after the action, after every report of it.
+TEST_F(StartupTest, WorkingNoticeFollowsTheActionAndItsReports) {
+  const std::string missing = dir_.File("missing.html");
+  WriteTagFile(kStart, kEnd, {pageA_, missing});
+  const std::string list = dir_.Write("list.txt", "\"" + pageA_ + "\r\n" + missing + "\"\r\n");
+  struct {
+    const char* name;
+    std::string words;
+    Lines notices;
+  } cases[] = {
+      {"Update",
+       " /update/ /working/",
+       {"info: The file " + missing + " can't be found: -2147221488",
+        "working: Wexpan will update " + tagFile_}},
+      {"Clear",
+       " /working/ /clear/",
+       {"info: The file " + missing + " can't be found: -2147221488",
+        "working: Wexpan will clear " + tagFile_}},
+      {"Import",
+       " /import/" + list + "/import/ /WORKING/",
+       {"working: Wexpan will import " + list + " into " + tagFile_}},
+  };
+  for (const auto& c : cases) {
+    notices_.calls.clear();
+    Run(TagWords() + c.words);
+    EXPECT_EQ(notices_.Lines(), c.notices) << c.name;
+  }
+}
+
+// Unusable tags would make the run go on for ever; it is refused instead
+// and no file is touched.
+TEST_F(StartupTest, EmptyTagsAreRefusedAndTouchNoFile) {
+  struct {
+    const char* name;
+    std::string start, end, action;
+  } cases[] = {
+      {"EmptyStartUpdate", "", kEnd, "/update/"},
+      {"EmptyEndUpdate", kStart, "", "/update/"},
+      {"EmptyEndClear", kStart, "", "/clear/"},
+      {"BothEmptyClear", "", "", "/clear/"},
+  };
+  MakeOld(pageA_);
+  const std::int64_t mtime = Facts(pageA_).mtimeNs;
+  for (const auto& c : cases) {
+    WriteTagFile(c.start, c.end, {pageA_});
+    notices_.calls.clear();
+    const StartupOutcome outcome = Run(TagWords() + " " + c.action);
+    EXPECT_FALSE(outcome.RunWindow) << c.name;
+    EXPECT_EQ(outcome.ExitStatus, 1) << c.name;
+    EXPECT_EQ(notices_.Lines(), Lines{"info: Tags can't resolve to blank spaces"}) << c.name;
+    EXPECT_EQ(Facts(pageA_).mtimeNs, mtime) << c.name;
+  }
+  EXPECT_EQ(ReadBytes(pageA_), Page("old a"));
+}
+
+// Batch mode makes none of the window's tag checks: such tags run as they are.
+TEST_F(StartupTest, SpaceOnlyAndEqualTagsRun) {
+  const std::string page = dir_.Write("c.html", "a  b  c|x|y|z");
+  struct {
+    const char* name;
+    std::string start, end, action, after;
+  } cases[] = {
+      {"SpacesOnlyClear", "  ", "  ", "/clear/", "a    b    c|x|y|z"},
+      {"EqualTagsUpdate", "|", "|", "/update/",
+       "a    b    c|" + kBetween + "|x|" + kBetween + "|y|" + kBetween + "|z"},
+  };
+  for (const auto& c : cases) {
+    WriteTagFile(c.start, c.end, {page});
+    const StartupOutcome outcome = Run(TagWords() + " " + c.action);
+    EXPECT_EQ(outcome.ExitStatus, 0) << c.name;
+    EXPECT_EQ(ReadBytes(page), c.after) << c.name;
+  }
+  EXPECT_EQ(notices_.Lines(), Lines{});
+}
+
+// Any box shown by a batch action reports a failure: status 1.
+TEST_F(StartupTest, ExitStatusSaysWhetherAFailureWasReported) {
+  const std::string broken = dir_.Write("broken.html", kStart + "no end");
+  const std::string readOnly = dir_.Write("read-only.html", Page("x"));
+  ::chmod(readOnly.c_str(), 0444);
+  struct {
+    const char* name;
+    std::vector<std::string> files;
+    std::string action;
+    int status;
+    Lines notices;
+  } cases[] = {
+      {"AllWell", {pageA_}, "/update/", 0, {}},
+      {"EmptyList", {}, "/clear/", 0, {}},
+      {"MissingEndTag",
+       {broken, pageA_},
+       "/update/",
+       1,
+       {"error: Missing TagEnd: " + kEnd + " in file: " + broken}},
+      {"ListedFileMissing",
+       {dir_.File("gone.html")},
+       "/clear/",
+       1,
+       {"info: The file " + dir_.File("gone.html") + " can't be found: -2147221488"}},
+      {"FileReadOnly", {readOnly}, "/update/", 1, {"error: Error:  Permission denied 70"}},
+  };
+  for (const auto& c : cases) {
+    WriteTagFile(kStart, kEnd, c.files);
+    notices_.calls.clear();
+    EXPECT_EQ(Run(TagWords() + " " + c.action).ExitStatus, c.status) << c.name;
+    EXPECT_EQ(notices_.Lines(), c.notices) << c.name;
+  }
+  EXPECT_EQ(ReadBytes(broken), kStart + "no end");
+}
+
+// A tag file that cannot be written back after an import is reported; the
+// program still ends after the action.
+TEST_F(StartupTest, ImportIntoReadOnlyTagFileReportsSaveFailure) {
+  const std::string before = ReadBytes(tagFile_);
+  ::chmod(tagFile_.c_str(), 0444);
+  const std::string list = dir_.Write("list.txt", "\"x.html\"\r\n");
+  const StartupOutcome outcome = Run(TagWords() + " /import/" + list + "/import/");
+  EXPECT_FALSE(outcome.RunWindow);
+  EXPECT_EQ(outcome.ExitStatus, 1);
+  EXPECT_EQ(notices_.Lines(), Lines{"error: Error:  Permission denied 70"});
+  EXPECT_EQ(ReadBytes(tagFile_), before);
+}
+
+}  // namespace
+}  // namespace wexpan::test

@@ -1,0 +1,67 @@
+#include "startup/terminal_notices.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "engine/error.h"
+
+namespace wexpan {
+namespace {
+
+// Each box is one line: its title, ": " and the text, its line breaks made
+// plain line feeds.
+TEST(TerminalNotices, WritesEachBoxAsTitledLines) {
+  struct {
+    const char* name;
+    void (TerminalNotices::*show)(const std::string&);
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {"Info", &TerminalNotices::ShowInfo, "Files updated: 2\r\n\r\nChanges made: 3",
+       "Wexpan: Files updated: 2\n\nChanges made: 3\n"},
+      {"Plain", &TerminalNotices::ShowPlain, "a\r\nb", "Wexpan: a\nb\n"},
+      {"Error", &TerminalNotices::ShowError,
+       "Missing TagEnd: <!-- end --> in file: /srv/www/a.html",
+       "Wexpan error: Missing TagEnd: <!-- end --> in file: /srv/www/a.html\n"},
+      // Only the pair is a line break here; a lone CR or LF stays as it is.
+      {"LoneLineEnds", &TerminalNotices::ShowError, "a\rb\nc", "Wexpan error: a\rb\nc\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    TerminalNotices notices(out);
+    (notices.*c.show)(c.text);
+    EXPECT_EQ(out.str(), c.written) << c.name;
+  }
+}
+
+TEST(TerminalNotices, WorkingIsItsCaptionAlone) {
+  std::ostringstream out;
+  TerminalNotices(out).ShowWorking("Wexpan will update /srv/site.tag");
+  EXPECT_EQ(out.str(), "Wexpan will update /srv/site.tag\n");
+}
+
+// Nobody can answer on a terminal: questions and dialogs are cancelled,
+// so nothing is lost or overwritten.
+TEST(TerminalNotices, QuestionsAndDialogsAreCancelled) {
+  std::ostringstream out;
+  TerminalNotices notices(out);
+  EXPECT_EQ(notices.AskYesNoCancel("Save changes?"), Answer::Cancel);
+  EXPECT_EQ(out.str(), "Wexpan: Save changes?\n");
+  for (bool open : {true, false}) {
+    try {
+      if (open) {
+        notices.ShowOpenDialog(FileDialogRequest{});
+      } else {
+        notices.ShowSaveDialog(FileDialogRequest{});
+      }
+      ADD_FAILURE() << (open ? "open" : "save") << " dialog was not cancelled";
+    } catch (const WexpanError& e) {
+      EXPECT_EQ(e.number(), ErrCancelled) << (open ? "open" : "save");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wexpan
