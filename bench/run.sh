@@ -28,6 +28,14 @@ perl_edit='s{(\Q<!-- menu -->\E).*?(\Q<!-- /menu -->\E)}{$1<ul><li>NEW</li></ul>
 
 mkdir -p "$out"
 
+# What durability costs: the same program with its flushes turned into no-ops.
+noflush=$out/noflush.so
+if [ ! -f "$noflush" ]; then
+  printf '%s\n' 'int syncfs(int fd) { (void)fd; return 0; }' \
+    'int fdatasync(int fd) { (void)fd; return 0; }' > "$out/noflush.c"
+  cc -shared -fPIC -o "$noflush" "$out/noflush.c"
+fi
+
 # make_many DIR: 10,000 pages of about 20 KB, each with two blocks.
 make_many() {
   perl -e '
@@ -94,17 +102,17 @@ measure() {  # measure NAME
   "$wexpan" --console "/tag/$wdir.tag/tag/" /update/ 2>/dev/null
   (cd "$pdir" && find . -name '*.html' -print0 | xargs -0 perl -0777 -i -pe "$perl_edit")
   read -r wt wm < <(best_of "$wexpan" --console "/tag/$wdir.tag/tag/" /update/)
+  read -r nt _ < <(best_of env LD_PRELOAD="$noflush" "$wexpan" --console "/tag/$wdir.tag/tag/" /update/)
   read -r pt pm < <(best_of bash -c 'cd "$1" && find . -name "*.html" -print0 | xargs -0 perl -0777 -i -pe "$2"' _ "$pdir" "$perl_edit")
   if ! cmp -s <(cd "$wdir" && find . -name '*.html' | sort | xargs cat) <(cd "$pdir" && find . -name '*.html' | sort | xargs cat); then
     echo "$name: wexpan and perl disagree on the result" >&2
     exit 1
   fi
-  local size
-  size=$(du -sk --apparent-size "$wdir" | cut -f1)
-  printf '%-6s wexpan %6.2f s %8d KiB | perl %6.2f s %8d KiB | time ratio %.2f | wexpan peak / largest file %.2f\n' \
-    "$name" "$wt" "$wm" "$pt" "$pm" "$(awk "BEGIN{print $wt/$pt}")" \
-    "$(awk -v m="$wm" -v d="$wdir" 'BEGIN{cmd="ls -l " d " | sort -k5 -n | tail -1"; cmd | getline l; split(l,a," "); print m*1024/a[5]}')"
-  : "$size"
+  local largest
+  largest=$(find "$wdir" -name '*.html' -printf '%s\n' | sort -n | tail -n 1)
+  printf '%-5s wexpan %6.2f s %7d KiB | perl %6.2f s %7d KiB | ratio %.2f | unflushed %6.2f s | peak/largest file %.2f\n' \
+    "$name" "$wt" "$wm" "$pt" "$pm" "$(awk "BEGIN{print $wt/$pt}")" "$nt" \
+    "$(awk "BEGIN{print $wm*1024/$largest}")"
 }
 
 prepare many make_many

@@ -45,7 +45,10 @@ void BM_ReplaceAllCollapsing(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_ReplaceAllCollapsing)->RangeMultiplier(16)->Range(16, 1 << 24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceAllCollapsing)
+    ->RangeMultiplier(16)
+    ->Range(16, 1 << 24)
+    ->Unit(benchmark::kMillisecond);
 
 // The tag file's escape: every double quote becomes the 15-character marker.
 void BM_ReplaceAllEscape(benchmark::State& state) {
@@ -59,6 +62,9 @@ void BM_ReplaceAllEscape(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_ReplaceAllEscape)->RangeMultiplier(16)->Range(1 << 10, 1 << 26)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceAllEscape)
+    ->RangeMultiplier(16)
+    ->Range(1 << 10, 1 << 26)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace wexpan::fuzz {
 
 // The input cut at every 0xFF byte, into at most `parts` texts (the last
 // takes the rest). Missing parts are empty.
-inline std::vector<std::string> Split(const std::uint8_t* data, std::size_t size, std::size_t parts) {
+inline std::vector<std::string> Split(const std::uint8_t* data, std::size_t size,
+                                      std::size_t parts) {
   std::vector<std::string> out(1);
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] == 0xFF && out.size() < parts) {

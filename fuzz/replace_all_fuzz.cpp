@@ -9,7 +9,8 @@
 
 namespace {
 
-std::string Restarting(std::string text, const std::string& searched, const std::string& replacement) {
+std::string Restarting(std::string text, const std::string& searched,
+                       const std::string& replacement) {
   for (std::size_t at = text.find(searched); at != std::string::npos; at = text.find(searched)) {
     text.replace(at, searched.size(), replacement);
   }

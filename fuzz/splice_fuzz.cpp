@@ -14,8 +14,9 @@ std::size_t InStr(std::size_t p, const std::string& t, const std::string& s) {
 }
 
 // The result, or nullopt for a missing end tag; `count` as the rule counts.
-std::optional<std::string> Reference(const std::string& s, const std::string& e, const std::string& b,
-                                     const std::string& t, std::int64_t& count) {
+std::optional<std::string> Reference(const std::string& s, const std::string& e,
+                                     const std::string& b, const std::string& t,
+                                     std::int64_t& count) {
   std::string r;
   std::size_t p = 1;
   for (;;) {

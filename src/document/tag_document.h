@@ -31,10 +31,10 @@ struct TagDocument {
   bool ShowSummary = false;      // whether a batch run ends with its summary
 
   // The main window's record of the document.
-  std::string TagFile;   // full path of its tag file; empty for a new document
+  std::string TagFile;    // full path of its tag file; empty for a new document
   bool IsNewTag = false;  // true while the document has no tag file of its own
-  int DialogFlags = 0;   // the flags every file dialog starts from
-  bool Changed = false;  // changes not yet written to the tag file
+  int DialogFlags = 0;    // the flags every file dialog starts from
+  bool Changed = false;   // changes not yet written to the tag file
 };
 
 // Replaces `list` with the names of `text`, split at every CR LF. The empty

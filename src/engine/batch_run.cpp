@@ -57,8 +57,8 @@ class Run {
       notices_.ShowError(ErrorText(e.record()));
     }
     if (job_.ShowSummary) {
-      notices_.ShowInfo("Files updated: " + std::to_string(job_.Files.size()) + kNewLine + kNewLine +
-                        "Changes made: " + std::to_string(changeCount_));
+      notices_.ShowInfo("Files updated: " + std::to_string(job_.Files.size()) + kNewLine +
+                        kNewLine + "Changes made: " + std::to_string(changeCount_));
     }
   }
 
@@ -111,8 +111,8 @@ class Run {
     if (refused) {
       // The splice comes before the write: a missing end tag is what the
       // user hears of, and the blocks before it still count.
-      SpliceTags(job_.TagStart, job_.TagEnd, job_.Between, source_, [](std::string_view) {},
-                 changeCount_);
+      SpliceTags(
+          job_.TagStart, job_.TagEnd, job_.Between, source_, [](std::string_view) {}, changeCount_);
       throw *refused;
     }
     ReplacementFile& file = *outcome.replacement;

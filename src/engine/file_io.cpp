@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <string>
 #include <mutex>
+#include <string>
 
 #include "engine/error.h"
 
@@ -32,12 +32,10 @@ void IgnoreFileSizeSignal() {
   std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
 }
 
+// The only way to read the umask is to set it; it is put straight back.
 mode_t CurrentUmask() {
-  static const mode_t mask = [] {
-    const mode_t m = ::umask(022);
-    ::umask(m);
-    return m;
-  }();
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
   return mask;
 }
 
@@ -51,7 +49,8 @@ std::string FolderOf(const std::string& path) {
 // The file a name finally denotes once every symbolic link in its last part
 // is followed; a dangling link gives the missing file it points at. `st` is
 // set to the file's status, and `exists` says whether there is one.
-std::string FollowLinks(const std::string& name, const char* source, struct stat& st, bool& exists) {
+std::string FollowLinks(const std::string& name, const char* source, struct stat& st,
+                        bool& exists) {
   std::string path = name;
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     if (::lstat(path.c_str(), &st) != 0) {
@@ -201,7 +200,8 @@ ReplacementFile::ReplacementFile(const std::string& name) {
   const std::size_t slash = target_.rfind('/');
   std::string base = target_.substr(slash == std::string::npos ? 0 : slash + 1);
   if (base.size() > 200) base.resize(200);
-  const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
   fd_ = CreateUniqueFile(temp_, folder + "." + base + ".wexpan-", mode_ & 0777);
   if (fd_ < 0) {
     const int err = errno;

@@ -19,8 +19,8 @@ void UpdateTags(std::string_view tagStart, std::string_view tagEnd, std::string_
   result.clear();
   result.reserve(source.size());
   SpliceTags(
-      tagStart, tagEnd, between, source, [&result](std::string_view piece) { result.append(piece); },
-      changeCount);
+      tagStart, tagEnd, between, source,
+      [&result](std::string_view piece) { result.append(piece); }, changeCount);
 }
 
 }  // namespace wexpan

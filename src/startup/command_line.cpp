@@ -11,7 +11,8 @@ namespace {
 // are fewer than two. Found in `lowered`, taken from `original`: lowering
 // keeps every byte in place, and file names on this platform are
 // case-sensitive.
-std::string Paired(const std::string& original, const std::string& lowered, const std::string& marker) {
+std::string Paired(const std::string& original, const std::string& lowered,
+                   const std::string& marker) {
   const std::size_t first = lowered.find(marker);
   if (first == std::string::npos) return {};
   const std::size_t second = lowered.find(marker, first + 1);

@@ -153,7 +153,8 @@ class Startup {
           EmptyAllFiles(doc_, notices_);
         }
       });
-      if (args.ShowWorking) notices_.ShowWorking("Wexpan will " + args.TagState + " " + doc_.TagFile);
+      if (args.ShowWorking)
+        notices_.ShowWorking("Wexpan will " + args.TagState + " " + doc_.TagFile);
       return End();
     }
     Step([&] { window_.OpenNamedTagFile(); });

@@ -50,7 +50,7 @@ struct StartupOutcome {
 // Exit statuses of a program that ends in the start-up.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailureReported = 1;  // a notice reported a failure
-inline constexpr int kExitNotFound = 2;          // a named file was not found
+inline constexpr int kExitNotFound = 2;         // a named file was not found
 
 // DialogFlags after the window's set-up: path must exist, hide read-only.
 int BaseDialogFlags();

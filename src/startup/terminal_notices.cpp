@@ -24,11 +24,15 @@ std::vector<std::string> TerminalNotices::ShowOpenDialog(const FileDialogRequest
   Raise(ErrCancelled, "", "");
 }
 
-std::string TerminalNotices::ShowSaveDialog(const FileDialogRequest&) { Raise(ErrCancelled, "", ""); }
+std::string TerminalNotices::ShowSaveDialog(const FileDialogRequest&) {
+  Raise(ErrCancelled, "", "");
+}
 
 void TerminalNotices::ShowHelpFile(HelpCommand, const std::string&) {}
 
-void TerminalNotices::ShowWorking(const std::string& caption) { out_ << caption << '\n' << std::flush; }
+void TerminalNotices::ShowWorking(const std::string& caption) {
+  out_ << caption << '\n' << std::flush;
+}
 
 void TerminalNotices::ShowAbout() { out_ << "Wexpan 1.0\n" << std::flush; }
 
