@@ -36,10 +36,6 @@ std::string NotFoundText(const std::string& name, std::int32_t number) {
   return "The file " + name + " can't be found: " + std::to_string(number);
 }
 
-std::string ErrorText(const ErrorRecord& record) {
-  return "Error:  " + record.Description + " " + std::to_string(record.Number);
-}
-
 ErrorRecord OutOfMemory() { return ErrorRecord{ErrOutOfMemory, "RunBatch", "Out of memory"}; }
 
 class Run {

@@ -53,6 +53,10 @@ void RaiseFileError(int err, std::string source) {
   throw WexpanError(FileErrorRecord(err, std::move(source)));
 }
 
+std::string ErrorText(const ErrorRecord& record) {
+  return "Error:  " + record.Description + " " + std::to_string(record.Number);
+}
+
 bool IsNotFoundNumber(std::int32_t number) {
   return number == ErrNoFile || number == ErrFileNotFound || number == ErrDeviceUnavailable ||
          number == ErrDiskNotReady;

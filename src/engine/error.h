@@ -56,6 +56,9 @@ inline constexpr std::int32_t ErrMissingTagEnd = -2147221489;
 // The number and description that the file-error table gives `err`.
 ErrorRecord FileErrorRecord(int err, std::string source);
 
+// "Error:  DESCRIPTION NUMBER": how an error box words a failure.
+std::string ErrorText(const ErrorRecord& record);
+
 // True for the numbers that mean "the file is not there": a missing name,
 // a device that is unavailable, a disk that is not ready, or ErrNoFile.
 bool IsNotFoundNumber(std::int32_t number);

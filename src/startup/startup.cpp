@@ -101,7 +101,7 @@ class Startup {
                         std::to_string(failure->Number));
       throw EndProgram{kExitNotFound};
     }
-    notices_.ShowError("Error:  " + failure->Description + " " + std::to_string(failure->Number));
+    notices_.ShowError(ErrorText(*failure));
   }
 
   void RequireFile(const std::string& name) {
