@@ -1,23 +1,31 @@
 #include "ui/gui_main.h"
 
-#include <iostream>
+#include <QApplication>
 
 #include "document/tag_document.h"
 #include "startup/startup.h"
-#include "startup/terminal_notices.h"
+#include "ui/main_window.h"
+#include "ui/program_pictures.h"
+#include "ui/qt_notices.h"
 
 namespace wexpan {
 
-// Until the windows exist the batch actions run with terminal notices.
-int RunGui(int, char**, const std::string& commandLine) {
+int RunGui(int argc, char** argv, const std::string& commandLine) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Wexpan"));
+  QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  QApplication::setDesktopFileName(QStringLiteral("wexpan"));
+  QApplication::setWindowIcon(ProgramIcon());
+
   TagDocument doc;
-  TerminalNotices notices(std::cerr);
-  DocumentOnlyWindow window(doc);
+  QtNotices notices;
+  tgform window(doc, notices);
+  notices.SetWindow(&window);
   const StartupOutcome outcome = RunStartup(commandLine, doc, notices, window);
+  // A batch action has ended the program: the window was never shown.
   if (!outcome.RunWindow) return outcome.ExitStatus;
-  std::cerr << "Wexpan: the main window is not available yet; name a batch action "
-               "(/update/, /clear/ or /import/NAME/import/).\n";
-  return kExitNotFound;
+  window.show();
+  return app.exec();
 }
 
 }  // namespace wexpan

@@ -1,0 +1,55 @@
+#include "ui/about_form.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui/program_pictures.h"
+#include "ui/twips.h"
+
+namespace wexpan {
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const TwipsRect& rect,
+                  Dpi dpi) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QLatin1String(name));
+  label->setGeometry(ToPixels(rect, dpi));
+  return label;
+}
+
+}  // namespace
+
+AboutForm::AboutForm(QWidget* parent)
+    // No close box: the Ok button is the way out.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setObjectName(QStringLiteral("AboutForm"));
+  setWindowTitle(QStringLiteral("About Wexpan"));
+  setModal(true);
+  const Dpi dpi = LogicalDpi(*this);
+  setFixedSize(ToPixels({0, 0, 2760, 1572}, dpi).size());
+
+  cmdOk_ = new QPushButton(QStringLiteral("&Ok"), this);
+  cmdOk_->setObjectName(QStringLiteral("cmdOk"));
+  cmdOk_->setGeometry(ToPixels({120, 1080, 2535, 375}, dpi));
+  cmdOk_->setDefault(true);
+  connect(cmdOk_, &QPushButton::clicked, this, &QDialog::accept);
+
+  Label1_ = MakeLabel(this, "Label1", QStringLiteral("Wexpan"), {120, 120, 1695, 255}, dpi);
+  Label3_ = MakeLabel(this, "Label3", QStringLiteral("version 1.0"), {120, 360, 1815, 255}, dpi);
+  Label2_ = MakeLabel(this, "Label2", QStringLiteral("One block, every page."),
+                      {120, 720, 2295, 255}, dpi);
+
+  Image1_ = new QLabel(this);
+  Image1_->setObjectName(QStringLiteral("Image1"));
+  const QPixmap icon = ProgramIconPixmap();
+  Image1_->setPixmap(icon);
+  // The picture keeps its natural size.
+  Image1_->setGeometry(
+      QRect(ToPixels({2040, 120, 0, 0}, dpi).topLeft(), icon.deviceIndependentSize().toSize()));
+
+  MoveToTwips(*this, 2772, 2376);
+  cmdOk_->setFocus();
+}
+
+}  // namespace wexpan

@@ -1,0 +1,27 @@
+#include "ui/help_file.h"
+
+#include <QDir>
+
+namespace wexpan {
+
+QStringList HelpFolders(const QString& programFolder) {
+  QStringList folders;
+  const auto add = [&folders](const QString& folder) {
+    const QString clean = QDir::cleanPath(folder);
+    if (!folders.contains(clean)) folders.append(clean);
+  };
+  add(programFolder);
+  // An installed program finds its page from its own folder first, so that
+  // a tree moved after the install still has its help.
+  add(programFolder + QStringLiteral("/../" WEXPAN_HELP_INSTALL_DIR));
+  add(QStringLiteral(WEXPAN_INSTALL_PREFIX "/" WEXPAN_HELP_INSTALL_DIR));
+  return folders;
+}
+
+QUrl HelpUrl(const QString& path, HelpCommand command) {
+  QUrl url = QUrl::fromLocalFile(path);
+  if (command == HelpCommand::Keyword) url.setFragment(QStringLiteral("index"));
+  return url;
+}
+
+}  // namespace wexpan

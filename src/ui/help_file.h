@@ -1,0 +1,23 @@
+// The help: one HTML page, opened in the desktop's web browser.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include "engine/notices.h"
+
+namespace wexpan {
+
+inline constexpr const char* kHelpFileName = "wexpan-help.html";
+
+// The folders searched for the help page, in order: the program's own
+// folder (a build tree holds a copy there), then the folder that
+// `cmake --install` puts it in, relative to the program and as configured.
+QStringList HelpFolders(const QString& programFolder);
+
+// The page at `path`, opened at its top for the contents and at its index
+// for a keyword search.
+QUrl HelpUrl(const QString& path, HelpCommand command);
+
+}  // namespace wexpan

@@ -1,0 +1,334 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <climits>
+
+#include "engine/notices.h"
+#include "engine/text.h"
+#include "ui/document_commands.h"
+#include "ui/event_guard.h"
+#include "ui/file_list_commands.h"
+#include "ui/program_pictures.h"
+#include "ui/text_codec.h"
+
+namespace wexpan {
+
+namespace {
+
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, const TwipsRect& rect, Dpi dpi) {
+  widget->setObjectName(QLatin1String(name));
+  widget->setGeometry(ToPixels(rect, dpi));
+  return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, const TwipsRect& rect,
+                  Dpi dpi) {
+  auto* label = Place(new QLabel(QString::fromUtf8(text), parent), name, rect, dpi);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setWordWrap(true);
+  return label;
+}
+
+QAction* AddItem(QMenu* menu, const char* name, const char* caption) {
+  QAction* item = caption ? menu->addAction(QString::fromUtf8(caption)) : menu->addSeparator();
+  item->setObjectName(QLatin1String(name));
+  return item;
+}
+
+}  // namespace
+
+tgform::tgform(TagDocument& doc, Notices& notices, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      doc_(doc),
+      notices_(notices),
+      documentCommands_(std::make_unique<DocumentCommands>(doc, notices, *this)),
+      fileListCommands_(std::make_unique<FileListCommands>(doc, notices, *this)) {
+  setObjectName(QStringLiteral("tgform"));
+  setWindowTitle(QStringLiteral("Wexpan"));
+  setWindowIcon(ProgramIcon());
+  BuildControls();
+  BuildMenus();
+  ConnectEvents();
+  // A fixed single border: the window is exactly its menu bar and client area.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  MoveToTwips(*this, 312, 888);
+}
+
+tgform::~tgform() = default;
+
+void tgform::BuildControls() {
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  setCentralWidget(client);
+  const Dpi dpi = LogicalDpi(*this);
+  client->setFixedSize(ToPixels(kClientArea, dpi).size());
+
+  // The two tag labels reach to their boxes: 735 twips, their old width, is
+  // too narrow for "Tag Start" on one line in today's desktop fonts.
+  MakeLabel(client, "Label1", "Tag Start", {120, 120, 1140, 375}, dpi);
+  tbxTagStart_ = Place(new QLineEdit(client), "tbxTagStart", {1320, 120, 3492, 372}, dpi);
+  MakeLabel(client, "Label2", "Tag End", {120, 720, 1140, 375}, dpi);
+  tbxTagEnd_ = Place(new QLineEdit(client), "tbxTagEnd", {1320, 720, 3492, 372}, dpi);
+  // A tag may be as long as the user likes; Qt would cut it at 32767.
+  tbxTagStart_->setMaxLength(INT_MAX);
+  tbxTagEnd_->setMaxLength(INT_MAX);
+
+  Shape1_ = Place(new QFrame(client), "Shape1", kShape1, dpi);
+  Shape1_->setFrameShape(QFrame::Box);
+  Shape1_->hide();
+  Image1_ = Place(new QLabel(client), "Image1", {4920, 120, 2220, 780}, dpi);
+  const QPixmap logo = LogoPixmap();
+  Image1_->setPixmap(logo);
+  Image1_->resize(logo.deviceIndependentSize().toSize());
+
+  MakeLabel(client, "Label3", "What's In Between", {120, 1320, 975, 615}, dpi);
+  tbxData_ = Place(new QPlainTextEdit(client), "tbxData", {1320, 1320, 6372, 852}, dpi);
+  tbxData_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  tbxData_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tbxData_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  tbxData_->setTabChangesFocus(true);
+
+  MakeLabel(client, "Label7", "Files", {120, 2400, 975, 255}, dpi);
+  lbxFilenames_ = Place(new QListWidget(client), "lbxFilenames", {1320, 2400, 6372, 816}, dpi);
+  lbxFilenames_->setSelectionMode(QAbstractItemView::SingleSelection);
+  lbxFilenames_->setSortingEnabled(false);
+
+  cmdAdd_ = Place(new QPushButton(QStringLiteral("&Add"), client), "cmdAdd",
+                  {1320, 3600, 3132, 372}, dpi);
+  cmdRemove_ = Place(new QPushButton(QStringLiteral("&Remove"), client), "cmdRemove",
+                     {4560, 3600, 3132, 372}, dpi);
+  cmdRemove_->setEnabled(false);
+
+  auto* line = Place(new QFrame(client), "Line1", {0, 4200, 7800, 0}, dpi);
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
+  line->setFixedHeight(2);
+
+  UpdateFiles_ = Place(new QPushButton(QStringLiteral("Update what's in Between"), client),
+                       "UpdateFiles", {120, 4440, 3732, 372}, dpi);
+  ClearFiles_ = Place(new QPushButton(QStringLiteral("Empty out what's in Between"), client),
+                      "ClearFiles", {3960, 4440, 3732, 372}, dpi);
+
+  setTabOrder(tbxTagStart_, tbxTagEnd_);
+  setTabOrder(tbxTagEnd_, tbxData_);
+  setTabOrder(tbxData_, lbxFilenames_);
+  setTabOrder(lbxFilenames_, cmdAdd_);
+  setTabOrder(cmdAdd_, cmdRemove_);
+  setTabOrder(cmdRemove_, UpdateFiles_);
+  setTabOrder(UpdateFiles_, ClearFiles_);
+}
+
+void tgform::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("mnuFile"));
+  const char* const fileCaptions[] = {"&New",
+                                      "&Open...",
+                                      nullptr,
+                                      "&Save",
+                                      "Save &As...",
+                                      nullptr,
+                                      "&Import List of Files...",
+                                      "&Export List of Files...",
+                                      nullptr,
+                                      "&Exit"};
+  for (std::size_t i = 0; i < mnuFileItem_.size(); ++i) {
+    mnuFileItem_[i] = AddItem(file, "mnuFileItem", fileCaptions[i]);
+  }
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->setObjectName(QStringLiteral("mnuHelp"));
+  const char* const helpCaptions[] = {"&Contents", "&Search for Help On...", nullptr,
+                                      "&About Wexpan..."};
+  for (std::size_t i = 0; i < mnuHelpItem_.size(); ++i) {
+    mnuHelpItem_[i] = AddItem(help, "mnuHelpItem", helpCaptions[i]);
+  }
+}
+
+void tgform::ConnectEvents() {
+  connect(tbxTagStart_, &QLineEdit::textChanged, this, &tgform::tbxTagStartChange);
+  connect(tbxTagEnd_, &QLineEdit::textChanged, this, &tgform::tbxTagEndChange);
+  connect(tbxData_, &QPlainTextEdit::textChanged, this, &tgform::tbxDataChange);
+  // The click event follows every change of the selection, also those the
+  // list makes on its own when rows go.
+  connect(lbxFilenames_, &QListWidget::itemSelectionChanged, this, &tgform::lbxFilenamesClick);
+  connect(lbxFilenames_->model(), &QAbstractItemModel::modelReset, this,
+          &tgform::lbxFilenamesClick);
+  connect(lbxFilenames_->model(), &QAbstractItemModel::rowsRemoved, this,
+          &tgform::lbxFilenamesClick);
+  connect(UpdateFiles_, &QPushButton::clicked, this, &tgform::UpdateFilesClick);
+  connect(ClearFiles_, &QPushButton::clicked, this, &tgform::ClearFilesClick);
+  connect(cmdAdd_, &QPushButton::clicked, this,
+          [this] { RunEvent(notices_, [this] { fileListCommands_->cmdAddClick(); }); });
+  connect(cmdRemove_, &QPushButton::clicked, this,
+          [this] { RunEvent(notices_, [this] { fileListCommands_->cmdRemoveClick(); }); });
+  for (std::size_t i = 0; i < mnuFileItem_.size(); ++i) {
+    connect(mnuFileItem_[i], &QAction::triggered, this,
+            [this, i] { mnuFileItemClick(static_cast<int>(i)); });
+  }
+  for (std::size_t i = 0; i < mnuHelpItem_.size(); ++i) {
+    connect(mnuHelpItem_[i], &QAction::triggered, this,
+            [this, i] { mnuHelpItemClick(static_cast<int>(i)); });
+  }
+}
+
+void tgform::SetUpDialogs() { doc_.DialogFlags = BaseDialogFlags(); }
+
+void tgform::OpenNamedTagFile() {
+  doc_.IsNewTag = false;
+  UpdateCaption();
+  UpdateVis();
+  doc_.Changed = false;
+}
+
+void tgform::OpenNewDocument() {
+  ResetToNewDocument(doc_);
+  UpdateCaption();
+  UpdateVis();
+  doc_.Changed = false;
+}
+
+void tgform::CentreLogo() {
+  // Worked in twips from the sizes the controls have now: the logo keeps its
+  // size in pixels, so in twips it depends on the screen's resolution.
+  const Dpi dpi = LogicalDpi(*this);
+  const QRect frame = Shape1_->geometry();
+  const TwipsRect shape{PixelsToTwips(frame.x(), dpi.x), PixelsToTwips(frame.y(), dpi.y),
+                        PixelsToTwips(frame.width(), dpi.x), PixelsToTwips(frame.height(), dpi.y)};
+  const QSizeF logo(PixelsToTwips(Image1_->width(), dpi.x),
+                    PixelsToTwips(Image1_->height(), dpi.y));
+  const QPointF at = CentredIn(shape, logo);
+  Image1_->move(TwipsToPixels(at.x(), dpi.x), TwipsToPixels(at.y(), dpi.y));
+}
+
+void tgform::UpdateVis() {
+  tbxTagStart_->setText(ToQString(doc_.TagStart));
+  tbxTagEnd_->setText(ToQString(doc_.TagEnd));
+  tbxData_->setPlainText(between_.Show(doc_.BetweenText));
+  lbxFilenames_->clear();
+  for (const std::string& name : doc_.Files.Names) lbxFilenames_->addItem(ToQString(name));
+  if (lbxFilenames_->count() > 0) SelectRow(0);
+}
+
+int tgform::SelectedRow() const {
+  const QModelIndexList rows = lbxFilenames_->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void tgform::SelectRow(int row) {
+  if (row < 0) {
+    lbxFilenames_->clearSelection();
+    lbxFilenames_->setCurrentRow(-1);
+  } else {
+    lbxFilenames_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+  }
+}
+
+void tgform::UpdateCaption() {
+  QString caption = doc_.IsNewTag ? QStringLiteral("Wexpan - new tag")
+                                  : QStringLiteral("Wexpan - ") + ToQString(doc_.TagFile);
+  // "[*]" would be taken for the modified mark and hidden; doubled it shows.
+  caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  setWindowTitle(caption);
+}
+
+void tgform::closeEvent(QCloseEvent* event) {
+  bool close = true;
+  RunEvent(notices_, [&] { close = documentCommands_->QueryUnload(); });
+  if (close) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+// Every change marks the document, even one that is undone by hand later:
+// the boxes cannot tell whether the text came back to what was saved.
+void tgform::tbxTagStartChange() {
+  doc_.Changed = true;
+  doc_.TagStart = ToBytes(tbxTagStart_->text());
+}
+
+void tgform::tbxTagEndChange() {
+  doc_.Changed = true;
+  doc_.TagEnd = ToBytes(tbxTagEnd_->text());
+}
+
+void tgform::tbxDataChange() {
+  doc_.Changed = true;
+  doc_.BetweenText = between_.Take(tbxData_->document()->toRawText());
+}
+
+void tgform::lbxFilenamesClick() { cmdRemove_->setEnabled(SelectedRow() > -1); }
+
+bool tgform::TagsCanRun() {
+  if (TrimSpaces(doc_.TagStart).empty() || TrimSpaces(doc_.TagEnd).empty()) {
+    notices_.ShowInfo("Tags can't resolve to blank spaces");
+    return false;
+  }
+  if (doc_.TagStart != doc_.TagEnd) return true;
+  notices_.ShowInfo("Tag Start must be different from Tag End!");
+  return false;
+}
+
+void tgform::UpdateFilesClick() {
+  RunEvent(notices_, [this] {
+    if (TagsCanRun()) UpdateAllFiles(doc_, notices_);
+  });
+}
+
+void tgform::ClearFilesClick() {
+  RunEvent(notices_, [this] {
+    if (TagsCanRun()) EmptyAllFiles(doc_, notices_);
+  });
+}
+
+void tgform::mnuFileItemClick(int index) {
+  RunEvent(notices_, [this, index] {
+    switch (index) {
+      case 0:
+        return documentCommands_->NewCode();
+      case 1:
+        return documentCommands_->OpenCode();
+      case 3:
+        return documentCommands_->SaveCode();
+      case 4:
+        return documentCommands_->SaveAsCode();
+      case 6:
+        return fileListCommands_->ImportCode();
+      case 7:
+        return fileListCommands_->ExportCode();
+      case 9:
+        return documentCommands_->ExitCode();
+      default:
+        return;  // the separators
+    }
+  });
+}
+
+void tgform::mnuHelpItemClick(int index) {
+  RunEvent(notices_, [this, index] {
+    switch (index) {
+      case 0:
+        return notices_.ShowHelpFile(HelpCommand::Contents, "");
+      case 1:
+        return notices_.ShowHelpFile(HelpCommand::Keyword, "");
+      case 3:
+        return notices_.ShowAbout();
+      default:
+        return;  // the separator
+    }
+  });
+}
+
+}  // namespace wexpan

@@ -1,0 +1,116 @@
+// tgform, the main window: the tag document's tags, between text and file
+// list for editing, the File and Help menus, and the buttons that run the
+// batch over the listed files.
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+#include "document/tag_document.h"
+#include "startup/startup.h"
+#include "ui/multi_line_text.h"
+#include "ui/twips.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace wexpan {
+
+class DocumentCommands;
+class FileListCommands;
+class Notices;
+
+class tgform : public QMainWindow, public StartupWindow {
+  Q_OBJECT
+
+ public:
+  // Places of the controls that the logo centring and the tests use, in twips.
+  static constexpr TwipsRect kClientArea{0, 0, 7872, 5028};
+  static constexpr TwipsRect kShape1{4920, 120, 2772, 972};
+
+  // The window over `doc`; it speaks to the user through `notices`. Both
+  // must outlive it. Nothing is shown until the caller shows the window.
+  tgform(TagDocument& doc, Notices& notices, QWidget* parent = nullptr);
+  ~tgform() override;
+
+  // The steps the start-up runs.
+  void SetUpDialogs() override;
+  void OpenNamedTagFile() override;
+  void OpenNewDocument() override;
+  void CentreLogo() override;
+  void UpdateVis() override;
+
+  // Sets the caption from the document: "Wexpan - new tag" while it is new,
+  // else "Wexpan - " and its tag file.
+  void UpdateCaption();
+
+  QLineEdit* tbxTagStart() const { return tbxTagStart_; }
+  QLineEdit* tbxTagEnd() const { return tbxTagEnd_; }
+  QPlainTextEdit* tbxData() const { return tbxData_; }
+  QListWidget* lbxFilenames() const { return lbxFilenames_; }
+  QPushButton* cmdAdd() const { return cmdAdd_; }
+  QPushButton* cmdRemove() const { return cmdRemove_; }
+  QPushButton* UpdateFiles() const { return UpdateFiles_; }
+  QPushButton* ClearFiles() const { return ClearFiles_; }
+  QLabel* Image1() const { return Image1_; }
+  QFrame* Shape1() const { return Shape1_; }
+  // The items of the two menus by index; separators included.
+  QAction* mnuFileItem(int index) const { return mnuFileItem_.at(index); }
+  QAction* mnuHelpItem(int index) const { return mnuHelpItem_.at(index); }
+
+  // The selected row of lbxFilenames, or -1 when none is selected. (The
+  // list's current row is not enough: it moves to the first row whenever the
+  // list takes the focus, with nothing selected.)
+  int SelectedRow() const;
+  // Selects `row` of lbxFilenames; -1 leaves no row selected.
+  void SelectRow(int row);
+
+ protected:
+  // The close query: unsaved changes may be saved first, or Cancel keeps
+  // the window open.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenus();
+  void ConnectEvents();
+
+  void tbxTagStartChange();
+  void tbxTagEndChange();
+  void tbxDataChange();
+  void lbxFilenamesClick();
+  void UpdateFilesClick();
+  void ClearFilesClick();
+  void mnuFileItemClick(int index);
+  void mnuHelpItemClick(int index);
+  // The check both run buttons make: true when the tags can be run with;
+  // otherwise an information box has said why not.
+  bool TagsCanRun();
+
+  TagDocument& doc_;
+  Notices& notices_;
+  MultiLineText between_;
+  std::unique_ptr<DocumentCommands> documentCommands_;
+  std::unique_ptr<FileListCommands> fileListCommands_;
+
+  QLineEdit* tbxTagStart_ = nullptr;
+  QLineEdit* tbxTagEnd_ = nullptr;
+  QPlainTextEdit* tbxData_ = nullptr;
+  QListWidget* lbxFilenames_ = nullptr;
+  QPushButton* cmdAdd_ = nullptr;
+  QPushButton* cmdRemove_ = nullptr;
+  QPushButton* UpdateFiles_ = nullptr;
+  QPushButton* ClearFiles_ = nullptr;
+  QFrame* Shape1_ = nullptr;
+  QLabel* Image1_ = nullptr;
+  std::array<QAction*, 10> mnuFileItem_{};
+  std::array<QAction*, 4> mnuHelpItem_{};
+};
+
+}  // namespace wexpan

@@ -1,0 +1,39 @@
+#include "ui/program_pictures.h"
+
+#include <QString>
+
+// The resources live in a static library: they are registered by hand,
+// since no static initialiser of ours is guaranteed to be linked in.
+static void InitResources() { Q_INIT_RESOURCE(wexpan); }
+
+namespace wexpan {
+
+namespace {
+
+void EnsureResources() {
+  static const bool done = (InitResources(), true);
+  (void)done;
+}
+
+}  // namespace
+
+QPixmap LogoPixmap() {
+  EnsureResources();
+  return QPixmap(QStringLiteral(":/wexpan/logo.png"));
+}
+
+QPixmap ProgramIconPixmap() {
+  EnsureResources();
+  return QPixmap(QStringLiteral(":/wexpan/icon-32.png"));
+}
+
+QIcon ProgramIcon() {
+  EnsureResources();
+  QIcon icon;
+  for (const char* size : {"16", "32", "64"}) {
+    icon.addFile(QStringLiteral(":/wexpan/icon-%1.png").arg(QLatin1String(size)));
+  }
+  return icon;
+}
+
+}  // namespace wexpan

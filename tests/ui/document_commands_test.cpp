@@ -1,0 +1,342 @@
+// New, Open, Save, Save As, Exit and the close query, with the question
+// that guards unsaved changes, answered by a scripted user.
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "engine/error.h"
+#include "support/temp_dir.h"
+#include "window_test_support.h"
+
+using namespace wexpan;
+using namespace wexpan::test;
+
+namespace {
+
+constexpr int kNew = 0, kOpen = 1, kSave = 3, kSaveAs = 4, kExit = 9;
+
+const char* const kSiteTag =
+    "\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"line 1\r\nline 2\"\r\n\"/w/a.htm\"\r\n";
+
+// What the user does with the save that the question may start.
+enum class SaveGoes { Works, Fails, DialogCancelled };
+
+// A window open on a tag file of `dir`, with an unsaved edit in its start tag.
+struct ChangedNamedDocument : OpenWindow {
+  explicit ChangedNamedDocument(const TempDir& dir)
+      : OpenWindow("/tag/" + dir.Write("site.tag", kSiteTag) + "/tag/") {
+    window->tbxTagStart()->setText(QStringLiteral("<!--S-->"));
+  }
+};
+
+// Makes the next write of the tag file fail: its name now runs through a
+// file as if it were a folder, which nobody can write to, root included.
+void MakeWritesFail(OpenWindow& w) { w.doc.TagFile += "/in-a-file/site.tag"; }
+
+}  // namespace
+
+class DocumentCommandsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanDocumentAsksNothing() {
+    TempDir dir;
+    const std::string other = dir.Write("other.tag", kSiteTag);
+    OpenWindow w;
+    w.notices.dialogs.push_back({{other}});
+    w.window->mnuFileItem(kNew)->trigger();
+    w.window->mnuFileItem(kOpen)->trigger();
+    QCOMPARE(Calls(w.notices), QStringList{"open: Open"});
+    QVERIFY(w.window->close());
+    QCOMPARE(Calls(w.notices), QStringList{"open: Open"});
+  }
+
+  void questionNamesTheTagFile() {
+    TempDir dir;
+    ChangedNamedDocument named(dir);
+    named.notices.answers = {Answer::Cancel};
+    named.window->mnuFileItem(kNew)->trigger();
+    QCOMPARE(Calls(named.notices),
+             QStringList{QString::fromStdString("ask: Do you want to save your changes to " +
+                                                dir.File("site.tag") + "?")});
+
+    OpenWindow fresh;
+    fresh.window->tbxData()->setPlainText(QStringLiteral("x"));
+    fresh.notices.answers = {Answer::Cancel};
+    fresh.window->mnuFileItem(kNew)->trigger();
+    QCOMPARE(Calls(fresh.notices), QStringList{"ask: Do you want to save your changes?"});
+  }
+
+  // New after the question, for every answer and every way the save goes.
+  void newAfterTheQuestion_data() {
+    QTest::addColumn<bool>("namedDocument");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("save");
+    QTest::addColumn<bool>("emptied");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("errorBox");
+
+    const int yes = int(Answer::Yes), no = int(Answer::No), cancel = int(Answer::Cancel);
+    const int works = int(SaveGoes::Works), fails = int(SaveGoes::Fails),
+              dialogCancelled = int(SaveGoes::DialogCancelled);
+    QTest::newRow("No drops the changes") << true << no << works << true << false << "";
+    QTest::newRow("Cancel keeps everything") << true << cancel << works << false << false << "";
+    QTest::newRow("Yes saves, then empties") << true << yes << works << true << true << "";
+    QTest::newRow("Yes, but the save fails")
+        << true << yes << fails << false << false << "Error:  ";
+    QTest::newRow("Yes on a new document saves as") << false << yes << works << true << true << "";
+    QTest::newRow("Yes, but Save As is cancelled")
+        << false << yes << dialogCancelled << false << false << "";
+  }
+
+  void newAfterTheQuestion() {
+    QFETCH(bool, namedDocument);
+    QFETCH(int, answer);
+    QFETCH(int, save);
+    QFETCH(bool, emptied);
+    QFETCH(bool, written);
+    QFETCH(QString, errorBox);
+    TempDir dir;
+    std::unique_ptr<OpenWindow> w;
+    if (namedDocument) {
+      w = std::make_unique<ChangedNamedDocument>(dir);
+    } else {
+      w = std::make_unique<OpenWindow>();
+      w->window->tbxTagStart()->setText(QStringLiteral("<!--S-->"));
+    }
+    const std::string target = namedDocument ? w->doc.TagFile : dir.File("new.tag");
+    w->notices.answers = {Answer(answer)};
+    if (!namedDocument) {
+      w->notices.dialogs.push_back(save == int(SaveGoes::DialogCancelled) ? DialogAnswer::Cancel()
+                                                                          : DialogAnswer{{target}});
+    }
+    if (save == int(SaveGoes::Fails)) MakeWritesFail(*w);
+    const QString captionBefore = w->window->windowTitle();
+
+    w->window->mnuFileItem(kNew)->trigger();
+
+    QCOMPARE(w->window->tbxTagStart()->text().isEmpty(), emptied);
+    QCOMPARE(w->doc.Changed, !emptied);
+    QCOMPARE(w->window->windowTitle(),
+             emptied ? QStringLiteral("Wexpan - new tag") : captionBefore);
+    if (written) QVERIFY(ReadBytes(target).starts_with("\"<!--S-->\"\r\n"));
+    if (!written && namedDocument) QCOMPARE(Bytes(ReadBytes(target)), QByteArray(kSiteTag));
+    const QStringList calls = Calls(w->notices);
+    QCOMPARE(calls.last().startsWith(QStringLiteral("error: ") + errorBox), !errorBox.isEmpty());
+    QCOMPARE(w->notices.unexpected.size(), 0u);
+  }
+
+  // Open after the question: a save that did not happen stops the command
+  // before its dialog; otherwise the chosen file is opened.
+  void openAfterTheQuestion_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("No opens without saving") << int(Answer::No) << false << true;
+    QTest::newRow("Yes saves, then opens") << int(Answer::Yes) << false << true;
+    QTest::newRow("Cancel opens nothing") << int(Answer::Cancel) << false << false;
+    QTest::newRow("Yes, but the save fails") << int(Answer::Yes) << true << false;
+  }
+
+  void openAfterTheQuestion() {
+    QFETCH(int, answer);
+    QFETCH(bool, saveFails);
+    QFETCH(bool, opened);
+    TempDir dir;
+    const std::string other =
+        dir.Write("other.tag", "\"<b>\"\r\n\"</b>\"\r\n\"bold\"\r\n\"/w/x.htm\r\n/w/y.htm\"\r\n");
+    ChangedNamedDocument w(dir);
+    w.notices.answers = {Answer(answer)};
+    if (opened) w.notices.dialogs.push_back({{other}});
+    if (saveFails) MakeWritesFail(w);
+
+    w.window->mnuFileItem(kOpen)->trigger();
+
+    if (opened) {
+      QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + other));
+      QCOMPARE(w.window->tbxTagStart()->text(), QStringLiteral("<b>"));
+      QCOMPARE(w.Rows(), QStringList({"/w/x.htm", "/w/y.htm"}));
+      QCOMPARE(w.window->SelectedRow(), 0);
+      QVERIFY(!w.doc.Changed);
+    } else {
+      QCOMPARE(w.window->tbxTagStart()->text(), QStringLiteral("<!--S-->"));
+      QVERIFY(w.doc.Changed);
+      QVERIFY(!Calls(w.notices).contains(QStringLiteral("open: Open")));
+    }
+    QCOMPARE(w.notices.unexpected.size(), 0u);
+  }
+
+  void openDialogCancelledAfterNoKeepsTheEdits() {
+    TempDir dir;
+    ChangedNamedDocument w(dir);
+    w.notices.answers = {Answer::No};
+    w.notices.dialogs.push_back(DialogAnswer::Cancel());
+    w.window->mnuFileItem(kOpen)->trigger();
+    QCOMPARE(w.window->tbxTagStart()->text(), QStringLiteral("<!--S-->"));
+    QVERIFY(w.doc.Changed);
+    QCOMPARE(w.doc.TagFile, dir.File("site.tag"));
+  }
+
+  void openOfAShortTagFileShowsWhatWasRead() {
+    TempDir dir;
+    const std::string shortFile = dir.Write("short.tag", "\"<b>\"\r\n\"</b>\"\r\n");
+    OpenWindow w;
+    w.notices.dialogs.push_back({{shortFile}});
+    w.window->mnuFileItem(kOpen)->trigger();
+    QCOMPARE(Calls(w.notices), QStringList({"open: Open", "plain: Input past end of file: 62"}));
+    QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + shortFile));
+    QCOMPARE(w.window->tbxTagEnd()->text(), QStringLiteral("</b>"));
+    QVERIFY(!w.doc.Changed);
+  }
+
+  void dialogsAreAskedAsTheCommandsSay() {
+    OpenWindow w;
+    w.notices.dialogs = {DialogAnswer::Cancel(), DialogAnswer::Cancel()};
+    w.window->mnuFileItem(kOpen)->trigger();
+    w.window->mnuFileItem(kSaveAs)->trigger();
+    QCOMPARE(w.notices.calls.size(), 2u);
+    QCOMPARE(DialogAsked(w.notices.calls[0]),
+             QStringLiteral("Open | All Files (*.*)|*.*|TAG Files (*.tag)|*.TAG | 2 | %1")
+                 .arg(2052 + 4096));
+    QCOMPARE(DialogAsked(w.notices.calls[1]),
+             QStringLiteral("Save As | All Files (*.*)|*.*|TAG Files (*.TAG)|*.tag | 2 | %1")
+                 .arg(2052 + 2));
+    QCOMPARE(w.window->windowTitle(), QStringLiteral("Wexpan - new tag"));
+  }
+
+  // Open and Save give back the tag file byte for byte.
+  void openThenSaveRoundTrip() {
+    TempDir dir;
+    const std::string bytes =
+        "\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"a "
+        "|||CODEQUOTE|||quoted|||CODEQUOTE|||\r\nb\nc\rd\xe9\"\r\n"
+        "\"/w/a.htm\r\n/w/b.htm\"\r\n";
+    const std::string file = dir.Write("site.tag", bytes);
+    OpenWindow w;
+    w.notices.dialogs.push_back({{file}});
+    w.window->mnuFileItem(kOpen)->trigger();
+    dir.Write("site.tag", "overwritten");
+    w.window->mnuFileItem(kSave)->trigger();
+    QCOMPARE(Bytes(ReadBytes(file)), Bytes(bytes));
+    QCOMPARE(Calls(w.notices), QStringList{"open: Open"});
+    QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + file));
+    QVERIFY(!w.doc.Changed);
+  }
+
+  void saveOnANewDocumentIsSaveAs() {
+    TempDir dir;
+    OpenWindow w;
+    w.window->tbxTagStart()->setText(QStringLiteral("<i>"));
+    w.notices.dialogs.push_back({{dir.File("new.tag")}});
+    w.window->mnuFileItem(kSave)->trigger();
+    QCOMPARE(Calls(w.notices), QStringList{"save: Save As"});
+    QCOMPARE(Bytes(ReadBytes(dir.File("new.tag"))),
+             QByteArray("\"<i>\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"));
+    QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + dir.File("new.tag")));
+    QVERIFY(!w.doc.IsNewTag);
+    QVERIFY(!w.doc.Changed);
+  }
+
+  void failedSaveIsReportedAndKeepsTheChanges() {
+    TempDir dir;
+    ChangedNamedDocument w(dir);
+    MakeWritesFail(w);
+    const QString caption = w.window->windowTitle();
+    w.window->mnuFileItem(kSave)->trigger();
+    const QStringList calls = Calls(w.notices);
+    QCOMPARE(calls.size(), 1);
+    QVERIFY2(calls[0].startsWith(QStringLiteral("error: Error:  ")), qPrintable(calls[0]));
+    QVERIFY(w.doc.Changed);
+    QCOMPARE(w.window->windowTitle(), caption);
+  }
+
+  void saveAs_data() {
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<bool>("writeFails");
+    QTest::newRow("file chosen") << false << false;
+    QTest::newRow("dialog cancelled") << true << false;
+    QTest::newRow("write fails") << false << true;
+  }
+
+  // Save As gives the document its new name only once it is written there.
+  void saveAs() {
+    QFETCH(bool, cancelled);
+    QFETCH(bool, writeFails);
+    TempDir dir;
+    ChangedNamedDocument w(dir);
+    const std::string before = w.doc.TagFile;
+    const QString captionBefore = w.window->windowTitle();
+    const std::string target = writeFails ? dir.File("no-folder/copy.tag") : dir.File("copy.tag");
+    w.notices.dialogs.push_back(cancelled ? DialogAnswer::Cancel() : DialogAnswer{{target}});
+
+    w.window->mnuFileItem(kSaveAs)->trigger();
+
+    const bool saved = !cancelled && !writeFails;
+    QCOMPARE(w.doc.TagFile, saved ? target : before);
+    QCOMPARE(w.window->windowTitle(),
+             saved ? QString::fromStdString("Wexpan - " + target) : captionBefore);
+    QVERIFY(!w.doc.IsNewTag);
+    QCOMPARE(w.doc.Changed, !saved);
+    const QStringList calls = Calls(w.notices);
+    QCOMPARE(calls.size(), writeFails ? 2 : 1);
+    if (writeFails) {
+      QVERIFY2(calls[1].startsWith(QStringLiteral("error: Error:  ")) &&
+                   calls[1].endsWith(QString::number(ErrPathNotFound)),
+               qPrintable(calls[1]));
+    }
+    if (saved) QVERIFY(ReadBytes(target).starts_with("\"<!--S-->\""));
+  }
+
+  void saveAsOfANewDocumentThatFailsStaysNew() {
+    TempDir dir;
+    OpenWindow w;
+    w.window->tbxTagEnd()->setText(QStringLiteral("x"));
+    w.notices.dialogs.push_back({{dir.File("no-folder/new.tag")}});
+    w.window->mnuFileItem(kSaveAs)->trigger();
+    QVERIFY(w.doc.IsNewTag);
+    QVERIFY(w.doc.TagFile.empty());
+    QCOMPARE(w.window->windowTitle(), QStringLiteral("Wexpan - new tag"));
+    QVERIFY(w.doc.Changed);
+  }
+
+  // Exit and the close box take the same path through the question.
+  void closing_data() {
+    QTest::addColumn<bool>("byExit");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<bool>("closes");
+    for (bool byExit : {true, false}) {
+      const char* how = byExit ? "Exit" : "close box";
+      QTest::addRow("%s, Cancel", how) << byExit << int(Answer::Cancel) << false << false;
+      QTest::addRow("%s, No", how) << byExit << int(Answer::No) << false << true;
+      QTest::addRow("%s, Yes", how) << byExit << int(Answer::Yes) << false << true;
+      QTest::addRow("%s, Yes but the save fails", how)
+          << byExit << int(Answer::Yes) << true << false;
+    }
+  }
+
+  void closing() {
+    QFETCH(bool, byExit);
+    QFETCH(int, answer);
+    QFETCH(bool, saveFails);
+    QFETCH(bool, closes);
+    TempDir dir;
+    ChangedNamedDocument w(dir);
+    w.notices.answers = {Answer(answer)};
+    if (saveFails) MakeWritesFail(w);
+    if (byExit) {
+      w.window->mnuFileItem(kExit)->trigger();
+    } else {
+      w.window->close();
+    }
+    QCOMPARE(w.window->isVisible(), !closes);
+    QCOMPARE(w.doc.Changed, !closes || answer == int(Answer::No));
+    if (answer == int(Answer::Yes) && !saveFails) {
+      QVERIFY(ReadBytes(dir.File("site.tag")).starts_with("\"<!--S-->\""));
+    }
+  }
+};
+
+QTEST_MAIN(DocumentCommandsTest)
+#include "document_commands_test.moc"

@@ -1,0 +1,238 @@
+// Add, Remove, Import and Export: the file list and its list box kept in
+// step, with the scripted user choosing the files.
+#include "ui/file_list_commands.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "support/temp_dir.h"
+#include "window_test_support.h"
+
+using namespace wexpan;
+using namespace wexpan::test;
+
+namespace {
+
+constexpr int kImport = 6, kExport = 7;
+
+// A window on a new document whose list holds `names`, the first selected.
+struct ListedWindow : OpenWindow {
+  explicit ListedWindow(const QStringList& names) {
+    for (const QString& name : names) doc.Files.Names.push_back(name.toStdString());
+    window->UpdateVis();
+    doc.Changed = false;
+  }
+};
+
+std::vector<std::string> Paths(const QStringList& paths) {
+  std::vector<std::string> out;
+  for (const QString& path : paths) out.push_back(path.toStdString());
+  return out;
+}
+
+}  // namespace
+
+class FileListCommandsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void listedName_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("currentFolder");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("full path") << "/var/www/a.htm"
+                               << "/tmp"
+                               << "/var/www/a.htm";
+    QTest::newRow("root folder") << "/a.htm"
+                                 << "/tmp"
+                                 << "/a.htm";
+    QTest::newRow("bare name") << "a.htm"
+                               << "/var/www"
+                               << "/var/www/a.htm";
+    QTest::newRow("bare name in the root folder") << "a.htm"
+                                                  << "/"
+                                                  << "/a.htm";
+  }
+
+  void listedName() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, currentFolder);
+    QFETCH(QString, listed);
+    QCOMPARE(QString::fromStdString(ListedName(chosen.toStdString(), currentFolder.toStdString())),
+             listed);
+  }
+
+  void add_data() {
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("notices");
+
+    QTest::newRow("one file") << QStringList() << QStringList{"/w/a.htm"} << QStringList{"/w/a.htm"}
+                              << QStringList();
+    QTest::newRow("three files, in the dialog's order")
+        << QStringList{"/w/old.htm"} << QStringList{"/w/c.htm", "/w/a.htm", "/w/b.html"}
+        << QStringList{"/w/old.htm", "/w/c.htm", "/w/a.htm", "/w/b.html"} << QStringList();
+    QTest::newRow("a duplicate in another letter case")
+        << QStringList{"/w/Index.html"} << QStringList{"/w/a.htm", "/w/INDEX.HTML", "/w/b.htm"}
+        << QStringList{"/w/Index.html", "/w/a.htm", "/w/b.htm"}
+        << QStringList{"info: /w/INDEX.HTML is already in the list!"};
+    QTest::newRow("only duplicates")
+        << QStringList{"/w/a.htm"} << QStringList{"/w/A.htm"} << QStringList{"/w/a.htm"}
+        << QStringList{"info: /w/A.htm is already in the list!"};
+  }
+
+  void add() {
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, chosen);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, notices);
+    ListedWindow w(listed);
+    w.notices.dialogs.push_back({Paths(chosen)});
+
+    w.window->cmdAdd()->click();
+
+    QCOMPARE(w.Rows(), rows);
+    QCOMPARE(Strings(w.doc.Files.Names), rows);
+    QCOMPARE(Calls(w.notices), QStringList{"open: Add Filename"} + notices);
+    // Marked changed even when nothing was added.
+    QVERIFY(w.doc.Changed);
+    const bool added = rows.size() > listed.size();
+    QCOMPARE(w.window->SelectedRow(), added ? rows.size() - 1 : (listed.isEmpty() ? -1 : 0));
+    QCOMPARE(w.window->cmdRemove()->isEnabled(), w.window->SelectedRow() >= 0);
+    QCOMPARE(DialogAsked(w.notices.calls.front()),
+             QStringLiteral("Add Filename | All Files (*.*)|*.*|HTML Files (*.htm)|*.HTM | 2 | %1")
+                 .arg(2052 + 4096 + 512 + 0x80000));
+  }
+
+  void cancelledDialogsChangeNothing_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Add") << QStringLiteral("add");
+    QTest::newRow("Import") << QStringLiteral("import");
+    QTest::newRow("Export") << QStringLiteral("export");
+  }
+
+  void cancelledDialogsChangeNothing() {
+    QFETCH(QString, command);
+    ListedWindow w({"/w/a.htm"});
+    w.notices.dialogs.push_back(DialogAnswer::Cancel());
+    if (command == u"add") w.window->cmdAdd()->click();
+    if (command == u"import") w.window->mnuFileItem(kImport)->trigger();
+    if (command == u"export") w.window->mnuFileItem(kExport)->trigger();
+    QCOMPARE(w.Rows(), QStringList{"/w/a.htm"});
+    QVERIFY(!w.doc.Changed);
+    QCOMPARE(w.notices.calls.size(), 1u);
+  }
+
+  void remove_data() {
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("selectedAfter");
+    const QStringList three{"/w/a.htm", "/w/b.htm", "/w/c.htm"};
+    QTest::newRow("first row") << three << 0 << QStringList{"/w/b.htm", "/w/c.htm"} << -1;
+    QTest::newRow("middle row") << three << 1 << QStringList{"/w/a.htm", "/w/c.htm"} << 0;
+    QTest::newRow("last row") << three << 2 << QStringList{"/w/a.htm", "/w/b.htm"} << 1;
+    QTest::newRow("only row") << QStringList{"/w/a.htm"} << 0 << QStringList() << -1;
+  }
+
+  void remove() {
+    QFETCH(QStringList, listed);
+    QFETCH(int, selected);
+    QFETCH(QStringList, rows);
+    QFETCH(int, selectedAfter);
+    ListedWindow w(listed);
+    w.window->SelectRow(selected);
+
+    w.window->cmdRemove()->click();
+
+    QCOMPARE(w.Rows(), rows);
+    QCOMPARE(Strings(w.doc.Files.Names), rows);
+    QCOMPARE(w.window->SelectedRow(), selectedAfter);
+    QCOMPARE(w.window->cmdRemove()->isEnabled(), selectedAfter >= 0);
+    QVERIFY(w.doc.Changed);
+    QCOMPARE(Calls(w.notices), QStringList());
+  }
+
+  // With nothing selected Remove does nothing, not even mark a change; the
+  // list taking the focus selects nothing either.
+  void removeWithoutSelectionDoesNothing() {
+    ListedWindow w({"/w/a.htm", "/w/b.htm"});
+    w.window->SelectRow(-1);
+    QVERIFY(!w.window->cmdRemove()->isEnabled());
+    w.window->lbxFilenames()->setFocus();
+    QCOMPARE(w.window->SelectedRow(), -1);
+    QVERIFY(!w.window->cmdRemove()->isEnabled());
+    w.window->cmdRemove()->click();
+    QCOMPARE(w.Rows(), QStringList({"/w/a.htm", "/w/b.htm"}));
+    QVERIFY(!w.doc.Changed);
+  }
+
+  void importReplacesTheListWholesale() {
+    TempDir dir;
+    const std::string list = dir.Write("list.txt", "\"/w/x.htm\r\n/w/X.HTM\r\n/w/x.htm\"\r\n");
+    ListedWindow w({"/w/a.htm"});
+    w.doc.TagFile = "/w/site.tag";
+    w.doc.IsNewTag = false;
+    w.notices.dialogs.push_back({{list}});
+
+    w.window->mnuFileItem(kImport)->trigger();
+
+    QCOMPARE(w.Rows(), QStringList({"/w/x.htm", "/w/X.HTM", "/w/x.htm"}));
+    QCOMPARE(w.window->SelectedRow(), 0);
+    QVERIFY(w.doc.Changed);
+    QCOMPARE(w.doc.TagFile, std::string("/w/site.tag"));
+    QVERIFY(!w.doc.IsNewTag);
+    QCOMPARE(DialogAsked(w.notices.calls.front()),
+             QStringLiteral("Import List of Files | All Files (*.*)|*.*|Text Files (*.txt)|*.TXT"
+                            " | 2 | %1")
+                 .arg(2052 + 4096));
+  }
+
+  void importOfAMissingFileFails() {
+    TempDir dir;
+    ListedWindow w({"/w/a.htm"});
+    w.notices.dialogs.push_back({{dir.File("gone.txt")}});
+    w.window->mnuFileItem(kImport)->trigger();
+    QCOMPARE(Calls(w.notices),
+             QStringList({"open: Import List of Files", "error: Import failed."}));
+    QCOMPARE(w.Rows(), QStringList{"/w/a.htm"});
+    QVERIFY(!w.doc.Changed);
+  }
+
+  void exportWritesTheListAlone_data() {
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("two names") << QStringList{"/w/a.htm", "/w/b.htm"}
+                               << QByteArray("\"/w/a.htm\r\n/w/b.htm\"\r\n");
+    QTest::newRow("empty list") << QStringList() << QByteArray("\"\"\r\n");
+  }
+
+  void exportWritesTheListAlone() {
+    QFETCH(QStringList, listed);
+    QFETCH(QByteArray, bytes);
+    TempDir dir;
+    ListedWindow w(listed);
+    w.notices.dialogs.push_back({{dir.File("list.txt")}});
+    w.window->mnuFileItem(kExport)->trigger();
+    QCOMPARE(Bytes(ReadBytes(dir.File("list.txt"))), bytes);
+    QVERIFY(!w.doc.Changed);
+    QCOMPARE(DialogAsked(w.notices.calls.front()),
+             QStringLiteral("Export List of Files | All Files (*.*)|*.*|Text Files (*.TXT)|*.txt"
+                            " | 2 | %1")
+                 .arg(2052 + 2));
+  }
+
+  void exportThatCannotWriteSaysNothing() {
+    TempDir dir;
+    ListedWindow w({"/w/a.htm"});
+    w.notices.dialogs.push_back({{dir.File("no-folder/list.txt")}});
+    w.window->mnuFileItem(kExport)->trigger();
+    QCOMPARE(Calls(w.notices), QStringList{"save: Export List of Files"});
+  }
+};
+
+QTEST_MAIN(FileListCommandsTest)
+#include "file_list_commands_test.moc"

@@ -1,0 +1,333 @@
+// The main window: its layout, its two openings, the text boxes and the
+// list as mirrors of the document, the run buttons and the menus.
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "document/tag_formats.h"
+#include "support/temp_dir.h"
+#include "ui/twips.h"
+#include "window_test_support.h"
+
+using namespace wexpan;
+using namespace wexpan::test;
+
+namespace {
+
+QRect Expected(const TwipsRect& rect, const tgform& window) {
+  return ToPixels(rect, LogicalDpi(window));
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void opensOnANewDocument() {
+    OpenWindow w;
+    QVERIFY(w.outcome.RunWindow);
+    QCOMPARE(w.window->windowTitle(), QStringLiteral("Wexpan - new tag"));
+    QVERIFY(w.doc.IsNewTag);
+    QCOMPARE(w.doc.DialogFlags, 2052);
+    QVERIFY(!w.doc.Changed);
+    QVERIFY(w.window->tbxTagStart()->text().isEmpty());
+    QVERIFY(w.window->tbxTagEnd()->text().isEmpty());
+    QVERIFY(w.window->tbxData()->toPlainText().isEmpty());
+    QCOMPARE(w.window->lbxFilenames()->count(), 0);
+    QVERIFY(!w.window->cmdRemove()->isEnabled());
+    // Nothing is unsaved: closing asks nothing.
+    QVERIFY(w.window->close());
+    QCOMPARE(Calls(w.notices), QStringList());
+  }
+
+  void opensOnANamedTagFile_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("list with rows") << QStringLiteral("/w/a.htm\r\n/w/b.htm") << 0;
+    QTest::newRow("empty list") << QString() << -1;
+  }
+
+  void opensOnANamedTagFile() {
+    QFETCH(QString, list);
+    QFETCH(int, selected);
+    TempDir dir;
+    const std::string tagFile =
+        dir.Write("site.tag",
+                  "\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"menu\"\r\n\"" + list.toStdString() + "\"\r\n");
+    OpenWindow w("/tag/" + tagFile + "/tag/");
+    QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + tagFile));
+    QVERIFY(!w.doc.IsNewTag);
+    QVERIFY(!w.doc.Changed);
+    QCOMPARE(w.window->tbxTagStart()->text(), QStringLiteral("<!--s-->"));
+    QCOMPARE(w.window->tbxTagEnd()->text(), QStringLiteral("<!--e-->"));
+    QCOMPARE(w.window->tbxData()->toPlainText(), QStringLiteral("menu"));
+    QCOMPARE(w.Rows(), list.isEmpty() ? QStringList() : list.split(QStringLiteral("\r\n")));
+    QCOMPARE(w.window->SelectedRow(), selected);
+    QCOMPARE(w.window->cmdRemove()->isEnabled(), selected >= 0);
+  }
+
+  void layoutFollowsTheTwipsTable_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("top");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    const struct {
+      const char* name;
+      double left, top, width, height;
+    } controls[] = {
+        {"tbxTagStart", 1320, 120, 3492, 372},   {"tbxTagEnd", 1320, 720, 3492, 372},
+        {"Shape1", 4920, 120, 2772, 972},        {"Label3", 120, 1320, 975, 615},
+        {"tbxData", 1320, 1320, 6372, 852},      {"Label7", 120, 2400, 975, 255},
+        {"lbxFilenames", 1320, 2400, 6372, 816}, {"cmdAdd", 1320, 3600, 3132, 372},
+        {"cmdRemove", 4560, 3600, 3132, 372},    {"UpdateFiles", 120, 4440, 3732, 372},
+        {"ClearFiles", 3960, 4440, 3732, 372},
+    };
+    for (const auto& c : controls) {
+      QTest::newRow(c.name) << QString::fromLatin1(c.name) << c.left << c.top << c.width
+                            << c.height;
+    }
+  }
+
+  void layoutFollowsTheTwipsTable() {
+    QFETCH(QString, name);
+    QFETCH(double, left);
+    QFETCH(double, top);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    OpenWindow w;
+    auto* control = w.window->centralWidget()->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), Expected({left, top, width, height}, *w.window));
+  }
+
+  void windowHasAFixedClientAreaAndMenus() {
+    OpenWindow w;
+    const QSize client = Expected(tgform::kClientArea, *w.window).size();
+    QCOMPARE(w.window->centralWidget()->size(), client);
+    QCOMPARE(w.window->minimumSize(), w.window->maximumSize());
+    QVERIFY(!(w.window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.window->windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    QStringList file;
+    for (int i = 0; i < 10; ++i) {
+      const QAction* item = w.window->mnuFileItem(i);
+      file << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    }
+    QCOMPARE(file,
+             QStringList({"&New", "&Open...", "-", "&Save", "Save &As...", "-",
+                          "&Import List of Files...", "&Export List of Files...", "-", "&Exit"}));
+    QStringList help;
+    for (int i = 0; i < 4; ++i) {
+      const QAction* item = w.window->mnuHelpItem(i);
+      help << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    }
+    QCOMPARE(help, QStringList({"&Contents", "&Search for Help On...", "-", "&About Wexpan..."}));
+    for (int i = 0; i < 10; ++i) QVERIFY(w.window->mnuFileItem(i)->shortcut().isEmpty());
+  }
+
+  void tabOrderRunsAsNumbered() {
+    OpenWindow w;
+    const QWidget* expected[] = {w.window->tbxTagStart(), w.window->tbxTagEnd(),
+                                 w.window->tbxData(),     w.window->lbxFilenames(),
+                                 w.window->cmdAdd(),      w.window->cmdRemove(),
+                                 w.window->UpdateFiles(), w.window->ClearFiles()};
+    QWidget* at = w.window->tbxTagStart();
+    for (std::size_t i = 1; i < std::size(expected); ++i) {
+      do {
+        at = at->nextInFocusChain();
+      } while (at->focusPolicy() == Qt::NoFocus || !at->isVisibleTo(w.window.get()) ||
+               at->parentWidget() != w.window->centralWidget());
+      QCOMPARE(at->objectName(), expected[i]->objectName());
+    }
+  }
+
+  void logoCentring_data() {
+    QTest::addColumn<double>("pictureWidth");
+    QTest::addColumn<double>("pictureHeight");
+    QTest::addColumn<QPointF>("corner");
+    QTest::newRow("design sizes") << 2220.0 << 780.0 << QPointF(5196, 216);
+    QTest::newRow("picture fills the frame") << 2772.0 << 972.0 << QPointF(4920, 120);
+    QTest::newRow("picture larger than the frame") << 2972.0 << 1072.0 << QPointF(4820, 70);
+  }
+
+  void logoCentring() {
+    QFETCH(double, pictureWidth);
+    QFETCH(double, pictureHeight);
+    QFETCH(QPointF, corner);
+    QCOMPARE(CentredIn(tgform::kShape1, QSizeF(pictureWidth, pictureHeight)), corner);
+  }
+
+  // At this screen's resolution the logo (185 x 65 pixels) sits in the
+  // middle of its invisible frame.
+  void logoSitsInTheMiddleOfItsFrame() {
+    OpenWindow w;
+    QCOMPARE(w.window->Image1()->size(), QSize(185, 65));
+    QVERIFY(!w.window->Shape1()->isVisible());
+    const QPoint logo = w.window->Image1()->geometry().center();
+    const QPoint frame = w.window->Shape1()->geometry().center();
+    QVERIFY2((logo - frame).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("logo centre %1,%2, frame centre %3,%4")
+                            .arg(logo.x())
+                            .arg(logo.y())
+                            .arg(frame.x())
+                            .arg(frame.y())));
+  }
+
+  void tagCheck_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("refusal");  // empty when the run goes ahead
+    const QString blank = QStringLiteral("Tags can't resolve to blank spaces");
+    const QString equal = QStringLiteral("Tag Start must be different from Tag End!");
+    QTest::newRow("empty start tag") << ""
+                                     << "<!--e-->" << blank;
+    QTest::newRow("start tag of spaces") << "   "
+                                         << "<!--e-->" << blank;
+    QTest::newRow("end tag of spaces") << "<!--s-->"
+                                       << " " << blank;
+    QTest::newRow("two equal blank tags") << "  "
+                                          << "  " << blank;
+    QTest::newRow("equal tags") << "<!--x-->"
+                                << "<!--x-->" << equal;
+    QTest::newRow("tab is not blank") << "\t"
+                                      << "<!--e-->" << QString();
+    QTest::newRow("tags differ in letter case") << "<!--X-->"
+                                                << "<!--x-->" << QString();
+    QTest::newRow("tags differ by a leading space") << " <!--x-->"
+                                                    << "<!--x-->" << QString();
+  }
+
+  void tagCheck() {
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, refusal);
+    for (const char* button : {"UpdateFiles", "ClearFiles"}) {
+      OpenWindow w;
+      w.window->tbxTagStart()->setText(start);
+      w.window->tbxTagEnd()->setText(end);
+      w.doc.Changed = false;
+      w.window->findChild<QPushButton*>(QLatin1String(button))->click();
+      const QString said =
+          refusal.isEmpty() ? QStringLiteral("Files updated: 0\r\n\r\nChanges made: 0") : refusal;
+      QCOMPARE(Calls(w.notices), QStringList{QStringLiteral("info: ") + said});
+      QVERIFY2(!w.doc.Changed, button);
+    }
+  }
+
+  void runButtonsRewriteTheListedFiles() {
+    TempDir dir;
+    const std::string page = dir.Write("page.htm", "<p>x<!--s-->old<!--e-->y</p>");
+    OpenWindow w;
+    w.window->tbxTagStart()->setText(QStringLiteral("<!--s-->"));
+    w.window->tbxTagEnd()->setText(QStringLiteral("<!--e-->"));
+    w.window->tbxData()->setPlainText(QStringLiteral("new"));
+    w.doc.Files.Names = {page};
+    w.window->UpdateVis();
+    w.doc.Changed = false;
+
+    w.window->UpdateFiles()->click();
+    QCOMPARE(Bytes(ReadBytes(page)), QByteArray("<p>x<!--s-->new<!--e-->y</p>"));
+    w.window->ClearFiles()->click();
+    QCOMPARE(Bytes(ReadBytes(page)), QByteArray("<p>x<!--s--><!--e-->y</p>"));
+    QCOMPARE(Calls(w.notices), QStringList({"info: Files updated: 1\r\n\r\nChanges made: 1",
+                                            "info: Files updated: 1\r\n\r\nChanges made: 1"}));
+    QVERIFY(!w.doc.Changed);
+    QCOMPARE(Strings(w.doc.Files.Names), QStringList{QString::fromStdString(page)});
+  }
+
+  void typingMarksTheDocumentChanged_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("start tag") << QStringLiteral("tbxTagStart");
+    QTest::newRow("end tag") << QStringLiteral("tbxTagEnd");
+    QTest::newRow("between text") << QStringLiteral("tbxData");
+  }
+
+  void typingMarksTheDocumentChanged() {
+    QFETCH(QString, box);
+    OpenWindow w;
+    auto* widget = w.window->findChild<QWidget*>(box);
+    QTest::keyClicks(widget, QStringLiteral("ab"));
+    QVERIFY(w.doc.Changed);
+    const std::string typed = w.doc.TagStart + w.doc.TagEnd + w.doc.BetweenText;
+    QCOMPARE(Bytes(typed), QByteArray("ab"));
+    // Typed and deleted again: still changed.
+    w.doc.Changed = false;
+    QTest::keyClick(widget, Qt::Key_C);
+    QTest::keyClick(widget, Qt::Key_Backspace);
+    QVERIFY(w.doc.Changed);
+    QCOMPARE(Bytes(w.doc.TagStart + w.doc.TagEnd + w.doc.BetweenText), QByteArray("ab"));
+  }
+
+  // Showing a document and copying it back from the boxes changes no byte.
+  void showingTheDocumentChangesNoByte_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("CR LF lines") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("LF and lone CR mixed") << QByteArray("a\nb\rc\r\nd");
+    QTest::newRow("bytes that are not UTF-8") << QByteArray("caf\xe9 \xff");
+    QTest::newRow("UTF-8 with no-break space") << QByteArray("\xc2\xa0\xe2\x82\xac");
+    QTest::newRow("long text") << QByteArray(40000, 'x');
+  }
+
+  void showingTheDocumentChangesNoByte() {
+    QFETCH(QByteArray, text);
+    OpenWindow w;
+    const std::string bytes = text.toStdString();
+    w.doc.TagStart = bytes + "<s>";
+    w.doc.TagEnd = bytes + "<e>";
+    w.doc.BetweenText = bytes;
+    w.doc.Files.Names = {bytes, "second"};
+    w.window->UpdateVis();
+    QCOMPARE(Bytes(w.doc.TagStart), Bytes(bytes + "<s>"));
+    QCOMPARE(Bytes(w.doc.TagEnd), Bytes(bytes + "<e>"));
+    QCOMPARE(Bytes(w.doc.BetweenText), text);
+    QCOMPARE(Strings(w.doc.Files.Names), Strings({bytes, "second"}));
+    QCOMPARE(w.window->lbxFilenames()->count(), 2);
+  }
+
+  void helpMenu_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("command");
+    QTest::newRow("Contents") << 0 << QStringLiteral("help: ") << int(HelpCommand::Contents);
+    QTest::newRow("Search") << 1 << QStringLiteral("help: ") << int(HelpCommand::Keyword);
+    QTest::newRow("separator") << 2 << QString() << 0;
+    QTest::newRow("About") << 3 << QStringLiteral("about: ") << 0;
+  }
+
+  // The help and About commands open their viewer or window and leave the
+  // document alone, changed or not.
+  void helpMenu() {
+    QFETCH(int, index);
+    QFETCH(QString, call);
+    QFETCH(int, command);
+    OpenWindow w;
+    w.doc.Changed = true;
+    w.window->mnuHelpItem(index)->trigger();
+    w.window->mnuHelpItem(index)->trigger();
+    QCOMPARE(Calls(w.notices), call.isEmpty() ? QStringList() : QStringList({call, call}));
+    if (call.startsWith(QStringLiteral("help"))) {
+      QCOMPARE(int(w.notices.calls.back().help), command);
+    }
+    QVERIFY(w.doc.Changed);
+  }
+
+  void fileMenuSeparatorsDoNothing() {
+    OpenWindow w;
+    w.doc.Changed = true;
+    for (int index : {2, 5, 8}) w.window->mnuFileItem(index)->trigger();
+    QCOMPARE(Calls(w.notices), QStringList());
+    QVERIFY(w.doc.Changed);
+    QVERIFY(w.window->isVisible());
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,261 @@
+// The Qt side of the notices: message boxes as set up (never shown: a box
+// left open under the offscreen platform would wait for ever), the file
+// dialogs' filters and flags, the help page, and the About and Working
+// windows.
+#include "ui/qt_notices.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "support/temp_dir.h"
+#include "ui/about_form.h"
+#include "ui/file_dialogs.h"
+#include "ui/help_file.h"
+#include "ui/twips.h"
+#include "ui/working_window.h"
+
+using namespace wexpan;
+
+Q_DECLARE_METATYPE(QMessageBox::Icon)
+
+namespace {
+
+QStringList ListedNames(QFileDialog& dialog) {
+  auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+  QStringList names;
+  if (!view || !view->model()) return names;
+  const QModelIndex root = view->rootIndex();
+  for (int r = 0; r < view->model()->rowCount(root); ++r) {
+    names << view->model()->index(r, 0, root).data().toString();
+  }
+  names.sort();
+  return names;
+}
+
+}  // namespace
+
+class QtNoticesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+  void messageBoxes_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::addColumn<int>("buttons");
+    QTest::newRow("information, 64")
+        << int(BoxStyle::Info) << "Wexpan" << QMessageBox::Information << int(QMessageBox::Ok);
+    QTest::newRow("plain, 0") << int(BoxStyle::Plain) << "Wexpan" << QMessageBox::NoIcon
+                              << int(QMessageBox::Ok);
+    QTest::newRow("error, 10") << int(BoxStyle::Error) << "Wexpan error" << QMessageBox::Critical
+                               << int(QMessageBox::Ok);
+    QTest::newRow("question, 35") << int(BoxStyle::Question) << "Wexpan" << QMessageBox::Question
+                                  << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  }
+
+  void messageBoxes() {
+    QFETCH(int, style);
+    QFETCH(QString, title);
+    QFETCH(QMessageBox::Icon, icon);
+    QFETCH(int, buttons);
+    const auto box =
+        MakeMessageBox(BoxStyle(style), "Files updated: 1\r\n\r\n<b>a & b</b>", nullptr);
+    QCOMPARE(box->windowTitle(), title);
+    QCOMPARE(box->icon(), icon);
+    QCOMPARE(int(box->standardButtons()), buttons);
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->text(), QStringLiteral("Files updated: 1\n\n<b>a & b</b>"));
+  }
+
+  // Escape and the close box of the question give its escape button:
+  // Cancel, which answers 2.
+  void questionAnswers() {
+    const auto box =
+        MakeMessageBox(BoxStyle::Question, "Do you want to save your changes?", nullptr);
+    QCOMPARE(box->escapeButton(), box->button(QMessageBox::Cancel));
+    QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+    QCOMPARE(ToAnswer(QMessageBox::Yes), Answer::Yes);
+    QCOMPARE(ToAnswer(QMessageBox::No), Answer::No);
+    QCOMPARE(ToAnswer(QMessageBox::Cancel), Answer::Cancel);
+    QCOMPARE(int(ToAnswer(QMessageBox::Cancel)), 2);
+  }
+
+  void nameFilters_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("qtFilters");
+    QTest::newRow("Add") << "All Files (*.*)|*.*|HTML Files (*.htm)|*.HTM"
+                         << QStringList{"All Files (*)", "HTML Files (*.htm *.html)"};
+    QTest::newRow("Open") << "All Files (*.*)|*.*|TAG Files (*.tag)|*.TAG"
+                          << QStringList{"All Files (*)", "TAG Files (*.tag)"};
+    QTest::newRow("Export") << "All Files (*.*)|*.*|Text Files (*.TXT)|*.txt"
+                            << QStringList{"All Files (*)", "Text Files (*.txt)"};
+    QTest::newRow("several patterns, html first")
+        << "Pages|*.HTML;*.shtml" << QStringList{"Pages (*.htm *.html *.shtml)"};
+    QTest::newRow("label without patterns, pair cut short")
+        << "Tags|*.tag|Dangling" << QStringList{"Tags (*.tag)"};
+  }
+
+  void nameFilters() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, qtFilters);
+    QCOMPARE(NameFilters(filter.toStdString()), qtFilters);
+  }
+
+  void fileDialogSetUp_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<bool>("confirmOverwrite");
+    QTest::newRow("Add: several files")
+        << false << 2052 + 4096 + 512 + 0x80000 << int(QFileDialog::ExistingFiles) << true;
+    QTest::newRow("Open: file must exist")
+        << false << 2052 + 4096 << int(QFileDialog::ExistingFile) << true;
+    QTest::newRow("Save As: ask before overwriting")
+        << true << 2052 + 2 << int(QFileDialog::AnyFile) << true;
+    QTest::newRow("save without the overwrite flag")
+        << true << 2052 << int(QFileDialog::AnyFile) << false;
+  }
+
+  void fileDialogSetUp() {
+    QFETCH(bool, save);
+    QFETCH(int, flags);
+    QFETCH(int, fileMode);
+    QFETCH(bool, confirmOverwrite);
+    QFileDialog dialog;
+    ConfigureFileDialog(dialog,
+                        {"Save As", "All Files (*.*)|*.*|TAG Files (*.TAG)|*.tag", 2, flags},
+                        save ? DialogKind::Save : DialogKind::Open);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Save As"));
+    QCOMPARE(int(dialog.fileMode()), fileMode);
+    QCOMPARE(dialog.acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QCOMPARE(!dialog.testOption(QFileDialog::DontConfirmOverwrite), confirmOverwrite);
+    QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("TAG Files (*.tag)"));
+  }
+
+  // The dialog lists names in any letter case, .htm and .html together, and
+  // names without a dot under "All Files".
+  void fileDialogListsNamesInAnyCase_data() {
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("HTML Files") << 2 << QStringList{"A.HTM", "b.htm", "c.Html"};
+    QTest::newRow("All Files") << 1 << QStringList{"A.HTM", "b.htm", "c.Html", "d.txt", "noext"};
+  }
+
+  void fileDialogListsNamesInAnyCase() {
+    QFETCH(int, filterIndex);
+    QFETCH(QStringList, listed);
+    test::TempDir dir;
+    for (const char* name : {"A.HTM", "b.htm", "c.Html", "d.txt", "noext"}) dir.Write(name, "");
+    QFileDialog dialog;
+    ConfigureFileDialog(dialog,
+                        {"Add Filename", "All Files (*.*)|*.*|HTML Files (*.htm)|*.HTM",
+                         filterIndex, 2052 + 4096 + 512},
+                        DialogKind::Open);
+    dialog.setDirectory(QString::fromStdString(dir.path()));
+    dialog.show();
+    QTRY_COMPARE(ListedNames(dialog), listed);
+    dialog.reject();
+  }
+
+  void helpIsLookedForBesideTheProgramFirst() {
+    const QStringList folders = HelpFolders(QStringLiteral("/opt/wexpan/bin"));
+    QVERIFY(folders.size() >= 2);
+    QCOMPARE(folders[0], QStringLiteral("/opt/wexpan/bin"));
+    QCOMPARE(folders[1], QStringLiteral("/opt/wexpan/share/doc/wexpan"));
+  }
+
+  void helpOpensAtTheTopOrAtTheIndex() {
+    const QString page = QStringLiteral(WEXPAN_HELP_PAGE);
+    QCOMPARE(HelpUrl(page, HelpCommand::Contents), QUrl::fromLocalFile(page));
+    QCOMPARE(HelpUrl(page, HelpCommand::Keyword).fragment(), QStringLiteral("index"));
+    // The page has the place the search opens at.
+    QFile file(page);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("id=\"index\""));
+  }
+
+  void workingWindowClosesItselfAfter700ms() {
+    QtNotices notices;
+    QElapsedTimer clock;
+    QString caption;
+    QTimer::singleShot(100, [&caption] {
+      if (QWidget* shown = QApplication::activeModalWidget()) caption = shown->windowTitle();
+    });
+    clock.start();
+    notices.ShowWorking("Wexpan will clear /w/site.tag");
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(caption, QStringLiteral("Wexpan will clear /w/site.tag"));
+    QVERIFY2(elapsed >= 650 && elapsed < 3000, qPrintable(QString::number(elapsed)));
+  }
+
+  void workingWindowLayout() {
+    Working working(QStringLiteral("Wexpan"));
+    const Dpi dpi = LogicalDpi(working);
+    QCOMPARE(working.size(), ToPixels({0, 0, 4140, 456}, dpi).size());
+    QVERIFY(!(working.windowFlags() & Qt::WindowCloseButtonHint));
+    auto* label = working.findChild<QLabel*>(QStringLiteral("Label1"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("Working ..."));
+    QCOMPARE(label->geometry(), ToPixels({120, 120, 3855, 255}, dpi));
+  }
+
+  void aboutWindowLayout() {
+    AboutForm about;
+    const Dpi dpi = LogicalDpi(about);
+    QCOMPARE(about.windowTitle(), QStringLiteral("About Wexpan"));
+    QCOMPARE(about.size(), ToPixels({0, 0, 2760, 1572}, dpi).size());
+    QVERIFY(!(about.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(about.windowFlags() & Qt::WindowMinimizeButtonHint));
+    const struct {
+      const char* name;
+      const char* text;
+    } labels[] = {{"Label1", "Wexpan"}, {"Label3", "version 1.0"}};
+    for (const auto& l : labels) {
+      auto* label = about.findChild<QLabel*>(QLatin1String(l.name));
+      QVERIFY2(label, l.name);
+      QCOMPARE(label->text(), QString::fromLatin1(l.text));
+    }
+    auto* image = about.findChild<QLabel*>(QStringLiteral("Image1"));
+    QCOMPARE(image->size(), QSize(32, 32));
+    QCOMPARE(image->pos(), ToPixels({2040, 120, 0, 0}, dpi).topLeft());
+    auto* ok = about.findChild<QPushButton*>(QStringLiteral("cmdOk"));
+    QCOMPARE(ok->text(), QStringLiteral("&Ok"));
+    QCOMPARE(ok->geometry(), ToPixels({120, 1080, 2535, 375}, dpi));
+  }
+
+  // The About window waits, modal, until its Ok button is pressed.
+  void aboutWindowClosesOnOk() {
+    QtNotices notices;
+    bool pressed = false;
+    QTimer::singleShot(50, [&pressed] {
+      QWidget* shown = QApplication::activeModalWidget();
+      if (!shown) return;
+      QCOMPARE(shown->focusWidget(), shown->findChild<QPushButton*>(QStringLiteral("cmdOk")));
+      shown->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+      pressed = true;
+    });
+    // Should the Ok button not close it, the test must still end.
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    connect(&fallback, &QTimer::timeout, [] {
+      if (QWidget* shown = QApplication::activeModalWidget()) shown->close();
+    });
+    fallback.start(3000);
+    notices.ShowAbout();
+    QVERIFY(pressed);
+  }
+};
+
+QTEST_MAIN(QtNoticesTest)
+#include "qt_notices_test.moc"

@@ -1,0 +1,69 @@
+// What the window tests share: a main window opened by the real start-up
+// over a scripted user, and readable views of what it did.
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QListWidget>
+#include <QStringList>
+#include <memory>
+#include <string>
+
+#include "document/tag_document.h"
+#include "startup/startup.h"
+#include "support/scripted_notices.h"
+#include "ui/main_window.h"
+
+namespace wexpan::test {
+
+inline QByteArray Bytes(const std::string& text) { return QByteArray::fromStdString(text); }
+
+// The notices shown, as "kind: text" lines.
+inline QStringList Calls(const ScriptedNotices& notices) {
+  QStringList lines;
+  for (const std::string& line : notices.Lines()) lines << QString::fromStdString(line);
+  return lines;
+}
+
+// A file dialog as it was asked for: "TITLE | FILTER | INDEX | FLAGS".
+inline QString DialogAsked(const NoticeCall& call) {
+  const FileDialogRequest& r = call.dialog;
+  return QStringLiteral("%1 | %2 | %3 | %4")
+      .arg(QString::fromStdString(r.Title), QString::fromStdString(r.Filter))
+      .arg(r.FilterIndex)
+      .arg(r.Flags);
+}
+
+inline QStringList Strings(const std::vector<std::string>& texts) {
+  QStringList out;
+  for (const std::string& text : texts) out << QString::fromStdString(text);
+  return out;
+}
+
+// The main window after the start-up on `commandLine` (a new document when
+// it names no tag file), shown on the offscreen screen.
+struct OpenWindow {
+  explicit OpenWindow(const std::string& commandLine = "") {
+    // Closing the window in a test must not end the test's event loops.
+    QApplication::setQuitOnLastWindowClosed(false);
+    window = std::make_unique<tgform>(doc, notices);
+    outcome = RunStartup(commandLine, doc, notices, *window);
+    window->show();
+  }
+
+  // The rows of the file list as the list box shows them.
+  QStringList Rows() const {
+    QStringList rows;
+    for (int r = 0; r < window->lbxFilenames()->count(); ++r) {
+      rows << window->lbxFilenames()->item(r)->text();
+    }
+    return rows;
+  }
+
+  TagDocument doc;
+  ScriptedNotices notices;
+  std::unique_ptr<tgform> window;
+  StartupOutcome outcome;
+};
+
+}  // namespace wexpan::test
