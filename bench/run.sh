@@ -9,6 +9,8 @@
 #   big   one page of 200 MB with 200,000 blocks
 # Each tool is run RUNS times on its own copy of a corpus; the best time
 # counts. Both tools rewrite every file on every run, so the runs are alike.
+# Only wexpan flushes its files to the disk before it ends; the column
+# "unflushed" is wexpan with its flushes turned into no-ops.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -86,6 +88,9 @@ best_of() {
   local best="" mem="" stats
   stats=$(mktemp)
   for _ in $(seq "$runs"); do
+    # Each run starts with nothing dirty: one tool's flush must not pay for
+    # what the other left unwritten.
+    sync
     /usr/bin/time -o "$stats" -f '%e %M' "$@" >/dev/null 2>&1 || true
     local t m
     read -r t m < "$stats"
