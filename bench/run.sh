@@ -9,8 +9,9 @@
 #   big   one page of 200 MB with 200,000 blocks
 # Each tool is run RUNS times on its own copy of a corpus; the best time
 # counts. Both tools rewrite every file on every run, so the runs are alike.
-# Only wexpan flushes its files to the disk before it ends; the column
-# "unflushed" is wexpan with its flushes turned into no-ops.
+# Only wexpan flushes its files to the disk before it ends: "unflushed" is
+# wexpan with its flushes turned into no-ops, and "perl + sync" is perl
+# followed by sync, each compared with the other tool on equal terms.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -109,17 +110,20 @@ measure() {  # measure NAME
   read -r wt wm < <(best_of "$wexpan" --console "/tag/$wdir.tag/tag/" /update/)
   read -r nt _ < <(best_of env LD_PRELOAD="$noflush" "$wexpan" --console "/tag/$wdir.tag/tag/" /update/)
   read -r pt pm < <(best_of bash -c 'cd "$1" && find . -name "*.html" -print0 | xargs -0 perl -0777 -i -pe "$2"' _ "$pdir" "$perl_edit")
+  read -r st _ < <(best_of bash -c 'cd "$1" && find . -name "*.html" -print0 | xargs -0 perl -0777 -i -pe "$2" && sync' _ "$pdir" "$perl_edit")
   if ! cmp -s <(cd "$wdir" && find . -name '*.html' | sort | xargs cat) <(cd "$pdir" && find . -name '*.html' | sort | xargs cat); then
     echo "$name: wexpan and perl disagree on the result" >&2
     exit 1
   fi
   local largest
   largest=$(find "$wdir" -name '*.html' -printf '%s\n' | sort -n | tail -n 1)
-  printf '%-5s wexpan %6.2f s %7d KiB | perl %6.2f s %7d KiB | ratio %.2f | unflushed %6.2f s | peak/largest file %.2f\n' \
-    "$name" "$wt" "$wm" "$pt" "$pm" "$(awk "BEGIN{print $wt/$pt}")" "$nt" \
-    "$(awk "BEGIN{print $wm*1024/$largest}")"
+  printf '| %s | %.2f s | %.2f s | %.2f | %.2f s | %.2f | %.2f s | %.2f | %d KiB | %d KiB | %.2f |\n' \
+    "$name" "$wt" "$pt" "$(awk "BEGIN{print $wt/$pt}")" "$nt" "$(awk "BEGIN{print $nt/$pt}")" \
+    "$st" "$(awk "BEGIN{print $wt/$st}")" "$wm" "$pm" "$(awk "BEGIN{print $wm*1024/$largest}")"
 }
 
+echo "| corpus | wexpan | perl | ratio | wexpan unflushed | ratio | perl + sync | ratio | wexpan peak | perl peak | wexpan peak / largest file |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
 prepare many make_many
 prepare big make_big
 measure many

@@ -117,7 +117,8 @@ void FileListCommands::ExportCode() {
   try {
     TagExport(doc_, chosen);
   } catch (...) {
-    // Export reports nothing, as the other list commands.
+    // Silence here would let the user believe the list was written.
+    notices_.ShowError(ErrorText(CurrentFailure()));
   }
 }
 

@@ -225,12 +225,14 @@ class FileListCommandsTest : public QObject {
                  .arg(2052 + 2));
   }
 
-  void exportThatCannotWriteSaysNothing() {
+  void exportThatCannotWriteSaysWhy() {
     TempDir dir;
     ListedWindow w({"/w/a.htm"});
     w.notices.dialogs.push_back({{dir.File("no-folder/list.txt")}});
     w.window->mnuFileItem(kExport)->trigger();
-    QCOMPARE(Calls(w.notices), QStringList{"save: Export List of Files"});
+    QCOMPARE(Calls(w.notices),
+             QStringList({"save: Export List of Files", "error: Error:  Path not found 76"}));
+    QVERIFY(!w.doc.Changed);
   }
 };
 
