@@ -128,7 +128,10 @@ bool FileExists(const std::string& name, FileIdentity* identity) {
 
 void ReadTextFileInto(const std::string& name, std::string& buffer) {
   CheckName(name, "ReadTextFile");
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Reading a page should not dirty its inode with a new access time; only
+  // the file's owner may ask for that, so others read it the plain way.
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) RaiseFileError(errno, "ReadTextFile");
   try {
     struct stat st;
