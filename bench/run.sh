@@ -7,8 +7,9 @@
 # Corpora (made once under bench/out/, several GB of free disk needed):
 #   many  10,000 pages of 20 KB with two blocks each
 #   big   one page of 200 MB with 200,000 blocks
-# Each tool is run RUNS times on its own copy of a corpus; the best time
-# counts. Both tools rewrite every file on every run, so the runs are alike.
+# Each tool works on its own copy of a corpus, RUNS rounds (default 5) in
+# which the tools take turns; the median counts. Both tools rewrite every
+# file on every run, so the runs are alike.
 # Only wexpan flushes its files to the disk before it ends: "unflushed" is
 # wexpan with its flushes turned into no-ops, and "perl + sync" is perl
 # followed by sync, each compared with the other tool on equal terms.
@@ -18,7 +19,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 wexpan=$(cd "$build" && pwd)/wexpan
 out=$here/out
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 start='<!-- menu -->'
 end='<!-- /menu -->'
 new='<ul><li>NEW</li></ul>'
@@ -84,38 +85,52 @@ prepare() {  # prepare NAME MAKER
   done
 }
 
-# best_of CMD...: prints "seconds peak_kib" of the fastest of $runs runs.
-best_of() {
-  local best="" mem="" stats
+# timed CMD...: runs CMD once and prints "seconds peak_kib". Each run starts
+# with nothing dirty: one tool's flush must not pay for what another left
+# unwritten.
+timed() {
+  local stats t m
   stats=$(mktemp)
-  for _ in $(seq "$runs"); do
-    # Each run starts with nothing dirty: one tool's flush must not pay for
-    # what the other left unwritten.
-    sync
-    /usr/bin/time -o "$stats" -f '%e %M' "$@" >/dev/null 2>&1 || true
-    local t m
-    read -r t m < "$stats"
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; mem=$m; fi
-  done
+  sync
+  /usr/bin/time -o "$stats" -f '%e %M' "$@" >/dev/null 2>&1 || true
+  read -r t m < "$stats"
   rm -f "$stats"
-  echo "$best $mem"
+  echo "$t $m"
 }
+
+# median FILE: the median of the numbers in FILE, one a line.
+median() { sort -n "$1" | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 measure() {  # measure NAME
   local name=$1
   local wdir=$out/$name-wexpan pdir=$out/$name-perl
+  local wexpan_cmd=("$wexpan" --console "/tag/$wdir.tag/tag/" /update/)
+  local perl_cmd=(bash -c 'cd "$1" && find . -name "*.html" -print0 | xargs -0 perl -0777 -i -pe "$2" && { [ -z "$3" ] || sync; }' _ "$pdir" "$perl_edit")
   # A first run of each brings the files to their updated form and into the cache.
-  "$wexpan" --console "/tag/$wdir.tag/tag/" /update/ 2>/dev/null
-  (cd "$pdir" && find . -name '*.html' -print0 | xargs -0 perl -0777 -i -pe "$perl_edit")
-  read -r wt wm < <(best_of "$wexpan" --console "/tag/$wdir.tag/tag/" /update/)
-  read -r nt _ < <(best_of env LD_PRELOAD="$noflush" "$wexpan" --console "/tag/$wdir.tag/tag/" /update/)
-  read -r pt pm < <(best_of bash -c 'cd "$1" && find . -name "*.html" -print0 | xargs -0 perl -0777 -i -pe "$2"' _ "$pdir" "$perl_edit")
-  read -r st _ < <(best_of bash -c 'cd "$1" && find . -name "*.html" -print0 | xargs -0 perl -0777 -i -pe "$2" && sync' _ "$pdir" "$perl_edit")
+  "${wexpan_cmd[@]}" 2>/dev/null
+  "${perl_cmd[@]}" ""
+  # The tools take turns in every round, so a disk that speeds up or slows
+  # down over the minutes favours none of them; the median round counts.
+  local times=$out/times-$name
+  rm -rf "$times" && mkdir -p "$times"
+  for _ in $(seq "$runs"); do
+    timed "${wexpan_cmd[@]}" >> "$times/wexpan"
+    timed env LD_PRELOAD="$noflush" "${wexpan_cmd[@]}" >> "$times/unflushed"
+    timed "${perl_cmd[@]}" "" >> "$times/perl"
+    timed "${perl_cmd[@]}" sync >> "$times/perlsync"
+  done
+  for tool in wexpan unflushed perl perlsync; do
+    cut -d' ' -f1 "$times/$tool" > "$times/$tool.s"
+    cut -d' ' -f2 "$times/$tool" > "$times/$tool.kib"
+  done
   if ! cmp -s <(cd "$wdir" && find . -name '*.html' | sort | xargs cat) <(cd "$pdir" && find . -name '*.html' | sort | xargs cat); then
     echo "$name: wexpan and perl disagree on the result" >&2
     exit 1
   fi
-  local largest
+  local wt nt pt st wm pm largest
+  wt=$(median "$times/wexpan.s"); nt=$(median "$times/unflushed.s")
+  pt=$(median "$times/perl.s"); st=$(median "$times/perlsync.s")
+  wm=$(sort -n "$times/wexpan.kib" | tail -n 1); pm=$(sort -n "$times/perl.kib" | tail -n 1)
   largest=$(find "$wdir" -name '*.html' -printf '%s\n' | sort -n | tail -n 1)
   printf '| %s | %.2f s | %.2f s | %.2f | %.2f s | %.2f | %.2f s | %.2f | %d KiB | %d KiB | %.2f |\n' \
     "$name" "$wt" "$pt" "$(awk "BEGIN{print $wt/$pt}")" "$nt" "$(awk "BEGIN{print $nt/$pt}")" \
