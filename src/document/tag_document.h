@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/text.h"
+
 namespace wexpan {
 
 class Notices;
@@ -17,8 +19,6 @@ struct FileList {
   std::vector<std::string> Names;
   std::size_t Count() const { return Names.size(); }
 };
-
-inline constexpr const char* kNewLine = "\r\n";
 
 struct TagDocument {
   // Shared by every part of the program.

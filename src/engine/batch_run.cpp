@@ -9,6 +9,7 @@
 #include "engine/error.h"
 #include "engine/file_io.h"
 #include "engine/tag_splice.h"
+#include "engine/text.h"
 
 namespace wexpan {
 
@@ -23,8 +24,6 @@ namespace {
 // shows notices, a group's after its commit, so they come in list order.
 constexpr std::size_t kGroupFiles = 256;
 constexpr std::size_t kGroupBytes = 64 * 1024 * 1024;
-
-const char* const kNewLine = "\r\n";
 
 struct Report {
   bool error;  // an error box rather than an information box
@@ -159,8 +158,7 @@ class Run {
       // The splice comes before the write: a missing end tag is what the
       // user hears of, and the blocks before it still count.
       SpliceTags(
-          job_.TagStart, job_.TagEnd, job_.Between, source_, [](std::string_view) {},
-          changeCount_);
+          job_.TagStart, job_.TagEnd, job_.Between, source_, [](std::string_view) {}, changeCount_);
       throw *refused;
     }
     ReplacementFile& file = *outcome.replacement;

@@ -172,9 +172,13 @@ void WriteTextFile(const std::string& name, std::string_view content) {
   file.Finish();
   file.SyncData();
   file.Commit();
-  FileSystemSync sync;
-  sync.Remember(file);
-  sync.SyncAll();
+  // The rename is durable once the folder's entry is: flushing the folder
+  // alone spares a save the wait for whatever else is dirty on the disk.
+  const int folder = ::open(FolderOf(file.target()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) RaiseFileError(errno, "WriteTextFile");
+  const int failed = ::fsync(folder) != 0 ? errno : 0;
+  ::close(folder);
+  if (failed != 0) RaiseFileError(failed, "WriteTextFile");
 }
 
 ReplacementFile::ReplacementFile(const std::string& name) {
@@ -182,9 +186,10 @@ ReplacementFile::ReplacementFile(const std::string& name) {
   CheckName(name, kSource);
   IgnoreFileSizeSignal();
   struct stat st;
-  target_ = FollowLinks(name, kSource, st, exists_);
+  bool exists = false;
+  target_ = FollowLinks(name, kSource, st, exists);
 
-  if (exists_) {
+  if (exists) {
     if (S_ISDIR(st.st_mode)) RaiseFileError(EISDIR, kSource);
     if (!S_ISREG(st.st_mode)) RaiseFileError(EINVAL, kSource);
     // Root could write anything; a file nobody may write is still meant to
@@ -222,7 +227,7 @@ ReplacementFile::ReplacementFile(const std::string& name) {
   tempUid_ = tempStat.st_uid;
   tempGid_ = tempStat.st_gid;
   tempMode_ = tempStat.st_mode & 07777;
-  if (!exists_) {
+  if (!exists) {
     uid_ = tempUid_;
     gid_ = tempGid_;
   }
@@ -233,7 +238,6 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
       temp_(std::move(other.temp_)),
       fd_(other.fd_),
       device_(other.device_),
-      exists_(other.exists_),
       uid_(other.uid_),
       gid_(other.gid_),
       mode_(other.mode_),

@@ -87,7 +87,6 @@ class ReplacementFile {
   std::string temp_;
   int fd_ = -1;
   dev_t device_ = 0;
-  bool exists_ = false;
   uid_t uid_ = 0;
   gid_t gid_ = 0;
   mode_t mode_ = 0;

@@ -6,6 +6,9 @@
 
 namespace wexpan {
 
+// The line separator of file lists, tag files and the program's messages.
+inline constexpr const char* kNewLine = "\r\n";
+
 // Replaces every occurrence of `searched` in `text` by `replacement`, in place.
 //
 //   std::string s = "aabb";
