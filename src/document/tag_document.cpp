@@ -1,6 +1,6 @@
 #include "document/tag_document.h"
 
-#include "engine/batch_run.h"
+#include "engine/text.h"
 
 namespace wexpan {
 
@@ -32,20 +32,5 @@ void ResetToNewDocument(TagDocument& doc) {
   doc.Files.Names.clear();
   doc.TagFile.clear();
 }
-
-namespace {
-
-void RunOverFiles(TagDocument& doc, Notices& notices, std::string_view between) {
-  const BatchJob job{doc.Files.Names, doc.TagStart, doc.TagEnd, between, doc.ShowSummary};
-  RunBatch(job, notices, doc.ChangeCount);
-}
-
-}  // namespace
-
-void UpdateAllFiles(TagDocument& doc, Notices& notices) {
-  RunOverFiles(doc, notices, doc.BetweenText);
-}
-
-void EmptyAllFiles(TagDocument& doc, Notices& notices) { RunOverFiles(doc, notices, {}); }
 
 }  // namespace wexpan

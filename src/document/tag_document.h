@@ -10,8 +10,6 @@
 
 namespace wexpan {
 
-class Notices;
-
 // The list of HTML files, in list order. Names need not be unique: a list
 // read from a file is taken as it stands, empty names and repeats included.
 // The list box of the main window shows Names[r] in row r.
@@ -27,8 +25,6 @@ struct TagDocument {
   std::string TagEnd;
   std::string BetweenText;
   FileList Files;
-  std::int64_t ChangeCount = 0;  // blocks replaced by the last batch run
-  bool ShowSummary = false;      // whether a batch run ends with its summary
 
   // The main window's record of the document.
   std::string TagFile;    // full path of its tag file; empty for a new document
@@ -51,12 +47,5 @@ void RevertFilenames(const FileList& list, std::string& joined);
 // no tag file. Leaves Changed to the caller, who clears it after showing the
 // document.
 void ResetToNewDocument(TagDocument& doc);
-
-// The two runs over the listed files with the document's tags: one puts
-// BetweenText between them, the other empties every block. Each reports its
-// failures through `notices`, sets ChangeCount and ends with the summary
-// when ShowSummary is set. Needs non-empty tags.
-void UpdateAllFiles(TagDocument& doc, Notices& notices);
-void EmptyAllFiles(TagDocument& doc, Notices& notices);
 
 }  // namespace wexpan

@@ -56,6 +56,11 @@ inline constexpr std::int32_t ErrMissingTagEnd = -2147221489;
 // The number and description that the file-error table gives `err`.
 ErrorRecord FileErrorRecord(int err, std::string source);
 
+// The failure being handled, as a record; call it only inside a catch
+// block. A WexpanError gives its own record, running out of memory gives
+// "Out of memory" (7) with `source`; anything else is thrown on.
+ErrorRecord CurrentFailure(std::string source);
+
 // "Error:  DESCRIPTION NUMBER": how an error box words a failure.
 std::string ErrorText(const ErrorRecord& record);
 

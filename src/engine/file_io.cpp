@@ -130,34 +130,30 @@ void ReadTextFileInto(const std::string& name, std::string& buffer) {
   CheckName(name, "ReadTextFile");
   // Reading a page should not dirty its inode with a new access time; only
   // the file's owner may ask for that, so others read it the plain way.
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOATIME);
-  if (fd < 0 && errno == EPERM) fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) RaiseFileError(errno, "ReadTextFile");
-  try {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) RaiseFileError(errno, "ReadTextFile");
-    if (S_ISDIR(st.st_mode)) RaiseFileError(EISDIR, "ReadTextFile");
-    // The size is a hint: a file that grows or shrinks while it is read is
-    // read to its real end.
-    const std::size_t expected = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
-    buffer.resize(expected + 1);
-    std::size_t have = 0;
-    for (;;) {
-      if (have == buffer.size()) buffer.resize(std::max<std::size_t>(buffer.size() * 2, 4096));
-      const ssize_t n = ::read(fd, buffer.data() + have, buffer.size() - have);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        RaiseFileError(errno, "ReadTextFile");
-      }
-      if (n == 0) break;
-      have += static_cast<std::size_t>(n);
+  // O_NONBLOCK: a name that has become a FIFO must not stop the run forever.
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  UniqueFd fd(::open(name.c_str(), kFlags | O_NOATIME));
+  if (!fd && errno == EPERM) fd.reset(::open(name.c_str(), kFlags));
+  if (!fd) RaiseFileError(errno, "ReadTextFile");
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) RaiseFileError(errno, "ReadTextFile");
+  if (S_ISDIR(st.st_mode)) RaiseFileError(EISDIR, "ReadTextFile");
+  if (!S_ISREG(st.st_mode)) Raise(ErrNoFile, "ReadTextFile", "No file");
+  // The size is a hint: a file that grows or shrinks while it is read is
+  // read to its real end.
+  buffer.resize(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t have = 0;
+  for (;;) {
+    if (have == buffer.size()) buffer.resize(std::max<std::size_t>(buffer.size() * 2, 4096));
+    const ssize_t n = ::read(fd.get(), buffer.data() + have, buffer.size() - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseFileError(errno, "ReadTextFile");
     }
-    buffer.resize(have);
-  } catch (...) {
-    ::close(fd);
-    throw;
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
   }
-  ::close(fd);
+  buffer.resize(have);
 }
 
 void ReadTextFile(const std::string& name, std::string& content) {
@@ -169,16 +165,13 @@ void ReadTextFile(const std::string& name, std::string& content) {
 void WriteTextFile(const std::string& name, std::string_view content) {
   ReplacementFile file(name);
   file.Append(content);
-  file.Finish();
-  file.SyncData();
+  file.Finish(true);
   file.Commit();
   // The rename is durable once the folder's entry is: flushing the folder
   // alone spares a save the wait for whatever else is dirty on the disk.
-  const int folder = ::open(FolderOf(file.target()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) RaiseFileError(errno, "WriteTextFile");
-  const int failed = ::fsync(folder) != 0 ? errno : 0;
-  ::close(folder);
-  if (failed != 0) RaiseFileError(failed, "WriteTextFile");
+  const UniqueFd folder(
+      ::open(FolderOf(file.target()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder || ::fsync(folder.get()) != 0) RaiseFileError(errno, "WriteTextFile");
 }
 
 ReplacementFile::ReplacementFile(const std::string& name) {
@@ -210,15 +203,15 @@ ReplacementFile::ReplacementFile(const std::string& name) {
   if (base.size() > 200) base.resize(200);
   const std::string folder =
       slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-  fd_ = CreateUniqueFile(temp_, folder + "." + base + ".wexpan-", mode_ & 0777);
-  if (fd_ < 0) {
+  fd_.reset(CreateUniqueFile(temp_, folder + "." + base + ".wexpan-", mode_ & 0777));
+  if (!fd_) {
     const int err = errno;
     temp_.clear();
     // A missing folder is a missing path, not a missing file.
     RaiseFileError(err == ENOENT ? ENOTDIR : err, kSource);
   }
   struct stat tempStat;
-  if (::fstat(fd_, &tempStat) != 0) {
+  if (::fstat(fd_.get(), &tempStat) != 0) {
     const int err = errno;
     Discard();
     RaiseFileError(err, kSource);
@@ -233,37 +226,41 @@ ReplacementFile::ReplacementFile(const std::string& name) {
   }
 }
 
-ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
-    : target_(std::move(other.target_)),
-      temp_(std::move(other.temp_)),
-      fd_(other.fd_),
-      device_(other.device_),
-      uid_(other.uid_),
-      gid_(other.gid_),
-      mode_(other.mode_),
-      tempUid_(other.tempUid_),
-      tempGid_(other.tempGid_),
-      tempMode_(other.tempMode_),
-      buffer_(std::move(other.buffer_)) {
-  other.fd_ = -1;
-  other.temp_.clear();
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept { *this = std::move(other); }
+
+ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
+  if (this == &other) return *this;
+  Discard();
+  target_ = std::move(other.target_);
+  temp_ = std::exchange(other.temp_, {});
+  fd_ = std::move(other.fd_);
+  device_ = other.device_;
+  uid_ = other.uid_;
+  gid_ = other.gid_;
+  mode_ = other.mode_;
+  tempUid_ = other.tempUid_;
+  tempGid_ = other.tempGid_;
+  tempMode_ = other.tempMode_;
+  buffer_ = std::move(other.buffer_);
+  size_ = other.size_;
+  return *this;
 }
 
 ReplacementFile::~ReplacementFile() { Discard(); }
 
 void ReplacementFile::Discard() noexcept {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
 }
 
 void ReplacementFile::FlushBuffer() {
-  WriteAll(fd_, buffer_.data(), buffer_.size(), "WriteTextFile");
+  WriteAll(fd_.get(), buffer_.data(), buffer_.size(), "WriteTextFile");
   buffer_.clear();
 }
 
 void ReplacementFile::Append(std::string_view bytes) {
+  size_ += bytes.size();
   if (buffer_.capacity() < kWriteBuffer) buffer_.reserve(kWriteBuffer);
   if (bytes.size() <= kWriteBuffer - buffer_.size()) {
     buffer_.append(bytes);
@@ -273,54 +270,50 @@ void ReplacementFile::Append(std::string_view bytes) {
   if (bytes.size() < kWriteBuffer) {
     buffer_.append(bytes);
   } else {
-    WriteAll(fd_, bytes.data(), bytes.size(), "WriteTextFile");
+    WriteAll(fd_.get(), bytes.data(), bytes.size(), "WriteTextFile");
   }
 }
 
-void ReplacementFile::Finish() {
+void ReplacementFile::Finish(bool syncData) {
   static constexpr const char* kSource = "WriteTextFile";
   FlushBuffer();
-  // A finished file may wait for its group's commit: it holds no buffer.
   std::string().swap(buffer_);
+  const int fd = fd_.get();
   const bool chown = tempUid_ != uid_ || tempGid_ != gid_;
-  if (chown && ::fchown(fd_, uid_, gid_) != 0) RaiseFileError(EPERM, kSource);
+  if (chown && ::fchown(fd, uid_, gid_) != 0) RaiseFileError(EPERM, kSource);
   // After fchown, which clears set-id bits.
-  if ((chown || tempMode_ != mode_) && ::fchmod(fd_, mode_) != 0) RaiseFileError(errno, kSource);
-}
-
-void ReplacementFile::SyncData() {
-  if (::fdatasync(fd_) != 0) RaiseFileError(errno, "WriteTextFile");
+  if ((chown || tempMode_ != mode_) && ::fchmod(fd, mode_) != 0) RaiseFileError(errno, kSource);
+  if (syncData && ::fdatasync(fd) != 0) RaiseFileError(errno, kSource);
+  // A finished file waits for its commit without a descriptor: a group of
+  // hundreds must not run into the process's limit. A delayed write error
+  // shows up here on file systems that report it at close.
+  if (::close(fd_.release()) != 0 && errno != EINTR) RaiseFileError(errno, kSource);
 }
 
 void ReplacementFile::Commit() {
   if (::rename(temp_.c_str(), target_.c_str()) != 0) RaiseFileError(errno, "WriteTextFile");
   temp_.clear();
-  ::close(fd_);
-  fd_ = -1;
-}
-
-FileSystemSync::~FileSystemSync() {
-  for (const Entry& e : entries_) ::close(e.fd);
 }
 
 void FileSystemSync::Remember(const ReplacementFile& file) {
   for (const Entry& e : entries_) {
     if (e.device == file.device()) return;
   }
-  const int fd = ::open(FolderOf(file.target()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) entries_.push_back({file.device(), fd});
+  UniqueFd folder(::open(FolderOf(file.target()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) RaiseFileError(errno, "WriteTextFile");
+  entries_.push_back({file.device(), std::move(folder)});
 }
 
-void FileSystemSync::SyncNow(const ReplacementFile& file) {
-  if (file.descriptor() >= 0 && ::syncfs(file.descriptor()) != 0) {
-    RaiseFileError(errno, "WriteTextFile");
+void FileSystemSync::Sync(dev_t device) {
+  for (const Entry& e : entries_) {
+    if (e.device == device && ::syncfs(e.folder.get()) != 0) RaiseFileError(errno, "WriteTextFile");
   }
 }
 
 void FileSystemSync::SyncAll() {
   int failure = 0;
   for (const Entry& e : entries_) {
-    if (::syncfs(e.fd) != 0 && failure == 0) failure = errno;
+    if (::syncfs(e.folder.get()) != 0 && failure == 0) failure = errno;
   }
   if (failure != 0) RaiseFileError(failure, "WriteTextFile");
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/unique_fd.h"
+
 namespace wexpan {
 
 // Which file a name denotes: the same pair means the same file.
@@ -53,31 +55,34 @@ void WriteTextFile(const std::string& name, std::string_view content);
 //   the new text, its other names keep the old one.
 // - Until Commit the target is untouched; a ReplacementFile destroyed before
 //   Commit removes its temporary file.
+// It holds a descriptor only until Finish, so many finished files can wait
+// for their commit together.
 class ReplacementFile {
  public:
   // Checks the target and creates the temporary file. Throws on failure.
   explicit ReplacementFile(const std::string& name);
   ~ReplacementFile();
   ReplacementFile(ReplacementFile&& other) noexcept;
-  ReplacementFile& operator=(ReplacementFile&&) = delete;
-  ReplacementFile(const ReplacementFile&) = delete;
-  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(ReplacementFile&& other) noexcept;
 
   // Adds bytes at the end of the new content. Throws on a write failure.
   void Append(std::string_view bytes);
-  // Writes out what is buffered and gives the temporary file the target's
-  // owner and mode. Throws on failure. Required before Commit.
-  void Finish();
-  // Makes the finished content durable on its own (fdatasync).
-  void SyncData();
+  // Writes out what is buffered, gives the temporary file the target's owner
+  // and mode, makes its data durable when `syncData` is set, and closes it.
+  // Throws on failure. Required before Commit.
+  void Finish(bool syncData = false);
   // Renames the temporary file over the target. Throws on failure, leaving
   // the target as it was.
   void Commit();
 
   // The file system that holds the new content.
   dev_t device() const { return device_; }
-  int descriptor() const { return fd_; }
+  // The file as it finally is named (links followed), and its new content
+  // until Commit.
   const std::string& target() const { return target_; }
+  const std::string& temporary() const { return temp_; }
+  // Bytes of new content so far.
+  std::size_t size() const { return size_; }
 
  private:
   void FlushBuffer();
@@ -85,7 +90,7 @@ class ReplacementFile {
 
   std::string target_;
   std::string temp_;
-  int fd_ = -1;
+  UniqueFd fd_;
   dev_t device_ = 0;
   uid_t uid_ = 0;
   gid_t gid_ = 0;
@@ -94,28 +99,24 @@ class ReplacementFile {
   gid_t tempGid_ = 0;
   mode_t tempMode_ = 0;
   std::string buffer_;
+  std::size_t size_ = 0;
 };
 
 // Flushes each file system written to (syncfs) so that what was committed
-// on it survives a crash. Remembers one open folder per file system.
+// on it survives a crash. Holds one open folder per file system.
 class FileSystemSync {
  public:
-  FileSystemSync() = default;
-  ~FileSystemSync();
-  FileSystemSync(const FileSystemSync&) = delete;
-  FileSystemSync& operator=(const FileSystemSync&) = delete;
-
-  // Remembers the file system of `file`'s folder, for SyncAll.
+  // Remembers the file system of `file`'s folder, for Sync and SyncAll.
   void Remember(const ReplacementFile& file);
-  // Flushes the file system holding `file` now (its data before a rename).
-  static void SyncNow(const ReplacementFile& file);
+  // Flushes the file system `device` (remembered before). Throws on failure.
+  void Sync(dev_t device);
   // Flushes every remembered file system. Throws the first failure.
   void SyncAll();
 
  private:
   struct Entry {
     dev_t device;
-    int fd;
+    UniqueFd folder;
   };
   std::vector<Entry> entries_;
 };

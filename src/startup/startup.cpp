@@ -9,6 +9,7 @@
 #include "engine/file_io.h"
 #include "engine/notices.h"
 #include "startup/command_line.h"
+#include "startup/run_report.h"
 
 namespace wexpan {
 
@@ -117,7 +118,6 @@ class Startup {
   StartupOutcome Sequence() {
     doc_.NewLine = kNewLine;
     Step([&] { window_.SetUpDialogs(); });
-    doc_.ShowSummary = true;
     CommandLine args;
     Step([&] { LoadArgs(commandLine_, args); });
     doc_.TagFile = args.TagFilename;
@@ -140,7 +140,6 @@ class Startup {
       return End();
     }
     if (args.TagState == "update" || args.TagState == "clear") {
-      doc_.ShowSummary = false;
       // An empty tag is found everywhere: the run could never end.
       if (doc_.TagStart.empty() || doc_.TagEnd.empty()) {
         notices_.ShowInfo("Tags can't resolve to blank spaces");
@@ -148,9 +147,9 @@ class Startup {
       }
       Step([&] {
         if (args.TagState == "update") {
-          UpdateAllFiles(doc_, notices_);
+          UpdateAllFiles(doc_, notices_, false);
         } else {
-          EmptyAllFiles(doc_, notices_);
+          EmptyAllFiles(doc_, notices_, false);
         }
       });
       if (args.ShowWorking)

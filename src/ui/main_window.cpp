@@ -1,3 +1,4 @@
+#include "startup/run_report.h"
 #include "ui/main_window.h"
 
 #include <QAction>
@@ -283,13 +284,13 @@ bool tgform::TagsCanRun() {
 
 void tgform::UpdateFilesClick() {
   RunEvent(notices_, [this] {
-    if (TagsCanRun()) UpdateAllFiles(doc_, notices_);
+    if (TagsCanRun()) UpdateAllFiles(doc_, notices_, true);
   });
 }
 
 void tgform::ClearFilesClick() {
   RunEvent(notices_, [this] {
-    if (TagsCanRun()) EmptyAllFiles(doc_, notices_);
+    if (TagsCanRun()) EmptyAllFiles(doc_, notices_, true);
   });
 }
 

@@ -23,8 +23,6 @@ TEST_F(StartupTest, UpdateRunsWithoutSummaryAndEndsWithZero) {
   EXPECT_EQ(ReadBytes(pageA_), Page(kBetween));
   EXPECT_EQ(ReadBytes(pageB_), Page(kBetween));
   EXPECT_EQ(notices_.Lines(), Lines{});
-  EXPECT_FALSE(doc_.ShowSummary);
-  EXPECT_EQ(doc_.ChangeCount, 2);
   // The program ends at once: the window never opens.
   EXPECT_EQ(window_.steps, Steps{"SetUpDialogs"});
 }

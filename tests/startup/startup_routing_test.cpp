@@ -24,7 +24,6 @@ TEST_F(StartupTest, NoCommandLineOpensNewDocument) {
   EXPECT_EQ(window_.steps, kNewDocumentSteps);
   EXPECT_EQ(notices_.Lines(), Lines{});
   EXPECT_EQ(doc_.NewLine, "\r\n");
-  EXPECT_TRUE(doc_.ShowSummary);
   EXPECT_EQ(doc_.TagFile, "");
 }
 

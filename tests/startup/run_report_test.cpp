@@ -1,4 +1,4 @@
-#include "engine/batch_run.h"
+#include "startup/run_report.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -39,7 +39,7 @@ class BatchRunTest : public testing::Test {
  protected:
   void Run(const std::vector<std::string>& files, std::string_view between = B,
            bool showSummary = true) {
-    RunBatch(BatchJob{files, S, E, between, showSummary}, notices_, count_);
+    count_ = RunAndReport(RunJob{files, S, E, between}, notices_, showSummary).Blocks;
   }
 
   test::TempDir dir_;
@@ -239,7 +239,7 @@ TEST_F(BatchRunTest, ManyFilesAcrossGroupsReportInListOrder) {
 TEST_F(BatchRunTest, EmptyTagFailsEachFileWithoutHanging) {
   const std::string page = dir_.Write("page.html", Block("o"));
   const std::vector<std::string> files = {page};
-  RunBatch(BatchJob{files, S, "", B, false}, notices_, count_);
+  count_ = RunAndReport(RunJob{files, S, "", B}, notices_, false).Blocks;
   EXPECT_EQ(notices_.Lines(), Lines{"error: Error:  Invalid procedure call or argument 5"});
   EXPECT_EQ(ReadBytes(page), Block("o"));
 }

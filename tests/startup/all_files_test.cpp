@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "document/tag_document.h"
+#include "startup/run_report.h"
 #include "support/scripted_notices.h"
 #include "support/temp_dir.h"
 
@@ -24,11 +24,8 @@ class AllFilesTest : public testing::Test {
     doc_.BetweenText = "new\r\ntext";
     doc_.Files.Names = {dir_.Write("a.html", "a<!-- s -->old<!-- e -->b<!-- s --><!-- e -->"),
                         dir_.File("missing.html")};
-    doc_.ShowSummary = true;
-    doc_.ChangeCount = 99;
   }
 
-  // Everything but ChangeCount, which a run may change.
   static std::vector<std::string> Unchanged(const TagDocument& doc) {
     std::vector<std::string> parts = {doc.TagStart, doc.TagEnd, doc.BetweenText, doc.TagFile,
                                       doc.Changed ? "changed" : "unchanged"};
@@ -43,10 +40,9 @@ class AllFilesTest : public testing::Test {
 
 TEST_F(AllFilesTest, UpdatePutsBetweenTextIntoEveryBlock) {
   const auto before = Unchanged(doc_);
-  UpdateAllFiles(doc_, notices_);
+  EXPECT_EQ(UpdateAllFiles(doc_, notices_, true).Blocks, 2);
   EXPECT_EQ(ReadBytes(dir_.File("a.html")),
             "a<!-- s -->new\r\ntext<!-- e -->b<!-- s -->new\r\ntext<!-- e -->");
-  EXPECT_EQ(doc_.ChangeCount, 2);
   EXPECT_EQ(notices_.Lines(),
             (Lines{"info: The file " + dir_.File("missing.html") + " can't be found: -2147221488",
                    "info: Files updated: 2\r\n\r\nChanges made: 2"}));
@@ -55,20 +51,17 @@ TEST_F(AllFilesTest, UpdatePutsBetweenTextIntoEveryBlock) {
 
 TEST_F(AllFilesTest, EmptyLeavesTagsSideBySideAndKeepsBetweenText) {
   const auto before = Unchanged(doc_);
-  EmptyAllFiles(doc_, notices_);
+  EXPECT_EQ(EmptyAllFiles(doc_, notices_, true).Blocks, 2);
   EXPECT_EQ(ReadBytes(dir_.File("a.html")), "a<!-- s --><!-- e -->b<!-- s --><!-- e -->");
-  EXPECT_EQ(doc_.ChangeCount, 2);
   EXPECT_EQ(notices_.Lines().back(), "info: Files updated: 2\r\n\r\nChanges made: 2");
   EXPECT_EQ(Unchanged(doc_), before);
 }
 
-TEST_F(AllFilesTest, NoSummaryWhenDocumentSaysSo) {
-  doc_.ShowSummary = false;
+TEST_F(AllFilesTest, NoSummaryWhenNotAsked) {
   doc_.Files.Names.pop_back();
-  UpdateAllFiles(doc_, notices_);
-  EmptyAllFiles(doc_, notices_);
+  UpdateAllFiles(doc_, notices_, false);
+  EXPECT_EQ(EmptyAllFiles(doc_, notices_, false).Blocks, 2);
   EXPECT_EQ(notices_.Lines(), Lines{});
-  EXPECT_EQ(doc_.ChangeCount, 2);
 }
 
 }  // namespace

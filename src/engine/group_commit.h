@@ -1,0 +1,88 @@
+// Puts finished replacement files in place in groups, so that a run over
+// thousands of pages pays for one flush of the file system per group
+// instead of one per file.
+//
+// A group's new contents are all flushed (one syncfs per file system), and
+// only then renamed into place: after a crash every file is whole, old or
+// new. A group is committed on a second thread while the caller prepares
+// the next one; most of a commit is waiting for the disk.
+#pragma once
+
+#include <cstddef>
+#include <future>
+#include <optional>
+#include <vector>
+
+#include "engine/error.h"
+#include "engine/file_io.h"
+
+namespace wexpan {
+
+class GroupCommit {
+ public:
+  // What became of one file handed over with Add.
+  struct Committed {
+    std::size_t Ticket;
+    std::optional<ErrorRecord> Failure;  // nothing when the file is in place
+  };
+
+  GroupCommit() = default;
+  // Waits for a commit under way; files not yet handed over are dropped
+  // (their targets stay as they were).
+  ~GroupCommit();
+  GroupCommit(const GroupCommit&) = delete;
+  GroupCommit& operator=(const GroupCommit&) = delete;
+
+  // Takes a finished file whose target has `identity`; returns its ticket.
+  // Tickets count up from 0 in the order of Add.
+  std::size_t Add(ReplacementFile file, const FileIdentity& identity);
+
+  // True while a file added with `identity` is not yet in place.
+  bool Pending(const FileIdentity& identity) const;
+
+  // Puts in place every file added so far and waits for it, so that a file
+  // listed again is read with its earlier rewrite.
+  void Flush();
+
+  // The outcomes of the commits finished so far, in ticket order; does not
+  // wait.
+  std::vector<Committed> Collect();
+
+  // Commits everything added, waits, and makes it durable. Returns the
+  // outcomes not collected before; `syncFailure` is set when the final
+  // flush failed.
+  std::vector<Committed> Finish(std::optional<ErrorRecord>& syncFailure);
+
+  // Drops the files not yet handed to the second thread (their temporary
+  // files are removed) and waits for the commit under way, which is made
+  // durable. Returns the outcomes of the files that were committed or
+  // failed; the dropped ones are not among them.
+  std::vector<Committed> Abandon(std::optional<ErrorRecord>& syncFailure);
+
+ private:
+  struct Item {
+    std::size_t ticket;
+    FileIdentity identity;
+    std::optional<ReplacementFile> file;
+    std::optional<ErrorRecord> failure;
+  };
+  using Group = std::vector<Item>;
+
+  static constexpr std::size_t kGroupFiles = 256;
+  static constexpr std::size_t kGroupBytes = 64 * 1024 * 1024;
+
+  void HandOver();
+  void Wait();
+  static void CommitGroup(Group& group, FileSystemSync& sync) noexcept;
+
+  std::size_t nextTicket_ = 0;
+  Group gathering_;
+  std::size_t gatheringBytes_ = 0;
+  std::vector<FileIdentity> committingIdentities_;
+  std::vector<Committed> done_;
+  FileSystemSync sync_;  // used by the committing thread until it is waited for
+  // Last, so that it is destroyed first: a commit under way uses the above.
+  std::future<Group> committing_;
+};
+
+}  // namespace wexpan

@@ -1,0 +1,193 @@
+#include "engine/run.h"
+
+#include <deque>
+#include <unordered_map>
+
+#include "engine/file_io.h"
+#include "engine/group_commit.h"
+#include "engine/tag_splice.h"
+
+namespace wexpan {
+
+namespace {
+
+// Where one file's new text goes while the splice builds it. A file that
+// cannot take it (refused, or a write failed) is dropped, but the splice
+// goes on to the end: its blocks are counted and a missing end tag behind
+// the failure is what the user hears of, as if the whole text were built.
+class NewText {
+ public:
+  explicit NewText(const std::string& name) {
+    try {
+      file_.emplace(name);
+    } catch (...) {
+      failure_ = CurrentFailure("WriteTextFile");
+      refused_ = true;
+    }
+  }
+
+  void operator()(std::string_view piece) {
+    if (!file_) return;
+    try {
+      file_->Append(piece);
+    } catch (...) {
+      Drop();
+    }
+  }
+
+  // The finished file, or nothing when it failed (see failure()).
+  std::optional<ReplacementFile> Finish() {
+    if (file_) {
+      try {
+        file_->Finish();
+      } catch (...) {
+        Drop();
+      }
+    }
+    return std::move(file_);
+  }
+
+  bool refused() const { return refused_; }
+  const std::optional<ErrorRecord>& failure() const { return failure_; }
+
+ private:
+  void Drop() {
+    failure_ = CurrentFailure("WriteTextFile");
+    file_.reset();
+  }
+
+  std::optional<ReplacementFile> file_;
+  std::optional<ErrorRecord> failure_;
+  bool refused_ = false;
+};
+
+class Run {
+ public:
+  Run(const RunJob& job, RunObserver& observer) : job_(job), observer_(observer) {
+    summary_.Listed = job.Names.size();
+  }
+
+  RunSummary Go() {
+    const std::size_t total = job_.Names.size();
+    for (std::size_t i = 0; i < total; ++i) {
+      if (observer_.CancelRequested()) {
+        summary_.Cancelled = true;
+        break;
+      }
+      observer_.FileStarting(i, total, job_.Names[i]);
+      Prepare(job_.Names[i]);
+      Settle(commit_.Collect());
+    }
+    if (summary_.Cancelled) {
+      Settle(commit_.Abandon(summary_.SyncFailure));
+      for (Entry& entry : pending_) {
+        if (entry.ticket) entry.outcome.Status = FileStatus::Cancelled;
+        entry.ticket.reset();
+      }
+    } else {
+      Settle(commit_.Finish(summary_.SyncFailure));
+    }
+    Deliver();
+    return summary_;
+  }
+
+ private:
+  // An outcome waiting for its file's commit, or for those before it.
+  struct Entry {
+    FileOutcome outcome;
+    std::optional<std::size_t> ticket;  // set while the commit is to come
+  };
+
+  void Prepare(const std::string& name) {
+    FileOutcome outcome;
+    outcome.Name = name;
+    const std::optional<std::size_t> ticket = Splice(outcome);
+    Entry& entry = pending_.emplace_back(Entry{std::move(outcome), ticket});
+    if (ticket) tickets_[*ticket] = &entry;
+  }
+
+  // Reads and splices one file and hands its new text to the commit;
+  // returns the commit's ticket, or nothing when `outcome` is already final.
+  std::optional<std::size_t> Splice(FileOutcome& outcome) {
+    FileIdentity identity;
+    if (!Exists(outcome, identity)) return std::nullopt;
+    // A file listed again must be read with its earlier rewrite in place;
+    // the rename gave it a new identity, so it is taken again.
+    if (commit_.Pending(identity)) {
+      commit_.Flush();
+      Settle(commit_.Collect());
+      if (!Exists(outcome, identity)) return std::nullopt;
+    }
+    try {
+      ReadTextFileInto(outcome.Name, source_);
+      NewText text(outcome.Name);
+      SpliceTags(job_.TagStart, job_.TagEnd, job_.Between, source_, text, outcome.Blocks);
+      std::optional<ReplacementFile> file = text.Finish();
+      if (file) return commit_.Add(std::move(*file), identity);
+      outcome.Status = text.refused() ? FileStatus::Refused : FileStatus::Failed;
+      outcome.Error = text.failure();
+    } catch (...) {
+      outcome.Error = CurrentFailure("RunFiles");
+      outcome.Status = outcome.Error->Number == ErrMissingTagEnd ? FileStatus::MissingTagEnd
+                                                                 : FileStatus::Failed;
+    }
+    return std::nullopt;
+  }
+
+  // The existence test; a name that cannot even be tested counts as missing.
+  static bool Exists(FileOutcome& outcome, FileIdentity& identity) {
+    try {
+      if (FileExists(outcome.Name, &identity)) return true;
+      outcome.Error = ErrorRecord{ErrNoFile, "Form.Load", "No file"};
+    } catch (...) {
+      outcome.Error = CurrentFailure("FileExists");
+    }
+    outcome.Status = FileStatus::Missing;
+    return false;
+  }
+
+  // Takes in the commits that have finished, then hands every outcome that
+  // is final, and all before it, to the observer.
+  void Settle(std::vector<GroupCommit::Committed> committed) {
+    for (GroupCommit::Committed& done : committed) {
+      const auto it = tickets_.find(done.Ticket);
+      if (it == tickets_.end()) continue;
+      Entry& entry = *it->second;
+      if (done.Failure) {
+        entry.outcome.Status = FileStatus::Failed;
+        entry.outcome.Error = std::move(done.Failure);
+      }
+      entry.ticket.reset();
+      tickets_.erase(it);
+    }
+    Deliver();
+  }
+
+  void Deliver() {
+    while (!pending_.empty() && !pending_.front().ticket) {
+      const FileOutcome& outcome = pending_.front().outcome;
+      summary_.Blocks += outcome.Blocks;
+      if (outcome.Status == FileStatus::Written) {
+        ++summary_.Written;
+      } else if (outcome.Status != FileStatus::Cancelled) {
+        ++summary_.Failed;
+      }
+      observer_.FileDone(outcome);
+      pending_.pop_front();
+    }
+  }
+
+  const RunJob& job_;
+  RunObserver& observer_;
+  RunSummary summary_;
+  std::string source_;  // one file at a time; its capacity is reused
+  std::deque<Entry> pending_;
+  std::unordered_map<std::size_t, Entry*> tickets_;
+  GroupCommit commit_;  // last: it waits for a commit under way before the rest goes
+};
+
+}  // namespace
+
+RunSummary RunFiles(const RunJob& job, RunObserver& observer) { return Run(job, observer).Go(); }
+
+}  // namespace wexpan

@@ -1,0 +1,77 @@
+// A run: the tag splice applied to every listed file in turn, as a value.
+//
+// The run knows nothing of how its results are shown. For each listed file
+// it yields an outcome, in list order, once that outcome is final (after
+// the file's new text is in place); the run as a whole yields a summary.
+// Whoever started the run turns outcomes into notices, lines or a report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/error.h"
+
+namespace wexpan {
+
+// What a run is asked to do. The texts must outlive the run.
+struct RunJob {
+  const std::vector<std::string>& Names;  // in list order; repeats allowed
+  std::string_view TagStart;              // not empty
+  std::string_view TagEnd;                // not empty
+  std::string_view Between;               // empty to empty the blocks out
+};
+
+enum class FileStatus {
+  Written,        // its new text is in place
+  Missing,        // not an existing ordinary file
+  MissingTagEnd,  // a start tag without its end tag: left as it was
+  Refused,        // its new text may not be written there: left as it was
+  Failed,         // reading or writing it failed: left as it was
+  Cancelled,      // prepared, but the run stopped before it was put in place
+};
+
+struct FileOutcome {
+  std::string Name;  // as listed
+  FileStatus Status = FileStatus::Written;
+  std::int64_t Blocks = 0;  // blocks accepted, also before a missing end tag
+  // Why it was not written. For Missing: ErrNoFile, or the failure of the
+  // existence test itself.
+  std::optional<ErrorRecord> Error;
+};
+
+struct RunSummary {
+  std::size_t Listed = 0;   // names in the job, whether reached or not
+  std::size_t Written = 0;  // outcomes Written
+  std::size_t Failed = 0;   // outcomes other than Written and Cancelled
+  std::int64_t Blocks = 0;  // blocks accepted over every file, failed ones too
+  bool Cancelled = false;   // stopped early at the observer's request
+  // The final flush of what was written failed: it may not survive a crash.
+  std::optional<ErrorRecord> SyncFailure;
+};
+
+// Told of a run's progress; every call comes on the run's own thread.
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  // Before file `index` (from 0) of `total` is read.
+  virtual void FileStarting(std::size_t index, std::size_t total, const std::string& name) {
+    (void)index, (void)total, (void)name;
+  }
+  // Each outcome once it is final, in list order.
+  virtual void FileDone(const FileOutcome& outcome) = 0;
+  // Asked before each file; true stops the run there. Files already put in
+  // place stay new; files prepared but not yet in place stay as they were.
+  virtual bool CancelRequested() { return false; }
+};
+
+// Runs `job` over its files in list order: for each name, the existence
+// test, the read, one splice, and the hand-over of the new text to the
+// commit. A failure in one file never stops the run. Every new text in
+// place is durable before this returns.
+RunSummary RunFiles(const RunJob& job, RunObserver& observer);
+
+}  // namespace wexpan

@@ -1,0 +1,110 @@
+// The run as a value: what it yields for each file, in which order, and how
+// progress and a cancel request reach it. The words users see are the
+// start-up's and are tested there.
+#include "engine/run.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace wexpan {
+namespace {
+
+using test::ReadBytes;
+
+const std::string S = "<s>";
+const std::string E = "<e>";
+const std::string B = "new";
+
+std::string Block(const std::string& content) { return S + content + E; }
+
+const char* StatusName(FileStatus status) {
+  switch (status) {
+    case FileStatus::Written:
+      return "written";
+    case FileStatus::Missing:
+      return "missing";
+    case FileStatus::MissingTagEnd:
+      return "missing end tag";
+    case FileStatus::Refused:
+      return "refused";
+    case FileStatus::Failed:
+      return "failed";
+    case FileStatus::Cancelled:
+      return "cancelled";
+  }
+  return "?";
+}
+
+// Records every call; cancels once `cancelAfter` files have started.
+class Recorder : public RunObserver {
+ public:
+  void FileStarting(std::size_t index, std::size_t total, const std::string&) override {
+    started.push_back(std::to_string(index) + "/" + std::to_string(total));
+  }
+  void FileDone(const FileOutcome& outcome) override {
+    done.push_back(outcome.Name.substr(outcome.Name.rfind('/') + 1) + " " +
+                   StatusName(outcome.Status) + " " + std::to_string(outcome.Blocks));
+  }
+  bool CancelRequested() override { return started.size() >= cancelAfter; }
+
+  std::size_t cancelAfter = SIZE_MAX;
+  std::vector<std::string> started;
+  std::vector<std::string> done;
+};
+
+TEST(RunFiles, YieldsOneOutcomePerFileInListOrderAndASummary) {
+  test::TempDir dir;
+  const std::string readOnly = dir.Write("read-only.html", Block("o") + Block("p"));
+  ::chmod(readOnly.c_str(), 0444);
+  const std::vector<std::string> names = {
+      dir.Write("two.html", Block("o") + "x" + Block("p")), dir.File("missing.html"),
+      dir.Write("broken.html", Block("o") + S), readOnly, dir.Write("plain.html", "text")};
+  Recorder recorder;
+  const RunSummary summary = RunFiles(RunJob{names, S, E, B}, recorder);
+  EXPECT_EQ(recorder.done,
+            (std::vector<std::string>{"two.html written 2", "missing.html missing 0",
+                                      "broken.html missing end tag 1", "read-only.html refused 2",
+                                      "plain.html written 0"}));
+  EXPECT_EQ(recorder.started, (std::vector<std::string>{"0/5", "1/5", "2/5", "3/5", "4/5"}));
+  EXPECT_EQ(summary.Listed, 5u);
+  EXPECT_EQ(summary.Written, 2u);
+  EXPECT_EQ(summary.Failed, 3u);
+  EXPECT_EQ(summary.Blocks, 5) << "blocks of files that failed still count";
+  EXPECT_FALSE(summary.Cancelled);
+}
+
+// A cancel request is honoured between files: the files before it are in
+// place, the rest are as they were, and only the files reached are told of.
+TEST(RunFiles, CancelStopsBeforeTheNextFile) {
+  test::TempDir dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 6; ++i) names.push_back(dir.Write("p" + std::to_string(i), Block("o")));
+  Recorder recorder;
+  recorder.cancelAfter = 3;
+  const RunSummary summary = RunFiles(RunJob{names, S, E, B}, recorder);
+  EXPECT_TRUE(summary.Cancelled);
+  EXPECT_EQ(recorder.started.size(), 3u);
+  ASSERT_EQ(recorder.done.size(), 3u);
+  // Prepared files are dropped, not half put in place.
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const bool isNew = ReadBytes(names[i]) == Block(B);
+    if (i < 3) {
+      written += isNew;
+      EXPECT_EQ(recorder.done[i],
+                "p" + std::to_string(i) + (isNew ? " written 1" : " cancelled 1"));
+    } else {
+      EXPECT_FALSE(isNew) << names[i];
+    }
+  }
+  EXPECT_EQ(summary.Written, written);
+  EXPECT_EQ(dir.Listing(), "p0\np1\np2\np3\np4\np5\n") << "no temporary file is left";
+}
+
+}  // namespace
+}  // namespace wexpan
