@@ -90,7 +90,8 @@ void GroupCommit::Wait() {
 void GroupCommit::CommitGroup(Group& group, FileSystemSync& sync) noexcept {
   std::vector<std::pair<dev_t, std::optional<ErrorRecord>>> flushed;
   for (Item& item : group) {
-    if (!item.file) continue;
+    // A file written in place makes itself durable.
+    if (!item.file || item.file->inPlace()) continue;
     const dev_t device = item.file->device();
     if (std::any_of(flushed.begin(), flushed.end(), [&](auto& e) { return e.first == device; })) {
       continue;

@@ -15,6 +15,7 @@
 
 #include "engine/error.h"
 #include "engine/file_io.h"
+#include "engine/replacement_file.h"
 
 namespace wexpan {
 

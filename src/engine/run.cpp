@@ -5,37 +5,46 @@
 
 #include "engine/file_io.h"
 #include "engine/group_commit.h"
+#include "engine/replacement_file.h"
 #include "engine/tag_splice.h"
 
 namespace wexpan {
 
 namespace {
 
-// Where one file's new text goes while the splice builds it. A file that
-// cannot take it (refused, or a write failed) is dropped, but the splice
-// goes on to the end: its blocks are counted and a missing end tag behind
-// the failure is what the user hears of, as if the whole text were built.
+// How often a page that keeps changing under the run is taken again.
+constexpr int kRetries = 3;
+// The ticket of an outcome being redone: not final, and not in the commit.
+constexpr std::size_t kRedoing = SIZE_MAX;
+
+// Where one file's new text goes while the splice builds it. As long as the
+// text equals the old one nothing is opened; a file whose text does not
+// change is never written. A file that cannot take the text (refused, or a
+// write failed) is dropped, but the splice goes on to the end: its blocks
+// are counted and a missing end tag behind the failure is what the user
+// hears of, as if the whole text were built.
 class NewText {
  public:
-  explicit NewText(const std::string& name) {
-    try {
-      file_.emplace(name);
-    } catch (...) {
-      failure_ = CurrentFailure("WriteTextFile");
-      refused_ = true;
-    }
-  }
+  NewText(const std::string& name, std::string_view source, bool checkOnly)
+      : name_(name), source_(source), checkOnly_(checkOnly) {}
 
   void operator()(std::string_view piece) {
-    if (!file_) return;
-    try {
-      file_->Append(piece);
-    } catch (...) {
-      Drop();
+    if (same_) {
+      if (source_.substr(same_length_, piece.size()) == piece) {
+        same_length_ += piece.size();
+        return;
+      }
+      Differ();
     }
+    Write(piece);
   }
 
-  // The finished file, or nothing when it failed (see failure()).
+  // After the splice: whether the text changed, and the finished file when
+  // it did and could be written.
+  bool changed() {
+    if (same_ && same_length_ < source_.size()) Differ();
+    return !same_;
+  }
   std::optional<ReplacementFile> Finish() {
     if (file_) {
       try {
@@ -51,11 +60,38 @@ class NewText {
   const std::optional<ErrorRecord>& failure() const { return failure_; }
 
  private:
+  void Differ() {
+    same_ = false;
+    if (checkOnly_) return;
+    try {
+      file_.emplace(name_);
+    } catch (...) {
+      failure_ = CurrentFailure("WriteTextFile");
+      refused_ = true;
+      return;
+    }
+    Write(source_.substr(0, same_length_));
+  }
+
+  void Write(std::string_view piece) {
+    if (!file_) return;
+    try {
+      file_->Append(piece);
+    } catch (...) {
+      Drop();
+    }
+  }
+
   void Drop() {
     failure_ = CurrentFailure("WriteTextFile");
     file_.reset();
   }
 
+  const std::string& name_;
+  std::string_view source_;
+  bool checkOnly_;
+  bool same_ = true;
+  std::size_t same_length_ = 0;  // of the new text so far, equal to the old
   std::optional<ReplacementFile> file_;
   std::optional<ErrorRecord> failure_;
   bool refused_ = false;
@@ -96,6 +132,7 @@ class Run {
   struct Entry {
     FileOutcome outcome;
     std::optional<std::size_t> ticket;  // set while the commit is to come
+    int retries = 0;
   };
 
   void Prepare(const std::string& name) {
@@ -119,13 +156,22 @@ class Run {
       if (!Exists(outcome, identity)) return std::nullopt;
     }
     try {
-      ReadTextFileInto(outcome.Name, source_);
-      NewText text(outcome.Name);
+      FileStamp stamp;
+      ReadTextFileInto(outcome.Name, source_, &stamp);
+      NewText text(outcome.Name, source_, job_.CheckOnly);
       SpliceTags(job_.TagStart, job_.TagEnd, job_.Between, source_, text, outcome.Blocks);
-      std::optional<ReplacementFile> file = text.Finish();
-      if (file) return commit_.Add(std::move(*file), identity);
-      outcome.Status = text.refused() ? FileStatus::Refused : FileStatus::Failed;
-      outcome.Error = text.failure();
+      if (!text.changed()) {
+        outcome.Status = FileStatus::UpToDate;
+      } else if (job_.CheckOnly) {
+        outcome.Status = FileStatus::WouldChange;
+      } else if (std::optional<ReplacementFile> file = text.Finish()) {
+        file->ExpectUnchangedSince(stamp);
+        outcome.InPlace = file->inPlace();
+        return commit_.Add(std::move(*file), identity);
+      } else {
+        outcome.Status = text.refused() ? FileStatus::Refused : FileStatus::Failed;
+        outcome.Error = text.failure();
+      }
     } catch (...) {
       outcome.Error = CurrentFailure("RunFiles");
       outcome.Status = outcome.Error->Number == ErrMissingTagEnd ? FileStatus::MissingTagEnd
@@ -149,16 +195,30 @@ class Run {
   // Takes in the commits that have finished, then hands every outcome that
   // is final, and all before it, to the observer.
   void Settle(std::vector<GroupCommit::Committed> committed) {
+    std::vector<Entry*> redo;
     for (GroupCommit::Committed& done : committed) {
       const auto it = tickets_.find(done.Ticket);
       if (it == tickets_.end()) continue;
       Entry& entry = *it->second;
-      if (done.Failure) {
-        entry.outcome.Status = FileStatus::Failed;
-        entry.outcome.Error = std::move(done.Failure);
-      }
-      entry.ticket.reset();
       tickets_.erase(it);
+      entry.ticket.reset();
+      if (!done.Failure) continue;
+      if (done.Failure->Number == ErrChangedMeanwhile && entry.retries < kRetries) {
+        entry.ticket = kRedoing;
+        redo.push_back(&entry);
+        continue;
+      }
+      entry.outcome.Status = FileStatus::Failed;
+      entry.outcome.Error = std::move(done.Failure);
+    }
+    // Another program wrote the page after it was read: read it again.
+    for (Entry* entry : redo) {
+      ++entry->retries;
+      FileOutcome fresh;
+      fresh.Name = std::move(entry->outcome.Name);
+      entry->outcome = std::move(fresh);
+      entry->ticket = Splice(entry->outcome);
+      if (entry->ticket) tickets_[*entry->ticket] = entry;
     }
     Deliver();
   }
@@ -167,10 +227,21 @@ class Run {
     while (!pending_.empty() && !pending_.front().ticket) {
       const FileOutcome& outcome = pending_.front().outcome;
       summary_.Blocks += outcome.Blocks;
-      if (outcome.Status == FileStatus::Written) {
-        ++summary_.Written;
-      } else if (outcome.Status != FileStatus::Cancelled) {
-        ++summary_.Failed;
+      switch (outcome.Status) {
+        case FileStatus::Written:
+          ++summary_.Written;
+          summary_.WrittenInPlace += outcome.InPlace;
+          break;
+        case FileStatus::UpToDate:
+          ++summary_.UpToDate;
+          break;
+        case FileStatus::WouldChange:
+          ++summary_.WouldChange;
+          break;
+        case FileStatus::Cancelled:
+          break;
+        default:
+          ++summary_.Failed;
       }
       observer_.FileDone(outcome);
       pending_.pop_front();

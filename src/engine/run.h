@@ -23,10 +23,13 @@ struct RunJob {
   std::string_view TagStart;              // not empty
   std::string_view TagEnd;                // not empty
   std::string_view Between;               // empty to empty the blocks out
+  bool CheckOnly = false;                 // read and splice, write nothing
 };
 
 enum class FileStatus {
   Written,        // its new text is in place
+  UpToDate,       // its text would not change: it was not written at all
+  WouldChange,    // a check found that its text would change
   Missing,        // not an existing ordinary file
   MissingTagEnd,  // a start tag without its end tag: left as it was
   Refused,        // its new text may not be written there: left as it was
@@ -38,6 +41,7 @@ struct FileOutcome {
   std::string Name;  // as listed
   FileStatus Status = FileStatus::Written;
   std::int64_t Blocks = 0;  // blocks accepted, also before a missing end tag
+  bool InPlace = false;     // Written by overwriting the file itself
   // Why it was not written. For Missing: ErrNoFile, or the failure of the
   // existence test itself.
   std::optional<ErrorRecord> Error;
@@ -46,7 +50,10 @@ struct FileOutcome {
 struct RunSummary {
   std::size_t Listed = 0;   // names in the job, whether reached or not
   std::size_t Written = 0;  // outcomes Written
-  std::size_t Failed = 0;   // outcomes other than Written and Cancelled
+  std::size_t WrittenInPlace = 0;
+  std::size_t UpToDate = 0;
+  std::size_t WouldChange = 0;
+  std::size_t Failed = 0;   // Missing, MissingTagEnd, Refused and Failed
   std::int64_t Blocks = 0;  // blocks accepted over every file, failed ones too
   bool Cancelled = false;   // stopped early at the observer's request
   // The final flush of what was written failed: it may not survive a crash.
@@ -70,8 +77,10 @@ class RunObserver {
 
 // Runs `job` over its files in list order: for each name, the existence
 // test, the read, one splice, and the hand-over of the new text to the
-// commit. A failure in one file never stops the run. Every new text in
-// place is durable before this returns.
+// commit. A file whose text would not change is not written. A failure in
+// one file never stops the run. Every new text in place is durable before
+// this returns. A page that another program writes between its read and
+// its rewrite is read and spliced again, so neither change is lost.
 RunSummary RunFiles(const RunJob& job, RunObserver& observer);
 
 }  // namespace wexpan

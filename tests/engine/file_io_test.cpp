@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/error.h"
+#include "engine/replacement_file.h"
 #include "support/file_checks.h"
 #include "support/temp_dir.h"
 

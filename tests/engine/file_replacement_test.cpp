@@ -1,6 +1,7 @@
 // What a rewrite keeps and what it refuses: a file is replaced by a rename,
 // never emptied and refilled, so these are the places where that could lose
 // something the user had.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include "engine/error.h"
 #include "engine/file_io.h"
+#include "engine/replacement_file.h"
 #include "support/file_checks.h"
 #include "support/temp_dir.h"
 
@@ -111,20 +113,20 @@ TEST(FileReplacement, AbsoluteLinkTargetGetsText) {
   EXPECT_EQ(elsewhere.Listing(), "real.html\n");
 }
 
-// The name written gets a new file; the other names of the old file keep
-// the old bytes.
-TEST(FileReplacement, HardLinkedNameGetsNewInodeOthersKeepOldBytes) {
+// Every name of a file with several hard links shows the new text: the
+// file is written in place, so it stays one file.
+TEST(FileReplacement, HardLinkedFileIsWrittenInPlaceForEveryName) {
   TempDir dir;
-  const std::string first = dir.Write("first.html", "old");
+  const std::string first = dir.Write("first.html", "old text");
   const std::string second = dir.File("second.html");
   fs::create_hard_link(first, second);
   const ino_t oldInode = Facts(first).inode;
   WriteTextFile(first, "new");
   EXPECT_EQ(ReadBytes(first), "new");
-  EXPECT_NE(Facts(first).inode, oldInode);
-  EXPECT_EQ(ReadBytes(second), "old");
-  EXPECT_EQ(Facts(second).inode, oldInode);
-  EXPECT_EQ(Facts(second).links, 1u);
+  EXPECT_EQ(ReadBytes(second), "new");
+  EXPECT_EQ(Facts(first).inode, oldInode);
+  EXPECT_EQ(Facts(second).links, 2u);
+  EXPECT_EQ(dir.Listing(), "first.html\nsecond.html\n");
 }
 
 // Root may write anything; a file that nobody may write is still left as
@@ -147,36 +149,46 @@ TEST(FileReplacement, FileWithoutWriteBitRefusedEvenForRoot) {
   }
 }
 
-// Another user: one who may write the folder but does not own the file
-// could replace it with a file of their own, so the file is refused rather
-// than handed over; and without a writable folder there is nowhere to build
-// the new text. Either way the file is left as it was.
-TEST(FileReplacement, OtherUserIsRefusedAndFileKeepsOwner) {
+// Another user, as on a site several people edit. A file the user may
+// write is written, in place where a new file could not keep its owner or
+// group or cannot be made in the folder; a file the user may not write is
+// refused. Owner, group, mode and inode stay in every case.
+TEST(FileReplacement, OtherUsersFilesAreWrittenWhenWritableAndKeepOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+  constexpr gid_t kSharedGroup = 4321;
   struct {
     const char* name;
     mode_t folderMode;
     uid_t fileOwner;
+    gid_t fileGroup;
     mode_t fileMode;
+    const char* expected;  // "no failure" when written
   } cases[] = {
-      {"FileNotWritableByUser", 0777, 0, 0644},
-      {"FileWritableByAllButOwnedByRoot", 0777, 0, 0666},
-      {"FolderNotWritableByUser", 0755, kOtherUser, 0644},
+      {"FileNotWritableByUser", 0777, 0, 0, 0644, "70 Permission denied"},
+      {"FileWritableByAllButOwnedByRoot", 0777, 0, 0, 0666, "no failure"},
+      {"GroupWritablePageInSharedFolder", 0777, 0, kSharedGroup, 0664, "no failure"},
+      {"OwnFileOfAGroupTheUserIsNotIn", 0777, kOtherUser, 0, 0644, "no failure"},
+      {"OwnFileInFolderNotWritableByUser", 0755, kOtherUser, kOtherGroup, 0644, "no failure"},
   };
   for (const auto& c : cases) {
     TempDir dir;
     ::chmod(dir.path().c_str(), c.folderMode);
     const std::string path = dir.Write("page.html", "old");
-    ChangeOwner(path, c.fileOwner, 0, c.fileMode);
+    ChangeOwner(path, c.fileOwner, c.fileGroup, c.fileMode);
+    const ino_t inode = Facts(path).inode;
     const std::string failure = InChild([&] {
-      if (::setgid(kOtherGroup) != 0 || ::setuid(kOtherUser) != 0)
+      const gid_t groups[] = {kSharedGroup};
+      if (::setgroups(1, groups) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOtherUser) != 0)
         return std::string("setuid failed");
       return FailureOf([&] { WriteTextFile(path, "new"); });
     });
     if (failure == "setuid failed") GTEST_SKIP() << "cannot become another user here";
-    EXPECT_EQ(failure, "70 Permission denied") << c.name;
-    EXPECT_EQ(ReadBytes(path), "old") << c.name;
+    EXPECT_EQ(failure, c.expected) << c.name;
+    EXPECT_EQ(ReadBytes(path), std::string(c.expected) == "no failure" ? "new" : "old") << c.name;
     EXPECT_EQ(Facts(path).uid, c.fileOwner) << c.name;
+    EXPECT_EQ(Facts(path).gid, c.fileGroup) << c.name;
+    EXPECT_EQ(Facts(path).permissions(), c.fileMode) << c.name;
+    EXPECT_EQ(Facts(path).inode, inode) << c.name;
     EXPECT_EQ(dir.Listing(), "page.html\n") << c.name;
   }
 }

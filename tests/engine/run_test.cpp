@@ -26,6 +26,10 @@ const char* StatusName(FileStatus status) {
   switch (status) {
     case FileStatus::Written:
       return "written";
+    case FileStatus::UpToDate:
+      return "up to date";
+    case FileStatus::WouldChange:
+      return "would change";
     case FileStatus::Missing:
       return "missing";
     case FileStatus::MissingTagEnd:
@@ -69,10 +73,11 @@ TEST(RunFiles, YieldsOneOutcomePerFileInListOrderAndASummary) {
   EXPECT_EQ(recorder.done,
             (std::vector<std::string>{"two.html written 2", "missing.html missing 0",
                                       "broken.html missing end tag 1", "read-only.html refused 2",
-                                      "plain.html written 0"}));
+                                      "plain.html up to date 0"}));
   EXPECT_EQ(recorder.started, (std::vector<std::string>{"0/5", "1/5", "2/5", "3/5", "4/5"}));
   EXPECT_EQ(summary.Listed, 5u);
-  EXPECT_EQ(summary.Written, 2u);
+  EXPECT_EQ(summary.Written, 1u);
+  EXPECT_EQ(summary.UpToDate, 1u);
   EXPECT_EQ(summary.Failed, 3u);
   EXPECT_EQ(summary.Blocks, 5) << "blocks of files that failed still count";
   EXPECT_FALSE(summary.Cancelled);
