@@ -9,11 +9,11 @@
 BUILD      := build
 ASAN_BUILD := build-asan
 GENERATOR  := Ninja
-# Packages to build, to test (the window tests run under Xvfb), to look and
-# to check the formatting.
+# Packages to build, to test (the window tests run under Xvfb, the install
+# test validates the desktop entry) and to look.
 PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev \
             xvfb xauth xdotool imagemagick perl \
-            clang-format-14
+            clang-format-14 desktop-file-utils
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 WERROR   := $(if $(CI),ON,OFF)
 # One version of clang-format: another one formats some lines differently.
