@@ -7,6 +7,7 @@
 #include "startup/startup.h"
 #include "startup/terminal_notices.h"
 #include "ui/gui_main.h"
+#include "wexpan/version.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::cout << "Wexpan 1.0\n";
+      std::cout << "Wexpan " << wexpan::kVersion << '\n';
       return 0;
     }
     if (arg == "--console") {

@@ -2,6 +2,7 @@
 
 #include "engine/error.h"
 #include "engine/text.h"
+#include "wexpan/version.h"
 
 namespace wexpan {
 
@@ -34,6 +35,6 @@ void TerminalNotices::ShowWorking(const std::string& caption) {
   out_ << caption << '\n' << std::flush;
 }
 
-void TerminalNotices::ShowAbout() { out_ << "Wexpan 1.0\n" << std::flush; }
+void TerminalNotices::ShowAbout() { out_ << "Wexpan " << kVersion << '\n' << std::flush; }
 
 }  // namespace wexpan

@@ -5,6 +5,7 @@
 
 #include "ui/program_pictures.h"
 #include "ui/twips.h"
+#include "wexpan/version.h"
 
 namespace wexpan {
 
@@ -36,7 +37,8 @@ AboutForm::AboutForm(QWidget* parent)
   connect(cmdOk_, &QPushButton::clicked, this, &QDialog::accept);
 
   Label1_ = MakeLabel(this, "Label1", QStringLiteral("Wexpan"), {120, 120, 1695, 255}, dpi);
-  Label3_ = MakeLabel(this, "Label3", QStringLiteral("version 1.0"), {120, 360, 1815, 255}, dpi);
+  Label3_ = MakeLabel(this, "Label3", QStringLiteral("version ") + QLatin1String(kVersion),
+                      {120, 360, 1815, 255}, dpi);
   Label2_ = MakeLabel(this, "Label2", QStringLiteral("One block, every page."),
                       {120, 720, 2295, 255}, dpi);
 

@@ -7,13 +7,14 @@
 #include "ui/main_window.h"
 #include "ui/program_pictures.h"
 #include "ui/qt_notices.h"
+#include "wexpan/version.h"
 
 namespace wexpan {
 
 int RunGui(int argc, char** argv, const std::string& commandLine) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Wexpan"));
-  QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  QApplication::setApplicationVersion(QLatin1String(kVersion));
   QApplication::setDesktopFileName(QStringLiteral("wexpan"));
   QApplication::setWindowIcon(ProgramIcon());
 

@@ -11,11 +11,14 @@
 
 #include "support/file_checks.h"
 #include "support/temp_dir.h"
+#include "wexpan/version.h"
 
 extern char** environ;
 
 namespace wexpan::test {
 namespace {
+
+const std::string kShownVersion = std::string("Wexpan ") + kVersion + "\n";
 
 struct Ended {
   int status = -1;
@@ -155,8 +158,8 @@ TEST_F(ProgramTest, WordsAndExitStatuses) {
     std::string out;
     std::string err;  // "" for none; "*" for any text
   } cases[] = {
-      {"Version", {"--version"}, 0, "Wexpan 1.0\n", ""},
-      {"VersionAmongWords", {TagWords(), "--version", "/update/"}, 0, "Wexpan 1.0\n", ""},
+      {"Version", {"--version"}, 0, kShownVersion, ""},
+      {"VersionAmongWords", {TagWords(), "--version", "/update/"}, 0, kShownVersion, ""},
       {"MissingTagFile",
        {"--console", "/tag/" + missingTag + "/tag/", "/update/"},
        2,

@@ -5,8 +5,12 @@
 namespace wexpan::test {
 
 void ScriptedNotices::ShowInfo(const std::string& text) { calls.push_back({"info", text, {}, {}}); }
-void ScriptedNotices::ShowPlain(const std::string& text) { calls.push_back({"plain", text, {}, {}}); }
-void ScriptedNotices::ShowError(const std::string& text) { calls.push_back({"error", text, {}, {}}); }
+void ScriptedNotices::ShowPlain(const std::string& text) {
+  calls.push_back({"plain", text, {}, {}});
+}
+void ScriptedNotices::ShowError(const std::string& text) {
+  calls.push_back({"error", text, {}, {}});
+}
 
 Answer ScriptedNotices::AskYesNoCancel(const std::string& text) {
   calls.push_back({"ask", text, {}, {}});

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <string>
 
 #include "support/temp_dir.h"
 #include "ui/about_form.h"
@@ -22,6 +23,7 @@
 #include "ui/help_file.h"
 #include "ui/twips.h"
 #include "ui/working_window.h"
+#include "wexpan/version.h"
 
 using namespace wexpan;
 
@@ -182,7 +184,10 @@ class QtNoticesTest : public QObject {
     // The page has the place the search opens at.
     QFile file(page);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().contains("id=\"index\""));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.contains("id=\"index\""));
+    // The page names the version the program runs as.
+    QVERIFY(text.contains(QByteArray("Version ") + kVersion));
   }
 
   void workingWindowClosesItselfAfter700ms() {
@@ -219,12 +224,12 @@ class QtNoticesTest : public QObject {
     QVERIFY(!(about.windowFlags() & Qt::WindowMinimizeButtonHint));
     const struct {
       const char* name;
-      const char* text;
-    } labels[] = {{"Label1", "Wexpan"}, {"Label3", "version 1.0"}};
+      std::string text;
+    } labels[] = {{"Label1", "Wexpan"}, {"Label3", "version " + std::string(kVersion)}};
     for (const auto& l : labels) {
       auto* label = about.findChild<QLabel*>(QLatin1String(l.name));
       QVERIFY2(label, l.name);
-      QCOMPARE(label->text(), QString::fromLatin1(l.text));
+      QCOMPARE(label->text(), QString::fromStdString(l.text));
     }
     auto* image = about.findChild<QLabel*>(QStringLiteral("Image1"));
     QCOMPARE(image->size(), QSize(32, 32));

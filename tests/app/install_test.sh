@@ -1,0 +1,115 @@
+#!/bin/sh
+# install_test.sh CMAKE BUILD_DIR CHECK
+# Installs the build into a fresh temporary prefix and runs one CHECK on it:
+#   files          each file lands where the desktop and man look for it
+#   desktop_entry  desktop-file-validate accepts the entry
+#   man_page       the man page formats without a warning
+# Exits 77 (skipped) when the tool a check needs is not installed.
+set -eu
+cmake=$1
+build=$2
+check=$3
+
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+need_file() {
+  [ -f "$prefix/$1" ] || fail "$1 is not installed"
+}
+
+share=$prefix/share
+entry=share/applications/wexpan.desktop
+mime=share/mime/packages/wexpan.xml
+page=share/man/man1/wexpan.1
+tag_type=application/x-wexpan-tag
+
+# Width and height of a PNG, from its header.
+png_size() {
+  od -An -tu1 -j16 -N8 "$1" |
+    awk '{ printf "%dx%d", $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }'
+}
+
+check_files() {
+  [ -x "$prefix/bin/wexpan" ] || fail "bin/wexpan is not installed as a program"
+  shown=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/wexpan" --version)
+  version=${shown#Wexpan }
+  case $shown in
+  "Wexpan "?*) ;;
+  *) fail "--version printed '$shown'" ;;
+  esac
+
+  need_file "$entry"
+  grep -qx 'Exec=wexpan %f' "$prefix/$entry" || fail "$entry does not pass one file to wexpan"
+  grep -qx 'Icon=wexpan' "$prefix/$entry" || fail "$entry does not name the icon wexpan"
+  grep -q "^MimeType=.*$tag_type;" "$prefix/$entry" || fail "$entry does not open $tag_type"
+
+  for size in 16 32 48 64 128 256; do
+    icon=share/icons/hicolor/${size}x${size}/apps/wexpan.png
+    need_file "$icon"
+    got=$(png_size "$prefix/$icon")
+    [ "$got" = "${size}x${size}" ] || fail "$icon is $got"
+  done
+  need_file share/icons/hicolor/scalable/apps/wexpan.svg
+  grep -q '<svg' "$share/icons/hicolor/scalable/apps/wexpan.svg" || fail "the scalable icon is no SVG"
+
+  need_file "$mime"
+  if command -v xmllint >/dev/null; then
+    glob=$(xmllint --xpath "string(//*[local-name()='mime-type'][@type='$tag_type']/*[local-name()='glob']/@pattern)" "$prefix/$mime") ||
+      fail "$mime is not well-formed XML"
+  else
+    grep -q "<mime-type type=\"$tag_type\">" "$prefix/$mime" || fail "$mime does not define $tag_type"
+    glob=$(sed -n 's/.*<glob pattern="\([^"]*\)".*/\1/p' "$prefix/$mime")
+  fi
+  [ "$glob" = '*.tag' ] || fail "$mime gives $tag_type the glob '$glob'"
+
+  help=share/doc/wexpan/wexpan-help.html
+  need_file "$help"
+  grep -q "Version $version\." "$prefix/$help" || fail "$help does not name version $version"
+
+  need_file "$page"
+  for section in NAME SYNOPSIS OPTIONS '"EXIT STATUS"'; do
+    grep -qx "\.SH $section" "$prefix/$page" || fail "$page has no section $section"
+  done
+  grep -q "^\.TH WEXPAN 1 .*\"Wexpan $version\"" "$prefix/$page" || fail "$page does not name version $version"
+}
+
+check_desktop_entry() {
+  command -v desktop-file-validate >/dev/null ||
+    skip "desktop-file-validate is not installed (Debian: desktop-file-utils)"
+  need_file "$entry"
+  out=$(desktop-file-validate "$prefix/$entry" 2>&1) || fail "desktop-file-validate: $out"
+  case $out in
+  *error:* | *warning:*) fail "desktop-file-validate: $out" ;;
+  esac
+  [ -z "$out" ] || echo "$out"
+}
+
+check_man_page() {
+  need_file "$page"
+  if command -v groff >/dev/null; then
+    warnings=$(groff -man -Tutf8 -ww -z "$prefix/$page" 2>&1)
+    [ -z "$warnings" ] || fail "groff: $warnings"
+    groff -man -Tutf8 -P-cbou "$prefix/$page" 2>/dev/null | grep -q 'EXIT STATUS' || fail "groff shows no EXIT STATUS"
+  elif command -v man >/dev/null; then
+    MANWIDTH=80 man -l "$prefix/$page" 2>&1 | grep -q 'EXIT STATUS' || fail "man -l cannot show $page"
+  else
+    skip "neither groff nor man is installed"
+  fi
+}
+
+case $check in
+files) check_files ;;
+desktop_entry) check_desktop_entry ;;
+man_page) check_man_page ;;
+*) fail "unknown check '$check'" ;;
+esac
+echo "PASS: $check"
