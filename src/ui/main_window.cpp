@@ -1,4 +1,3 @@
-#include "startup/run_report.h"
 #include "ui/main_window.h"
 
 #include <QAction>
@@ -15,6 +14,7 @@
 
 #include "engine/notices.h"
 #include "engine/text.h"
+#include "startup/run_report.h"
 #include "ui/document_commands.h"
 #include "ui/event_guard.h"
 #include "ui/file_list_commands.h"
