@@ -1,5 +1,6 @@
-// Any bytes read as a tag file must not crash the reader, and every
-// document written must read back as it was, but for what the format cannot
+// Any bytes read as a tag file or list file must not crash the reader, a
+// failed read must leave the document as it was, and every document and
+// list written must read back as it was, but for what the format cannot
 // carry: a list of one empty name, and texts in which the escape word
 // appears, alone or formed by its last characters and an escaped quote.
 #include <cstdlib>
@@ -23,9 +24,18 @@ bool Escapable(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   wexpan::TagDocument read;
+  read.TagStart = "kept";
+  read.Files.Names = {"kept.html"};
   try {
     wexpan::ParseTagFile(read, bytes);
   } catch (const wexpan::WexpanError&) {
+    if (read.TagStart != "kept" || read.Files.Names.size() != 1) std::abort();
+  }
+  wexpan::FileList list{{"kept.html"}};
+  try {
+    wexpan::ParseListFile(list, bytes);
+  } catch (const wexpan::WexpanError&) {
+    if (list.Names.size() != 1 || list.Names[0] != "kept.html") std::abort();
   }
 
   const auto parts = wexpan::fuzz::Split(data, size, 4);
@@ -45,5 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (!oneEmptyName && back.Files.Names != doc.Files.Names)) {
     std::abort();
   }
+  wexpan::FileList listBack;
+  wexpan::ParseListFile(listBack, wexpan::FormatListFile(doc.Files));
+  if (!oneEmptyName && listBack.Names != doc.Files.Names) std::abort();
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <new>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/error.h"
 #include "engine/file_io.h"
@@ -30,27 +32,32 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 // Reads the fields of a file's text one at a time, each read starting where
 // the last one stopped. Written files are read back exactly; for files
 // written by hand, blanks and empty lines before a field are passed over, an
-// unquoted field loses its trailing blanks, and a quoted field that is never
-// closed runs to the end of the file.
+// unquoted field loses its trailing blanks, a double quote ends a quoted
+// field only where blanks and then a comma, a line end or the end of the
+// text follow it (so `"<a href="x">X</a>"` is one field), and a quoted field
+// that is never closed runs to the end of the file.
 class FieldReader {
  public:
   explicit FieldReader(std::string_view text) : text_(text) {}
 
+  // True when only blanks and line ends are left.
+  bool AtEnd() {
+    SkipBlanksAndLines();
+    return pos_ == text_.size();
+  }
+
+  // True when the next field begins with a double quote.
+  bool NextIsQuoted() { return !AtEnd() && text_[pos_] == '"'; }
+
   // The next field's text. Throws error 62 when no field is left.
   std::string Next() {
-    while (pos_ < text_.size() && (IsBlank(text_[pos_]) || IsLineEnd(text_[pos_]))) ++pos_;
-    if (pos_ == text_.size()) {
-      Raise(ErrInputPastEnd, "Input", "Input past end of file");
-    }
+    if (AtEnd()) Raise(ErrInputPastEnd, "Input", "Input past end of file");
     std::string field;
     if (text_[pos_] == '"') {
-      const std::size_t close = text_.find('"', pos_ + 1);
-      const std::size_t end = close == std::string_view::npos ? text_.size() : close;
-      field.assign(text_.substr(pos_ + 1, end - pos_ - 1));
-      pos_ = end == text_.size() ? end : end + 1;
-      // Whatever stands between the closing quote and the comma or line
-      // end is not part of any field.
-      while (pos_ < text_.size() && text_[pos_] != ',' && !IsLineEnd(text_[pos_])) ++pos_;
+      const std::size_t close = ClosingQuote(pos_ + 1);
+      field.assign(text_.substr(pos_ + 1, close - pos_ - 1));
+      pos_ = close == text_.size() ? close : close + 1;
+      while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
     } else {
       std::size_t end = pos_;
       while (end < text_.size() && text_[end] != ',' && !IsLineEnd(text_[end])) ++end;
@@ -64,6 +71,22 @@ class FieldReader {
   }
 
  private:
+  void SkipBlanksAndLines() {
+    while (pos_ < text_.size() && (IsBlank(text_[pos_]) || IsLineEnd(text_[pos_]))) ++pos_;
+  }
+
+  // The double quote at or after `from` that closes a field, or the end of
+  // the text when none does.
+  std::size_t ClosingQuote(std::size_t from) const {
+    for (std::size_t quote = text_.find('"', from); quote != std::string_view::npos;
+         quote = text_.find('"', quote + 1)) {
+      std::size_t after = quote + 1;
+      while (after < text_.size() && IsBlank(text_[after])) ++after;
+      if (after == text_.size() || text_[after] == ',' || IsLineEnd(text_[after])) return quote;
+    }
+    return text_.size();
+  }
+
   void SkipSeparator() {
     if (pos_ == text_.size()) return;
     if (text_[pos_] == ',' || text_[pos_] == '\n') {
@@ -77,6 +100,42 @@ class FieldReader {
   std::string_view text_;
   std::size_t pos_ = 0;
 };
+
+// The text without a UTF-8 byte-order mark. Text saved with a UTF-16 or
+// UTF-32 mark is refused: every other byte would be a NUL, and the tags
+// would never be found in a page.
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  using namespace std::string_view_literals;
+  if (text.starts_with("\xEF\xBB\xBF"sv)) return text.substr(3);
+  const char* wide = nullptr;
+  if (text.starts_with("\xFF\xFE\0\0"sv) || text.starts_with("\0\0\xFE\xFF"sv)) {
+    wide = "UTF-32";
+  } else if (text.starts_with("\xFF\xFE"sv) || text.starts_with("\xFE\xFF"sv)) {
+    wide = "UTF-16";
+  }
+  if (wide) {
+    Raise(ErrWideText, "Input",
+          std::string("The file is saved as ") + wide +
+              ", not as a tag file or list file: save it as UTF-8 and try again");
+  }
+  return text;
+}
+
+// The lines of an unquoted list file: one name each, split at CR LF or a
+// lone LF. A line break at the very end closes the last line.
+void ParseNameLines(FileList& list, std::string_view text) {
+  std::vector<std::string> names;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string_view::npos) end = text.size();
+    std::size_t last = end;
+    if (last > from && end < text.size() && text[last - 1] == '\r') --last;
+    names.emplace_back(text.substr(from, last - from));
+    from = end + 1;
+  }
+  list.Names = std::move(names);
+}
 
 std::string JoinedList(const FileList& list) {
   std::string joined;
@@ -96,15 +155,17 @@ std::string FormatTagFile(const TagDocument& doc) {
 }
 
 void ParseTagFile(TagDocument& doc, std::string_view text) {
-  FieldReader reader(text);
-  doc.TagStart = reader.Next();
-  doc.TagEnd = reader.Next();
-  doc.BetweenText = reader.Next();
+  FieldReader reader(WithoutByteOrderMark(text));
+  std::string start = reader.Next();
+  std::string end = reader.Next();
+  std::string between = reader.Next();
   std::string list = reader.Next();
-  doc.TagStart = Unescape(std::move(doc.TagStart));
-  doc.TagEnd = Unescape(std::move(doc.TagEnd));
-  doc.BetweenText = Unescape(std::move(doc.BetweenText));
-  ParseFilenames(doc.Files, Unescape(std::move(list)));
+  FileList files;
+  ParseFilenames(files, Unescape(std::move(list)));
+  doc.TagStart = Unescape(std::move(start));
+  doc.TagEnd = Unescape(std::move(end));
+  doc.BetweenText = Unescape(std::move(between));
+  doc.Files = std::move(files);
 }
 
 std::string FormatListFile(const FileList& list) {
@@ -114,7 +175,17 @@ std::string FormatListFile(const FileList& list) {
 }
 
 void ParseListFile(FileList& list, std::string_view text) {
-  ParseFilenames(list, Unescape(FieldReader(text).Next()));
+  const std::string_view content = WithoutByteOrderMark(text);
+  FieldReader reader(content);
+  if (reader.NextIsQuoted()) {
+    ParseFilenames(list, Unescape(reader.Next()));
+  } else if (reader.AtEnd()) {
+    Raise(ErrInputPastEnd, "Input", "Input past end of file");
+  } else {
+    // Written by hand or by a tool that lists files: one name per line,
+    // commas and all, kept as read.
+    ParseNameLines(list, content);
+  }
 }
 
 void SaveTagFile(const TagDocument& doc, const std::string& filename) {
@@ -139,8 +210,11 @@ void TagImport(TagDocument& doc, const std::string& filename, Notices& notices,
     ParseListFile(doc.Files, text);
     if (showDocument) showDocument();
     doc.Changed = true;
-  } catch (const WexpanError&) {
-    notices.ShowError("Import failed.");
+  } catch (const WexpanError& e) {
+    // A wide file is the one failure the user can mend without a clue.
+    notices.ShowError(e.number() == ErrWideText
+                          ? "Import failed." + std::string(kNewLine) + e.record().Description
+                          : "Import failed.");
   } catch (const std::bad_alloc&) {
     notices.ShowError("Import failed.");
   }

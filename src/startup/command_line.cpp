@@ -1,5 +1,7 @@
 #include "startup/command_line.h"
 
+#include <string_view>
+
 #include "engine/error.h"
 #include "engine/text.h"
 
@@ -7,21 +9,77 @@ namespace wexpan {
 
 namespace {
 
-// The text between the first two occurrences of `marker`, or "" when there
-// are fewer than two. Found in `lowered`, taken from `original`: lowering
-// keeps every byte in place, and file names on this platform are
-// case-sensitive.
-std::string Paired(const std::string& original, const std::string& lowered,
-                   const std::string& marker) {
-  const std::size_t first = lowered.find(marker);
-  if (first == std::string::npos) return {};
-  const std::size_t second = lowered.find(marker, first + 1);
-  if (second == std::string::npos) return {};
-  if (second < first + marker.size()) {
+constexpr std::size_t npos = std::string::npos;
+constexpr std::string_view kTagMarker = "/tag/";
+constexpr std::string_view kImportMarker = "/import/";
+
+// Where one name stands: the characters [from, to) of the command line.
+struct NameSpan {
+  bool found = false;
+  bool overlapping = false;  // its second marker begins inside the first
+  std::size_t from = 0;
+  std::size_t to = 0;
+};
+
+struct NameSpans {
+  NameSpan tag;
+  NameSpan import;
+
+  bool Inside(std::size_t from, std::size_t to) const {
+    for (const NameSpan* span : {&tag, &import}) {
+      if (span->found && from < span->to && to > span->from) return true;
+    }
+    return false;
+  }
+};
+
+// The two names of a lowered command line, read from the left: the paired
+// marker found first opens its name, and the search for the other marker
+// goes on behind that name, so a path that happens to hold "/import/" or
+// "/tag/" stays one name.
+NameSpans FindNames(std::string_view lowered) {
+  NameSpans names;
+  bool tagWanted = true;
+  bool importWanted = true;
+  std::size_t from = 0;
+  while (tagWanted || importWanted) {
+    const std::size_t tag = tagWanted ? lowered.find(kTagMarker, from) : npos;
+    const std::size_t import = importWanted ? lowered.find(kImportMarker, from) : npos;
+    if (tag == npos && import == npos) break;
+    const bool isTag = tag < import;
+    const std::string_view marker = isTag ? kTagMarker : kImportMarker;
+    const std::size_t first = isTag ? tag : import;
+    NameSpan& span = isTag ? names.tag : names.import;
+    (isTag ? tagWanted : importWanted) = false;
+    // Searched from one character on, so that "/tag/tag/" shows as two
+    // markers sharing a character.
+    const std::size_t second = lowered.find(marker, first + 1);
+    if (second == npos) continue;
+    if (second < first + marker.size()) {
+      span.overlapping = true;
+      continue;
+    }
+    span.found = true;
+    span.from = first + marker.size();
+    span.to = second;
+    from = second + marker.size();
+  }
+  return names;
+}
+
+std::string NameText(const std::string& original, const NameSpan& span) {
+  if (span.overlapping) {
     Raise(ErrInvalidArgument, "LoadArgs", "Invalid procedure call or argument");
   }
-  const std::size_t from = first + marker.size();
-  return std::string(TrimSpaces(std::string_view(original).substr(from, second - from)));
+  if (!span.found) return {};
+  return std::string(TrimSpaces(std::string_view(original).substr(span.from, span.to - span.from)));
+}
+
+bool GivenOutsideNames(std::string_view lowered, std::string_view word, const NameSpans& names) {
+  for (std::size_t at = lowered.find(word); at != npos; at = lowered.find(word, at + 1)) {
+    if (!names.Inside(at, at + word.size())) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -30,12 +88,72 @@ void LoadArgs(const std::string& text, CommandLine& args) {
   args.TagFilename.clear();
   args.ImportFilename.clear();
   args.TagState.clear();
+  // Lowering keeps every byte in place, so a name found in the lowered text
+  // is taken from the original: file names here are case-sensitive.
   const std::string lowered = LowerAscii(text);
-  args.TagFilename = Paired(text, lowered, "/tag/");
-  args.ImportFilename = Paired(text, lowered, "/import/");
-  if (lowered.find("/update/") != std::string::npos) args.TagState = "update";
-  if (lowered.find("/clear/") != std::string::npos) args.TagState = "clear";
-  args.ShowWorking = lowered.find("/working/") != std::string::npos;
+  const NameSpans names = FindNames(lowered);
+  args.TagFilename = NameText(text, names.tag);
+  args.ImportFilename = NameText(text, names.import);
+  if (GivenOutsideNames(lowered, "/update/", names)) args.TagState = "update";
+  if (GivenOutsideNames(lowered, "/clear/", names)) args.TagState = "clear";
+  args.ShowWorking = GivenOutsideNames(lowered, "/working/", names);
+}
+
+void LoadWholeTagFile(const std::string& text, CommandLine& args) {
+  args.TagFilename = text;
+  args.ImportFilename.clear();
+  args.TagState.clear();
+  args.ShowWorking = false;
+}
+
+ProgramArguments ReadProgramArguments(const std::vector<std::string>& words,
+                                      const std::function<bool(const std::string&)>& isFile) {
+  // The names are found in all the words joined, as LoadArgs will join
+  // them; a word that reaches into a name belongs to it, options included.
+  std::string joined;
+  std::vector<std::size_t> starts;
+  for (const std::string& word : words) {
+    if (!starts.empty()) joined += ' ';
+    starts.push_back(joined.size());
+    joined += word;
+  }
+  const NameSpans names = FindNames(LowerAscii(joined));
+
+  ProgramArguments program;
+  std::vector<const std::string*> kept;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (names.Inside(starts[i], starts[i] + word.size())) {
+      kept.push_back(&word);
+    } else if (word == "--console") {
+      program.Console = true;
+    } else if (word == "--help" || word == "-h") {
+      program.Ask = ProgramArguments::Request::Help;
+      return program;
+    } else if (word == "--version") {
+      program.Ask = ProgramArguments::Request::Version;
+      return program;
+    } else if (word.starts_with("--")) {
+      program.Ask = ProgramArguments::Request::BadOption;
+      program.BadOption = word;
+      return program;
+    } else {
+      kept.push_back(&word);
+    }
+  }
+
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    // An empty word still takes its place: the text is shown as typed.
+    if (i > 0) program.CommandLine += ' ';
+    program.CommandLine += *kept[i];
+  }
+  if (kept.size() == 1) {
+    const std::string lowered = LowerAscii(*kept[0]);
+    program.WholeTagFile = lowered.find(kTagMarker) == npos &&
+                           lowered.find(kImportMarker) == npos &&
+                           (lowered.ends_with(".tag") || isFile(*kept[0]));
+  }
+  return program;
 }
 
 }  // namespace wexpan

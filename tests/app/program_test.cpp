@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstring>
@@ -190,6 +191,72 @@ TEST_F(ProgramTest, WordsAndExitStatuses) {
     }
   }
   EXPECT_EQ(Bytes("index.html"), Page("Home", "\r\n<a>old</a>\r\n"));
+}
+
+// Action words inside a name are part of it; a word beginning with "--"
+// outside the names must be an option; a lone tag file opens without any
+// action. Each row runs on a fresh copy of the site.
+TEST(ProgramCommandLine, ActionWordsCountOnlyOutsideNames) {
+  enum Pages { kUntouched, kUpdated, kCleared };
+  struct {
+    const char* name;
+    std::vector<std::string> args;  // "DIR" stands for the site's folder
+    int status;
+    std::string err;  // "*" for any text
+    Pages pages;
+  } cases[] = {
+      {"ClearFolderInTagPathUpdates",
+       {"--console", "/tag/DIR/clear/site.tag/tag/", "/update/"},
+       0,
+       "",
+       kUpdated},
+      {"UpdateFolderInTagPathRunsNothing",
+       {"--console", "/tag/DIR/update/site.tag/tag/"},
+       2,
+       "*",
+       kUntouched},
+      {"UnknownOptionDoesNothing",
+       {"--console", "/tag/DIR/clear/site.tag/tag/", "--dry-run", "/update/"},
+       2,
+       "Wexpan: unknown option --dry-run; nothing was done. See wexpan --help.\n",
+       kUntouched},
+      {"DashDashWordInsideName",
+       {"--console", "/tag/", "--odd.tag", "/tag/", "/clear/"},
+       0,
+       "",
+       kCleared},
+      {"ShortHelp", {"-h", "/tag/DIR/clear/site.tag/tag/", "/clear/"}, 0, "", kUntouched},
+      {"LoneTagFileInClearFolder", {"--console", "DIR/clear/site.tag"}, 2, "*", kUntouched},
+  };
+  for (const auto& c : cases) {
+    TempDir site;
+    site.Write("index.html", Page("Home", "<a>old</a>"));
+    const std::string tag = "\"" + kStart + "\"\r\n\"" + kEnd + "\"\r\n\"new\"\r\n\"" +
+                            site.File("index.html") + "\"\r\n";
+    for (const char* folder : {"clear", "update"}) {
+      ::mkdir(site.File(folder).c_str(), 0700);
+      site.Write(std::string(folder) + "/site.tag", tag);
+    }
+    site.Write("--odd.tag", tag);
+    std::vector<std::string> args;
+    for (std::string arg : c.args) {
+      if (const auto at = arg.find("DIR"); at != std::string::npos) {
+        arg.replace(at, 3, site.path());
+      }
+      args.push_back(arg);
+    }
+    const Ended ended = RunProgram(args, site.path());
+    EXPECT_EQ(ended.status, c.status) << c.name << ": " << ended.err;
+    if (c.err == "*") {
+      EXPECT_NE(ended.err, "") << c.name;
+    } else {
+      EXPECT_EQ(ended.err, c.err) << c.name;
+    }
+    const std::string expected[] = {Page("Home", "<a>old</a>"), Page("Home", "new"),
+                                    Page("Home", "")};
+    EXPECT_EQ(ReadBytes(site.File("index.html")), expected[c.pages]) << c.name;
+    EXPECT_EQ(ReadBytes(site.File("clear/site.tag")), tag) << c.name;
+  }
 }
 
 // The text shown is every word joined by single spaces: an empty word

@@ -79,11 +79,21 @@ TEST_F(TagImportTest, ReadsWhatItsFilesHold) {
       {"EmptyList", "\"\"\r\n", {}},
       {"NameListEndingWithCrLf", "\"a.html\r\nb.html\r\n\"\r\n", {"a.html", "b.html", ""}},
       {"EscapedQuote", "\"|||CODEQUOTE|||a|||CODEQUOTE|||.html\"\r\n", {"\"a\".html"}},
-      // Written by hand, one name per line and no quotes: only the first
-      // line counts, cut at its first comma.
-      {"HandWrittenList", "/srv/a.html\r\n/srv/b.html\r\n", {"/srv/a.html"}},
-      {"HandWrittenWithComma", "/srv/a,b.html\r\n/srv/c.html\r\n", {"/srv/a"}},
-      {"HandWrittenLoneLf", "a.html\nb.html\n", {"a.html"}},
+      // Written by hand or by `ls > pages.txt`, one name per line and no
+      // quotes: every line is a name, commas included, blank lines kept as
+      // read; a line break at the end closes the last line.
+      {"HandWrittenList", "/srv/a.html\r\n/srv/b.html\r\n", {"/srv/a.html", "/srv/b.html"}},
+      {"HandWrittenWithComma", "/srv/a,b.html\r\n/srv/c.html", {"/srv/a,b.html", "/srv/c.html"}},
+      {"HandWrittenLoneLf", "a.html\nb.html\n", {"a.html", "b.html"}},
+      {"HandWrittenMixedLineEndsAndBlankLine",
+       "a.html\n\r\nb c.html\r\n",
+       {"a.html", "", "b c.html"}},
+      {"HandWrittenLoneCrStaysInName", "a\rb.html\n", {"a\rb.html"}},
+      {"Utf8MarkBeforeQuotedField", "\xEF\xBB\xBF\"a.html\r\nb.html\"\r\n", {"a.html", "b.html"}},
+      {"Utf8MarkBeforeLines", "\xEF\xBB\xBF/srv/a.html\n", {"/srv/a.html"}},
+      // A quote closes the field only before blanks and a comma or line end.
+      {"QuoteInsideQuotedName", "\"say \"hi\".html\"\r\n", {"say \"hi\".html"}},
+      {"LoneLfInQuotedFieldStoredAsRead", "\"a.html\nb.html\n\"\n", {"a.html\nb.html\n"}},
       // A tag file gives its first field, the start tag, as one name.
       {"TagFile", "\"<!-- s -->\"\r\n\"<!-- e -->\"\r\n\"b\"\r\n\"x.html\"\r\n", {"<!-- s -->"}},
   };
@@ -114,6 +124,7 @@ TEST_F(TagImportTest, FailureShowsImportFailedAndLeavesDocument) {
       {"MissingFile", dir_.File("none.txt")},
       {"EmptyFile", dir_.Write("empty.txt", "")},
       {"OnlyLineEnds", dir_.Write("blank.txt", "\r\n\r\n")},
+      {"OnlyMarkAndBlanks", dir_.Write("mark.txt", "\xEF\xBB\xBF \n")},
       {"Folder", dir_.path()},
   };
   for (const auto& c : cases) {
@@ -124,6 +135,34 @@ TEST_F(TagImportTest, FailureShowsImportFailedAndLeavesDocument) {
     EXPECT_FALSE(doc_.Changed) << c.name;
   }
   EXPECT_TRUE(refreshedWhileChanged_.empty());
+}
+
+// A list saved as UTF-16 or UTF-32 would import as names full of NULs; the
+// notice says what to do instead, and the list stays.
+TEST_F(TagImportTest, WideFileIsRefusedWithAdvice) {
+  struct {
+    const char* name;
+    std::string bytes;
+    const char* encoding;
+  } cases[] = {
+      {"Utf16LittleEndian",
+       std::string("\xFF\xFE"
+                   "a\0\n\0",
+                   6),
+       "UTF-16"},
+      {"Utf16BigEndian", std::string("\xFE\xFF\0a\0\n", 6), "UTF-16"},
+      {"Utf32BigEndian", std::string("\0\0\xFE\xFF\0\0\0a", 8), "UTF-32"},
+  };
+  for (const auto& c : cases) {
+    notices_.calls.clear();
+    Import(c.bytes);
+    EXPECT_EQ(notices_.Lines(),
+              Lines{std::string("error: Import failed.\r\nThe file is saved as ") + c.encoding +
+                    ", not as a tag file or list file: save it as UTF-8 and try again"})
+        << c.name;
+    EXPECT_EQ(doc_.Files.Names, Names{"old.html"}) << c.name;
+    EXPECT_FALSE(doc_.Changed) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@ namespace wexpan {
 namespace {
 
 using test::FailureOf;
+using test::InChild;
 using test::ReadBytes;
 using test::TempDir;
 using Names = std::vector<std::string>;
@@ -134,17 +137,90 @@ TEST(TagFile, LoadingMissingFileFailsWith53AndChangesNothing) {
   EXPECT_EQ(Stored(doc), (std::vector<std::string>{"s", "e", "b", "a.html"}));
 }
 
-// A file with fewer than four fields fails at the first missing one; the
-// fields read before it stay, still in their stored form.
-TEST(TagFile, ListFileOpenedAsTagFileFailsWith62AfterFirstField) {
+// A load that fails leaves the whole document as it was, whatever the
+// reason, and says why: a list file opened by mistake, a file saved as
+// UTF-16, a file that cannot be read.
+TEST(TagFile, FailedLoadLeavesDocumentExactlyAsItWas) {
   TempDir dir;
-  TagDocument doc = Document("old start", "old end", "old between", {"old.html"});
-  const std::string path = dir.Write("list.txt", "\"a.html\r\n|||CODEQUOTE|||b.html\"\r\n");
-  EXPECT_EQ(FailureOf([&] { LoadTagFile(doc, path); }), "62 Input past end of file");
-  EXPECT_EQ(doc.TagStart, "a.html\r\n|||CODEQUOTE|||b.html");
-  EXPECT_EQ(doc.TagEnd, "old end");
-  EXPECT_EQ(doc.BetweenText, "old between");
-  EXPECT_EQ(doc.Files.Names, Names{"old.html"});
+  const std::string unreadable = dir.Write("locked.tag", "\"s\"\r\n\"e\"\r\n\"b\"\r\n\"a\"\r\n");
+  ::chmod(unreadable.c_str(), 0);
+  ::chmod(dir.path().c_str(), 0755);
+  struct {
+    const char* name;
+    std::string path;
+    std::string failure;
+  } cases[] = {
+      {"ListFileHasOneField", dir.Write("list.txt", "\"a.html\r\n|||CODEQUOTE|||b.html\"\r\n"),
+       "62 Input past end of file"},
+      {"ThreeFields", dir.Write("three.tag", "\"s\"\r\n\"e\"\r\n\"b\"\r\n"),
+       "62 Input past end of file"},
+      {"EmptyFile", dir.Write("empty.tag", ""), "62 Input past end of file"},
+      {"Utf16LittleEndian", dir.Write("le.tag", std::string("\xFF\xFE\"\0s\0\"\0", 8)),
+       "321 The file is saved as UTF-16, not as a tag file or list file: save it as UTF-8 and "
+       "try again"},
+      {"Utf16BigEndian", dir.Write("be.tag", std::string("\xFE\xFF\0\"\0s\0\"", 8)),
+       "321 The file is saved as UTF-16, not as a tag file or list file: save it as UTF-8 and "
+       "try again"},
+      {"Utf32", dir.Write("wide.tag", std::string("\xFF\xFE\0\0\"\0\0\0", 8)),
+       "321 The file is saved as UTF-32, not as a tag file or list file: save it as UTF-8 and "
+       "try again"},
+      {"Missing", dir.File("none.tag"), "53 File not found"},
+      {"Folder", dir.path(), "*"},
+      {"Unreadable", unreadable, "*"},
+  };
+  for (const auto& c : cases) {
+    // Run as another user, so that a file without permissions is unreadable
+    // also when the tests run as root.
+    const std::string said = InChild([&] {
+      if (::geteuid() == 0 && ::setuid(65534) != 0) return std::string("setuid failed");
+      TagDocument doc = Document("old start", "old end", "old between", {"old.html", ""});
+      doc.TagFile = "/keep/this.tag";
+      doc.Changed = true;
+      const std::string failure = FailureOf([&] { LoadTagFile(doc, c.path); });
+      const bool unchanged =
+          Stored(doc) ==
+              std::vector<std::string>{"old start", "old end", "old between", "old.html", ""} &&
+          doc.TagFile == "/keep/this.tag" && doc.Changed && !doc.IsNewTag;
+      return failure + (unchanged ? "" : " [document changed]");
+    });
+    if (c.failure == "*") {
+      EXPECT_NE(said.find(' '), std::string::npos) << c.name << ": " << said;
+      EXPECT_EQ(said.find("no failure"), std::string::npos) << c.name;
+      EXPECT_EQ(said.find("[document changed]"), std::string::npos) << c.name << ": " << said;
+    } else {
+      EXPECT_EQ(said, c.failure) << c.name;
+    }
+  }
+}
+
+// Tag files written by hand or by other tools.
+TEST(TagFile, HandWrittenFilesReadAsMeant) {
+  struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> stored;
+  } cases[] = {
+      {"Utf8MarkSkipped",
+       "\xEF\xBB\xBF\"<s>\"\r\n\"<e>\"\r\n\"b\"\r\n\"a.html\"\r\n",
+       {"<s>", "<e>", "b", "a.html"}},
+      {"QuotesInsideField",
+       "\"s\"\r\n\"e\"\r\n\"<a href=\"x.html\">X</a>\"\r\n\"a\"\r\n",
+       {"s", "e", "<a href=\"x.html\">X</a>", "a"}},
+      {"QuoteBeforeBlanksAndComma", "\"s\"  ,\"e\"\t\r\n\"b\" \n\"a\"", {"s", "e", "b", "a"}},
+      {"QuoteFollowedByTextStays", "\"a\"b\"\r\n\"e\"\r\n\"\"\r\n\"\"\r\n", {"a\"b", "e", ""}},
+      {"LoneLfLineEnds",
+       "\"s\"\n\"e\"\n\"b\"\n\"a.html\nb.html\"\n",
+       {"s", "e", "b", "a.html\nb.html"}},
+      {"UnclosedLastFieldRunsToEnd",
+       "\"s\"\r\n\"e\"\r\n\"b\"\r\n\"a.html\" x",
+       {"s", "e", "b", "a.html\" x"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    TagDocument doc;
+    LoadTagFile(doc, dir.Write("site.tag", c.bytes));
+    EXPECT_EQ(Stored(doc), c.stored) << c.name;
+  }
 }
 
 // A failed save leaves the document as it was, and no file behind.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/error.h"
 
@@ -62,9 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"UnixPathKeepsCase", "/TaG//Srv/WWW/Site.TAG/tAg/ /CLEAR/ /Working/",
                  "/Srv/WWW/Site.TAG", "", "clear", true},
         ArgsCase{"ThirdMarkerIgnored", "/tag/a.tag/tag/b.tag/tag/", "a.tag", "", "", false},
-        // A flag word inside a name still counts.
-        ArgsCase{"FlagWordInsideName", "/tag//srv/update/x.tag/tag/", "/srv/update/x.tag", "",
-                 "update", false},
+        // Action words inside a name are part of it and count for nothing.
+        ArgsCase{"UpdateFolderInTagName", "/tag//srv/update/x.tag/tag/", "/srv/update/x.tag", "",
+                 "", false},
         ArgsCase{"OtherWordsIgnored", "hello /tag/a.tag/tag/ /frobnicate/ world", "a.tag", "", "",
                  false},
         ArgsCase{"ImportWithoutTag", "/import/l.txt/import/ /working/", "", "l.txt", "", true},
@@ -72,6 +73,29 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"VeryLongLine",
                  std::string(40000, ' ') + "/tag/" + std::string(40000, 'a') + "/tag/ /update/",
                  std::string(40000, 'a'), "", "update", false}),
+    [](const testing::TestParamInfo<ArgsCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    MarkersInsideNames, LoadArgsTest,
+    testing::Values(
+        ArgsCase{"ClearFolderDoesNotWinOverUpdate", "/tag//srv/clear/menu.tag/tag/ /update/",
+                 "/srv/clear/menu.tag", "", "update", false},
+        ArgsCase{"UpperCaseActionWordsInName", "/TAG/ /Srv/UPDATE/Clear/A.tag /TAG/",
+                 "/Srv/UPDATE/Clear/A.tag", "", "", false},
+        ArgsCase{"WorkingFolderInImportName", "/tag/a.tag/tag/ /import//srv/working/l.txt/import/",
+                 "a.tag", "/srv/working/l.txt", "", false},
+        ArgsCase{"ImportMarkersInTagName", "/tag//srv/import/a/import/s.tag/tag/ /clear/",
+                 "/srv/import/a/import/s.tag", "", "clear", false},
+        ArgsCase{"TagMarkersInImportName", "/import//x/tag/y/tag/l.txt/import/ /tag/s.tag/tag/",
+                 "s.tag", "/x/tag/y/tag/l.txt", "", false},
+        ArgsCase{"ActionWordOutsideAndInsideName", "/tag//srv/clear/a.tag/tag/ /clear/",
+                 "/srv/clear/a.tag", "", "clear", false},
+        // An action word may share its last slash with a marker: it is
+        // still outside the name.
+        ArgsCase{"ActionWordSharingSlashWithMarker", "/update/tag/a.tag/tag/", "a.tag", "",
+                 "update", false},
+        // After a single "/tag/" there is no name: the words after it count.
+        ArgsCase{"UnclosedTagMarker", "/tag//srv/clear/a.tag", "", "", "clear", false}),
     [](const testing::TestParamInfo<ArgsCase>& info) { return std::string(info.param.name); });
 
 // The second marker beginning inside the first makes a negative length:
@@ -85,6 +109,8 @@ TEST(LoadArgs, OverlappingMarkersFailWithInvalidArgument) {
   } cases[] = {
       {"TagMarkers", "/tag/tag/ /update/ /working/", ""},
       {"ImportMarkers", "/tag/a.tag/tag/ /import/import/ /clear/ /working/", "a.tag"},
+      // The tag name is written first, so its fault stops the call first.
+      {"TagMarkersAfterImportName", "/import/l.txt/import/ /tag/tag/ /working/", ""},
   };
   for (const auto& c : cases) {
     CommandLine args{"old tag", "old import", "old state", false};
@@ -100,6 +126,118 @@ TEST(LoadArgs, OverlappingMarkersFailWithInvalidArgument) {
     EXPECT_FALSE(args.ShowWorking) << c.name;
   }
 }
+
+TEST(LoadWholeTagFile, TakesTheTextAsItStandsAndAsksForNothing) {
+  for (const std::string text : {"site.tag", "/srv/clear/ My Site.tag ", "/update/ /working/"}) {
+    CommandLine args{"old tag", "old import", "update", true};
+    LoadWholeTagFile(text, args);
+    EXPECT_EQ(args.TagFilename, text);
+    EXPECT_EQ(args.ImportFilename, "") << text;
+    EXPECT_EQ(args.TagState, "") << text;
+    EXPECT_FALSE(args.ShowWorking) << text;
+  }
+}
+
+using Ask = ProgramArguments::Request;
+
+struct ProgramCase {
+  const char* name;
+  std::vector<std::string> words;
+  Ask ask;
+  std::string commandLine;  // or, for a bad option, that word
+  bool console = false;
+  bool wholeTagFile = false;
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramArgumentsTest : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ProgramArgumentsTest, SortsOptionsFromTheCommandLine) {
+  const ProgramCase& c = GetParam();
+  // The one existing file these rows know of.
+  const auto isFile = [](const std::string& name) { return name == "/srv/site"; };
+  const ProgramArguments program = ReadProgramArguments(c.words, isFile);
+  EXPECT_EQ(program.Ask, c.ask) << c.name;
+  if (c.ask == Ask::BadOption) {
+    EXPECT_EQ(program.BadOption, c.commandLine) << c.name;
+    return;
+  }
+  if (c.ask != Ask::Start) return;
+  EXPECT_EQ(program.CommandLine, c.commandLine) << c.name;
+  EXPECT_EQ(program.Console, c.console) << c.name;
+  EXPECT_EQ(program.WholeTagFile, c.wholeTagFile) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ProgramArgumentsTest,
+    testing::Values(
+        ProgramCase{"NoWords", {}, Ask::Start, ""},
+        ProgramCase{"ConsoleTakenOut",
+                    {"--console", "/tag/a.tag/tag/", "/update/"},
+                    Ask::Start,
+                    "/tag/a.tag/tag/ /update/",
+                    true},
+        ProgramCase{"LongHelp", {"/tag/a.tag/tag/", "--help"}, Ask::Help, ""},
+        ProgramCase{"ShortHelp", {"-h"}, Ask::Help, ""},
+        ProgramCase{"Version", {"--version", "/update/"}, Ask::Version, ""},
+        ProgramCase{"UnknownOptionStopsTheRun",
+                    {"/tag/a.tag/tag/", "--dry-run", "/update/"},
+                    Ask::BadOption,
+                    "--dry-run"},
+        ProgramCase{"FirstRequestDecides", {"--frob", "--help"}, Ask::BadOption, "--frob"},
+        ProgramCase{"HelpBeforeUnknownOption", {"-h", "--frob"}, Ask::Help, ""},
+        ProgramCase{"TwoDashesAlone", {"--"}, Ask::BadOption, "--"},
+        ProgramCase{
+            "SingleDashWordsAreText", {"-x", "/tag/a.tag/tag/"}, Ask::Start, "-x /tag/a.tag/tag/"},
+        ProgramCase{
+            "EmptyWordsKeepTheirPlace", {"", "/tag/a.tag/tag/"}, Ask::Start, " /tag/a.tag/tag/"}),
+    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    WordsInsideNames, ProgramArgumentsTest,
+    testing::Values(ProgramCase{"DashDashWordInTagName",
+                                {"/tag/", "--odd", "name.tag", "/tag/", "/update/"},
+                                Ask::Start,
+                                "/tag/ --odd name.tag /tag/ /update/"},
+                    ProgramCase{"KnownOptionInImportName",
+                                {"/tag/a.tag/tag/", "/import/", "--console", "/import/"},
+                                Ask::Start,
+                                "/tag/a.tag/tag/ /import/ --console /import/"},
+                    ProgramCase{"WordReachingIntoName",
+                                {"--x/tag/a.tag/tag/"},
+                                Ask::Start,
+                                "--x/tag/a.tag/tag/"}),
+    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    LoneTagFile, ProgramArgumentsTest,
+    testing::Values(
+        ProgramCase{"TagSuffix", {"site.tag"}, Ask::Start, "site.tag", false, true},
+        ProgramCase{"UpperCaseSuffix", {"/srv/Site.TAG"}, Ask::Start, "/srv/Site.TAG", false, true},
+        ProgramCase{"ActionWordInPath",
+                    {"/srv/clear/site.tag"},
+                    Ask::Start,
+                    "/srv/clear/site.tag",
+                    false,
+                    true},
+        ProgramCase{"SpacesInName",
+                    {" /home/u/my site.tag"},
+                    Ask::Start,
+                    " /home/u/my site.tag",
+                    false,
+                    true},
+        ProgramCase{
+            "ExistingFileWithoutSuffix", {"/srv/site"}, Ask::Start, "/srv/site", false, true},
+        ProgramCase{"AfterConsole", {"--console", "site.tag"}, Ask::Start, "site.tag", true, true},
+        ProgramCase{"NotAFileNorTagSuffix", {"/srv/notes"}, Ask::Start, "/srv/notes"},
+        ProgramCase{"ActionWordAlone", {"/update/"}, Ask::Start, "/update/"},
+        ProgramCase{"TagPairAlone", {"/tag/a.tag/tag/"}, Ask::Start, "/tag/a.tag/tag/"},
+        ProgramCase{"ImportMarkerInWord", {"/x/IMPORT/a.tag"}, Ask::Start, "/x/IMPORT/a.tag"},
+        ProgramCase{"TwoWords", {"a.tag", "b.tag"}, Ask::Start, "a.tag b.tag"},
+        ProgramCase{
+            "WordAndActionWord", {"site.tag", "/update/"}, Ask::Start, "site.tag /update/"}),
+    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace wexpan

@@ -108,15 +108,15 @@ TEST_F(StartupTest, BadCommandLineIsReportedThenNewDocumentOpens) {
   EXPECT_EQ(window_.steps, kNewDocumentSteps);
 }
 
-// A tag file that holds too few fields is reported; the window then opens
-// on the document as far as it was read.
+// A tag file that holds too few fields is reported; nothing of it reaches
+// the document, on which the window then opens.
 TEST_F(StartupTest, ShortTagFileIsReportedThenWindowOpensOnIt) {
   const std::string list = dir_.Write("list.txt", "\"a.html\"\r\n");
   const StartupOutcome outcome = Run("/tag/" + list + "/tag/");
   EXPECT_TRUE(outcome.RunWindow);
   EXPECT_EQ(notices_.Lines(), Lines{"error: Error:  Input past end of file 62"});
   EXPECT_EQ(window_.steps, kNamedFileSteps);
-  EXPECT_EQ(doc_.TagStart, "a.html");
+  EXPECT_EQ(doc_.TagStart, "");
 }
 
 // The same with an action: the run would need both tags, so it is refused.

@@ -178,7 +178,8 @@ class DocumentCommandsTest : public QObject {
     QCOMPARE(w.doc.TagFile, dir.File("site.tag"));
   }
 
-  void openOfAShortTagFileShowsWhatWasRead() {
+  // Nothing of a tag file that failed to load reaches the document.
+  void openOfAShortTagFileKeepsTheTags() {
     TempDir dir;
     const std::string shortFile = dir.Write("short.tag", "\"<b>\"\r\n\"</b>\"\r\n");
     OpenWindow w;
@@ -186,7 +187,7 @@ class DocumentCommandsTest : public QObject {
     w.window->mnuFileItem(kOpen)->trigger();
     QCOMPARE(Calls(w.notices), QStringList({"open: Open", "plain: Input past end of file: 62"}));
     QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + shortFile));
-    QCOMPARE(w.window->tbxTagEnd()->text(), QStringLiteral("</b>"));
+    QCOMPARE(w.window->tbxTagEnd()->text(), QStringLiteral(""));
     QVERIFY(!w.doc.Changed);
   }
 

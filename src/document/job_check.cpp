@@ -1,0 +1,85 @@
+#include "document/job_check.h"
+
+#include "engine/text.h"
+
+namespace wexpan {
+
+namespace {
+
+constexpr const char* kRunsAgain =
+    ": a second run would end the block there and change the pages again.";
+
+// Which of the three texts written for a block hold the end tag found at
+// `at`, before the place where it was written.
+std::string EarlyEndTag(std::size_t at, std::size_t startSize, std::size_t betweenSize,
+                        std::size_t endSize) {
+  const std::size_t until = at + endSize;
+  const std::size_t betweenEnd = startSize + betweenSize;
+  std::string where;
+  if (at < startSize) {
+    if (until <= startSize) {
+      where = "Tag Start holds Tag End";
+    } else if (until <= betweenEnd) {
+      where = "Tag Start followed by the text between holds Tag End";
+    } else if (betweenSize == 0) {
+      where = "Tag Start followed by Tag End holds Tag End before its own place";
+    } else {
+      where = "Tag Start, the text between and Tag End hold Tag End before its own place";
+    }
+  } else if (until <= betweenEnd) {
+    where = "The text between holds Tag End";
+  } else {
+    where = "The text between followed by Tag End holds Tag End before its own place";
+  }
+  return where + kRunsAgain;
+}
+
+}  // namespace
+
+std::optional<std::string> JobRefusal(std::string_view tagStart, std::string_view tagEnd,
+                                      std::string_view between) {
+  if (TrimSpaces(tagStart).empty() || TrimSpaces(tagEnd).empty()) {
+    return "Tags can't resolve to blank spaces";
+  }
+  if (tagStart == tagEnd) return "Tag Start must be different from Tag End!";
+
+  // A run leaves every block it accepts as start tag, between text, end tag,
+  // and copies the text around the blocks. Neither tag can begin in the
+  // copied text in front of a block and end inside its start tag, since the
+  // first run would have found it there. So a second run finds the same
+  // start tag, and finds the same end tag unless one of two things happens.
+  std::string block;
+  block.reserve(tagStart.size() + between.size() + tagEnd.size());
+  block.append(tagStart).append(between).append(tagEnd);
+
+  // First: the end tag turns up inside the written block before its place.
+  // The second run ends the block there and copies what follows it: the
+  // page grows, or the rest no longer parses.
+  const std::size_t written = tagStart.size() + between.size();
+  const std::size_t early = block.find(tagEnd);
+  if (early < written) return EarlyEndTag(early, tagStart.size(), between.size(), tagEnd.size());
+
+  // Second: an end tag that begins in the text in front of the block and
+  // runs over the whole start tag into what was written behind it. That
+  // needs the end tag to hold the start tag with something on both sides:
+  // the left-hand part must be able to end the text in front of a block
+  // (no start tag begins in it), and the right-hand part must be how the
+  // between text and end tag begin. A page whose text before a block ends
+  // with the left-hand part then reads fine once and fails on the second
+  // run, its end tag now in front of its start tag.
+  const std::string_view writtenBehind = std::string_view(block).substr(tagStart.size());
+  std::string leftAndStart;
+  for (std::size_t at = 1; at + tagStart.size() < tagEnd.size(); ++at) {
+    if (tagEnd.substr(at, tagStart.size()) != tagStart) continue;
+    if (!writtenBehind.starts_with(tagEnd.substr(at + tagStart.size()))) continue;
+    leftAndStart.assign(tagEnd.substr(0, at + tagStart.size()));
+    if (leftAndStart.find(tagStart) == at) {
+      return std::string(
+          "Tag End holds Tag Start followed by the beginning of the text between and Tag End: "
+          "a second run could find Tag End in front of a block and stop.");
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace wexpan

@@ -1,0 +1,26 @@
+// Whether a job (a start tag, an end tag and the text to put between them)
+// may run over the listed files.
+//
+//   JobRefusal("<!-- m -->", "<!-- /m -->", "<a href=x>Home</a>")   // nothing: it may run
+//   JobRefusal("<!-- m -->", "<!-- m -->", "")   // "Tag Start must be different from Tag End!"
+//
+// A job may run when a second run with the same texts leaves every page it
+// rewrote byte for byte as the first run left it (an update run twice, or a
+// clear, which is the job with an empty between text). Jobs that fail this
+// would grow pages or damage them on every further run, so they are refused
+// before any file is touched.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wexpan {
+
+// The words that say why the job cannot run, or nothing when it can. Checks,
+// in this order: a tag that is empty or only spaces, equal tags, then any
+// job that a second run would change again, naming which text holds which.
+std::optional<std::string> JobRefusal(std::string_view tagStart, std::string_view tagEnd,
+                                      std::string_view between);
+
+}  // namespace wexpan

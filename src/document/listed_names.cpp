@@ -1,0 +1,86 @@
+#include "document/listed_names.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace wexpan {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsBlankName(std::string_view name) {
+  return name.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The folder relative names are taken from, made absolute with the current
+// folder so that two of them can be compared.
+fs::path BaseFolder(std::string_view tagFile, std::string_view currentFolder) {
+  const fs::path current(currentFolder);
+  if (tagFile.empty()) return current.lexically_normal();
+  return (current / fs::path(tagFile).parent_path()).lexically_normal();
+}
+
+std::string RebasePart(std::string_view part, const fs::path& from, const fs::path& to) {
+  const fs::path name(part);
+  if (IsBlankName(part) || name.is_absolute()) return std::string(part);
+  const fs::path target = (from / name).lexically_normal();
+  const fs::path relative = target.lexically_relative(to);
+  // Only a folder that cannot be reached from the new one (another root)
+  // leaves the name with no relative form; the whole path still names it.
+  return relative.empty() ? target.string() : relative.string();
+}
+
+}  // namespace
+
+std::vector<std::string> NamesToRun(const FileList& list) {
+  std::vector<std::string> names;
+  names.reserve(list.Count());
+  for (const std::string& stored : list.Names) {
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t end = std::min(stored.find('\n', from), stored.size());
+      const std::string_view part = std::string_view(stored).substr(from, end - from);
+      if (!IsBlankName(part)) names.emplace_back(part);
+      if (end == stored.size()) break;
+      from = end + 1;
+    }
+  }
+  return names;
+}
+
+std::string ResolveListedName(std::string_view name, std::string_view tagFile,
+                              std::string_view currentFolder) {
+  const fs::path path(name);
+  if (path.is_absolute()) return std::string(name);
+  fs::path folder = tagFile.empty() ? fs::path(currentFolder) : fs::path(tagFile).parent_path();
+  if (folder.is_relative()) folder = fs::path(currentFolder) / folder;
+  // Appended, not normalised: "a/../b" means what the file system says.
+  return (folder / path).string();
+}
+
+std::string RebaseListedName(std::string_view name, std::string_view oldTagFile,
+                             std::string_view newTagFile, std::string_view currentFolder) {
+  const fs::path from = BaseFolder(oldTagFile, currentFolder);
+  const fs::path to = BaseFolder(newTagFile, currentFolder);
+  if (from == to) return std::string(name);
+  std::string rebased;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(name.find('\n', start), name.size());
+    rebased += RebasePart(name.substr(start, end - start), from, to);
+    if (end == name.size()) break;
+    rebased += '\n';
+    start = end + 1;
+  }
+  return rebased;
+}
+
+void RebaseListedNames(FileList& list, std::string_view oldTagFile, std::string_view newTagFile,
+                       std::string_view currentFolder) {
+  for (std::string& name : list.Names) {
+    name = RebaseListedName(name, oldTagFile, newTagFile, currentFolder);
+  }
+}
+
+}  // namespace wexpan

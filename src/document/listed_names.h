@@ -1,0 +1,43 @@
+// What the names in a file list mean when a run goes over them.
+//
+// A list is stored as it was read, so that every file keeps its round trip;
+// these functions say which files a run takes from it. Names are separated
+// by CR LF or a lone LF, and a relative name is taken from the tag file's
+// folder, wherever the program was started:
+//
+//   NamesToRun({"a.html\nb.html", "  "})              // {"a.html", "b.html"}
+//   ResolveListedName("a.html", "/srv/site/site.tag", "/home/u")   // "/srv/site/a.html"
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/tag_document.h"
+
+namespace wexpan {
+
+// The names of `list` in list order, each stored name split further at
+// every LF; names that are empty or only spaces and tabs are left out.
+std::vector<std::string> NamesToRun(const FileList& list);
+
+// The file that `name` means: an absolute name as it stands; a relative one
+// joined to the folder of `tagFile`, or to `currentFolder` when `tagFile` is
+// empty (a document not saved yet). A relative `tagFile` is itself taken
+// from `currentFolder`. Nothing is looked up on disk.
+std::string ResolveListedName(std::string_view name, std::string_view tagFile,
+                              std::string_view currentFolder);
+
+// The name to store once the tag file moves from `oldTagFile` (empty for a
+// document not saved yet) to `newTagFile`, so that it means the same file:
+// absolute names and names in a tag file that stays in its folder are kept
+// as written; other relative names are written relative to the new folder
+// (each LF-separated part of a stored name on its own).
+std::string RebaseListedName(std::string_view name, std::string_view oldTagFile,
+                             std::string_view newTagFile, std::string_view currentFolder);
+
+// RebaseListedName on every name of `list`.
+void RebaseListedNames(FileList& list, std::string_view oldTagFile, std::string_view newTagFile,
+                       std::string_view currentFolder);
+
+}  // namespace wexpan

@@ -1,0 +1,202 @@
+#include "document/job_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/error.h"
+#include "engine/tag_splice.h"
+
+namespace wexpan {
+namespace {
+
+const std::string kBlank = "Tags can't resolve to blank spaces";
+const std::string kEqual = "Tag Start must be different from Tag End!";
+const std::string kAgain = ": a second run would end the block there and change the pages again.";
+const std::string kEndHoldsStart =
+    "Tag End holds Tag Start followed by the beginning of the text between and Tag End: "
+    "a second run could find Tag End in front of a block and stop.";
+
+struct JobCase {
+  const char* name;
+  std::string start;
+  std::string end;
+  std::string between;
+  std::string refusal;  // empty: the job runs
+};
+
+void PrintTo(const JobCase& c, std::ostream* os) { *os << c.name; }
+
+class JobRefusalTest : public testing::TestWithParam<JobCase> {};
+
+TEST_P(JobRefusalTest, RefusesOnlyWhatASecondRunWouldChange) {
+  const JobCase& c = GetParam();
+  const std::optional<std::string> refusal = JobRefusal(c.start, c.end, c.between);
+  EXPECT_EQ(refusal.value_or(""), c.refusal)
+      << "JobRefusal(\"" << c.start << "\", \"" << c.end << "\", \"" << c.between << "\")";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, JobRefusalTest,
+    testing::Values(
+        JobCase{"TypicalComments", "<!-- menu -->", "<!-- /menu -->", "<a href=\"x\">Home</a>", ""},
+        JobCase{"ClearIsTheEmptyBetweenText", "<!-- menu -->", "<!-- /menu -->", "", ""},
+        JobCase{"EndTagBeginsWithStartTag", "<!-- m", "<!-- m end -->", "x", ""},
+        JobCase{"SpacesInsideTags", " <!-- a b --> ", " <!-- c d --> ", " ", ""},
+        JobCase{"BetweenHoldsStartTagOnly", "<s>", "<e>", "a<s>b<s>", ""},
+        JobCase{"TabIsNotBlank", "\t", "<e>", "", ""},
+        // The end tag holds the start tag, but what stands left of it holds
+        // the start tag too: no page can end its text with it.
+        JobCase{"EndTagsLeftPartHoldsStartTag", "a", "aab", "b", ""},
+
+        JobCase{"EmptyStartTag", "", "<e>", "x", kBlank},
+        JobCase{"SpacesOnlyEndTag", "<s>", "   ", "x", kBlank},
+        JobCase{"BlankComesBeforeEqual", "  ", "  ", "x", kBlank},
+        JobCase{"EqualTags", "<!-- m -->", "<!-- m -->", "x", kEqual},
+        JobCase{"EqualTagsOnAClear", "<!-- m -->", "<!-- m -->", "", kEqual},
+
+        JobCase{"BetweenHoldsEndTag", "<s>", "<e>", "a<e>b",
+                "The text between holds Tag End" + kAgain},
+        JobCase{"StartTagEndsWithEndTag", "<s><e>", "<e>", "", "Tag Start holds Tag End" + kAgain},
+        JobCase{"StartTagAndBetweenHoldEndTag", "<s><", "<e>", "e>",
+                "Tag Start followed by the text between holds Tag End" + kAgain},
+        JobCase{"BetweenAndEndTagHoldEndTagEarly", "<s>", "x-x", "x-",
+                "The text between followed by Tag End holds Tag End before its own place" + kAgain},
+        JobCase{"StartAndEndTagHoldEndTagEarlyOnAClear", "[a", "aa", "",
+                "Tag Start followed by Tag End holds Tag End before its own place" + kAgain},
+        JobCase{
+            "AllThreeHoldEndTagEarly", "[a", "abab", "b",
+            "Tag Start, the text between and Tag End hold Tag End before its own place" + kAgain},
+        JobCase{"EndTagHoldsStartTagAndBeginningOfBetween", "<m>", "]<m>]", "]x", kEndHoldsStart},
+        JobCase{"EndTagHoldsStartTagAndBeginningOfEndTag", "b", "aba", "", kEndHoldsStart}),
+    [](const testing::TestParamInfo<JobCase>& info) { return std::string(info.param.name); });
+
+// The run of the job on `page`, or nothing when it fails.
+std::optional<std::string> RunJob(const std::string& start, const std::string& end,
+                                  const std::string& between, const std::string& page) {
+  std::string result;
+  std::int64_t count = 0;
+  try {
+    UpdateTags(start, end, between, result, page, count);
+  } catch (const WexpanError&) {
+    return std::nullopt;
+  }
+  return result;
+}
+
+// A page that one run rewrites and a second run then changes again or fails on.
+bool RunsTwiceDifferently(const std::string& start, const std::string& end,
+                          const std::string& between, const std::string& page) {
+  const auto once = RunJob(start, end, between, page);
+  if (!once) return false;
+  const auto twice = RunJob(start, end, between, *once);
+  return !twice || *twice != *once;
+}
+
+// Every text over `letters` of `minSize` to `maxSize` letters.
+std::vector<std::string> AllTexts(const std::string& letters, std::size_t minSize,
+                                  std::size_t maxSize) {
+  std::vector<std::string> all;
+  std::vector<std::string> size = {""};
+  for (std::size_t n = 0; n <= maxSize; ++n) {
+    if (n >= minSize) all.insert(all.end(), size.begin(), size.end());
+    std::vector<std::string> longer;
+    for (const auto& text : size) {
+      for (char c : letters) longer.push_back(text + c);
+    }
+    size.swap(longer);
+  }
+  return all;
+}
+
+// Every job with tags of one to three letters and a between text of up to
+// three, over two letters, against every page of up to six letters over
+// those two and a third. A page that shows a refused job's fault needs at
+// most twice the end tag and the start tag and one letter outside the tags,
+// so six letters find one for every job refused here.
+TEST(JobRefusal, AcceptsExactlyTheJobsASecondRunLeavesAlone) {
+  const auto tags = AllTexts("ab", 1, 3);
+  const auto betweens = AllTexts("ab", 0, 3);
+  const auto pages = AllTexts("abc", 0, 6);
+  int refused = 0;
+  int accepted = 0;
+  for (const auto& start : tags) {
+    for (const auto& end : tags) {
+      if (start == end) continue;
+      for (const auto& between : betweens) {
+        const auto refusal = JobRefusal(start, end, between);
+        const std::string job = "job \"" + start + "\", \"" + end + "\", \"" + between + "\"";
+        std::optional<std::string> damaged;
+        for (const auto& page : pages) {
+          if (RunsTwiceDifferently(start, end, between, page)) {
+            damaged = page;
+            break;
+          }
+        }
+        if (refusal) {
+          ++refused;
+          EXPECT_TRUE(damaged) << job << " is refused (" << *refusal
+                               << ") but every page is stable";
+        } else {
+          ++accepted;
+          EXPECT_FALSE(damaged) << job << " is accepted but changes page \"" << damaged.value_or("")
+                                << "\" again on a second run";
+        }
+      }
+    }
+  }
+  // Both sides are well represented, so neither direction passes trivially.
+  EXPECT_GT(refused, 500);
+  EXPECT_GT(accepted, 500);
+}
+
+// Longer tags, pages built from the tags, the between text and stray
+// letters, so that they hold blocks, tags in odd places and near misses.
+TEST(JobRefusal, AcceptedJobsLeaveRandomPagesAloneOnASecondRun) {
+  std::mt19937 random(20240611);
+  auto text = [&](std::size_t minSize, std::size_t maxSize) {
+    std::string t(std::uniform_int_distribution<std::size_t>(minSize, maxSize)(random), 'a');
+    for (char& c : t) c = "ab"[random() % 2];
+    return t;
+  };
+  int pagesRewritten = 0;
+  for (int job = 0; job < 3000; ++job) {
+    const std::string start = text(1, 6), end = text(1, 6), between = text(0, 6);
+    if (JobRefusal(start, end, between)) continue;
+    for (int n = 0; n < 40; ++n) {
+      std::string page;
+      for (int piece = std::uniform_int_distribution<int>(0, 6)(random); piece > 0; --piece) {
+        switch (random() % 5) {
+          case 0:
+            page += start;
+            break;
+          case 1:
+            page += end;
+            break;
+          case 2:
+            page += between;
+            break;
+          case 3:
+            page += 'c';
+            break;
+          default:
+            page += text(1, 3);
+        }
+      }
+      const auto once = RunJob(start, end, between, page);
+      if (!once) continue;
+      if (*once != page) ++pagesRewritten;
+      EXPECT_EQ(RunJob(start, end, between, *once), once)
+          << "job \"" << start << "\", \"" << end << "\", \"" << between << "\" on page \"" << page
+          << "\"";
+    }
+  }
+  EXPECT_GT(pagesRewritten, 1000);
+}
+
+}  // namespace
+}  // namespace wexpan
