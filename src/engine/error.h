@@ -47,6 +47,8 @@ inline constexpr std::int32_t ErrNoFile = -2147221488;
 inline constexpr std::int32_t ErrMissingTagEnd = -2147221489;
 // A file was written by another program between its read and its rewrite.
 inline constexpr std::int32_t ErrChangedMeanwhile = -2147221490;
+// A listed page is the tag file the run's job came from.
+inline constexpr std::int32_t ErrIsTagFile = -2147221491;
 
 // Throws a WexpanError carrying the three parts.
 [[noreturn]] void Raise(std::int32_t number, std::string source, std::string description);

@@ -100,18 +100,26 @@ class NewText {
 class Run {
  public:
   Run(const RunJob& job, RunObserver& observer) : job_(job), observer_(observer) {
-    summary_.Listed = job.Names.size();
+    summary_.Listed = job.Files.size();
+    if (!job.ProtectedFile.empty()) {
+      try {
+        FileIdentity identity;
+        if (FileExists(job.ProtectedFile, &identity)) protected_ = identity;
+      } catch (...) {
+        // A tag file that cannot be tested cannot be among the pages read.
+      }
+    }
   }
 
   RunSummary Go() {
-    const std::size_t total = job_.Names.size();
+    const std::size_t total = job_.Files.size();
     for (std::size_t i = 0; i < total; ++i) {
       if (observer_.CancelRequested()) {
         summary_.Cancelled = true;
         break;
       }
-      observer_.FileStarting(i, total, job_.Names[i]);
-      Prepare(job_.Names[i]);
+      observer_.FileStarting(i, total, job_.Files[i].Name);
+      Prepare(job_.Files[i]);
       Settle(commit_.Collect());
     }
     if (summary_.Cancelled) {
@@ -135,9 +143,10 @@ class Run {
     int retries = 0;
   };
 
-  void Prepare(const std::string& name) {
+  void Prepare(const ListedFile& file) {
     FileOutcome outcome;
-    outcome.Name = name;
+    outcome.Name = file.Name;
+    outcome.Path = file.Path;
     const std::optional<std::size_t> ticket = Splice(outcome);
     Entry& entry = pending_.emplace_back(Entry{std::move(outcome), ticket});
     if (ticket) tickets_[*ticket] = &entry;
@@ -148,6 +157,11 @@ class Run {
   std::optional<std::size_t> Splice(FileOutcome& outcome) {
     FileIdentity identity;
     if (!Exists(outcome, identity)) return std::nullopt;
+    if (protected_ && identity == *protected_) {
+      outcome.Status = FileStatus::Refused;
+      outcome.Error = ErrorRecord{ErrIsTagFile, "RunFiles", "The tag file is not one of its pages"};
+      return std::nullopt;
+    }
     // A file listed again must be read with its earlier rewrite in place;
     // the rename gave it a new identity, so it is taken again.
     if (commit_.Pending(identity)) {
@@ -157,8 +171,9 @@ class Run {
     }
     try {
       FileStamp stamp;
-      ReadTextFileInto(outcome.Name, source_, &stamp);
-      NewText text(outcome.Name, source_, job_.CheckOnly);
+      ReadTextFileInto(outcome.Path, source_, &stamp);
+      ++summary_.Read;
+      NewText text(outcome.Path, source_, job_.CheckOnly);
       SpliceTags(job_.TagStart, job_.TagEnd, job_.Between, source_, text, outcome.Blocks);
       if (!text.changed()) {
         outcome.Status = FileStatus::UpToDate;
@@ -183,7 +198,7 @@ class Run {
   // The existence test; a name that cannot even be tested counts as missing.
   static bool Exists(FileOutcome& outcome, FileIdentity& identity) {
     try {
-      if (FileExists(outcome.Name, &identity)) return true;
+      if (FileExists(outcome.Path, &identity)) return true;
       outcome.Error = ErrorRecord{ErrNoFile, "Form.Load", "No file"};
     } catch (...) {
       outcome.Error = CurrentFailure("FileExists");
@@ -216,6 +231,7 @@ class Run {
       ++entry->retries;
       FileOutcome fresh;
       fresh.Name = std::move(entry->outcome.Name);
+      fresh.Path = std::move(entry->outcome.Path);
       entry->outcome = std::move(fresh);
       entry->ticket = Splice(entry->outcome);
       if (entry->ticket) tickets_[*entry->ticket] = entry;
@@ -227,6 +243,7 @@ class Run {
     while (!pending_.empty() && !pending_.front().ticket) {
       const FileOutcome& outcome = pending_.front().outcome;
       summary_.Blocks += outcome.Blocks;
+      summary_.Matched += outcome.Blocks > 0 || outcome.Status == FileStatus::MissingTagEnd;
       switch (outcome.Status) {
         case FileStatus::Written:
           ++summary_.Written;
@@ -251,6 +268,7 @@ class Run {
   const RunJob& job_;
   RunObserver& observer_;
   RunSummary summary_;
+  std::optional<FileIdentity> protected_;
   std::string source_;  // one file at a time; its capacity is reused
   std::deque<Entry> pending_;
   std::unordered_map<std::size_t, Entry*> tickets_;
@@ -258,6 +276,13 @@ class Run {
 };
 
 }  // namespace
+
+std::vector<ListedFile> AsListed(const std::vector<std::string>& names) {
+  std::vector<ListedFile> files;
+  files.reserve(names.size());
+  for (const std::string& name : names) files.push_back(ListedFile{name, name});
+  return files;
+}
 
 RunSummary RunFiles(const RunJob& job, RunObserver& observer) { return Run(job, observer).Go(); }
 

@@ -17,13 +17,30 @@
 
 namespace wexpan {
 
+// One file of a run: the name the user listed, for every word about it,
+// and the path that is opened.
+struct ListedFile {
+  std::string Name;
+  std::string Path;
+};
+
+// Each name as its own path.
+std::vector<ListedFile> AsListed(const std::vector<std::string>& names);
+
 // What a run is asked to do. The texts must outlive the run.
 struct RunJob {
-  const std::vector<std::string>& Names;  // in list order; repeats allowed
-  std::string_view TagStart;              // not empty
-  std::string_view TagEnd;                // not empty
-  std::string_view Between;               // empty to empty the blocks out
-  bool CheckOnly = false;                 // read and splice, write nothing
+  RunJob(const std::vector<ListedFile>& files, std::string_view tagStart, std::string_view tagEnd,
+         std::string_view between)
+      : Files(files), TagStart(tagStart), TagEnd(tagEnd), Between(between) {}
+
+  const std::vector<ListedFile>& Files;  // in list order; repeats allowed
+  std::string_view TagStart;             // not empty
+  std::string_view TagEnd;               // not empty
+  std::string_view Between;              // empty to empty the blocks out
+  bool CheckOnly = false;                // read and splice, write nothing
+  // A file that is never one of the pages (the tag file the job came
+  // from): listed by any name or link, it is refused.
+  std::string ProtectedFile;
 };
 
 enum class FileStatus {
@@ -39,6 +56,7 @@ enum class FileStatus {
 
 struct FileOutcome {
   std::string Name;  // as listed
+  std::string Path;  // as opened
   FileStatus Status = FileStatus::Written;
   std::int64_t Blocks = 0;  // blocks accepted, also before a missing end tag
   bool InPlace = false;     // Written by overwriting the file itself
@@ -49,6 +67,8 @@ struct FileOutcome {
 
 struct RunSummary {
   std::size_t Listed = 0;   // names in the job, whether reached or not
+  std::size_t Read = 0;     // files read whole
+  std::size_t Matched = 0;  // files in which a start tag was found
   std::size_t Written = 0;  // outcomes Written
   std::size_t WrittenInPlace = 0;
   std::size_t UpToDate = 0;

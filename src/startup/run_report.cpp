@@ -1,5 +1,9 @@
 #include "startup/run_report.h"
 
+#include <unistd.h>
+
+#include "document/job_check.h"
+#include "document/listed_names.h"
 #include "engine/notices.h"
 #include "engine/text.h"
 
@@ -11,14 +15,44 @@ std::string NotFoundText(const std::string& name, std::int32_t number) {
   return "The file " + name + " can't be found: " + std::to_string(number);
 }
 
+std::string InFile(const std::string& text, const std::string& name) {
+  return text + " in file: " + name;
+}
+
 class NoticeReporter : public RunObserver {
  public:
-  explicit NoticeReporter(Notices& notices) : notices_(notices) {}
+  NoticeReporter(Notices& notices, const ReportOptions& options)
+      : notices_(notices), options_(options) {}
   void FileDone(const FileOutcome& outcome) override { ReportFileOutcome(outcome, notices_); }
+  bool CancelRequested() override { return options_.Cancelled(); }
 
  private:
   Notices& notices_;
+  const ReportOptions& options_;
 };
+
+std::string CurrentFolder() {
+  std::string folder(4096, '\0');
+  while (::getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(folder.find('\0'));
+  return folder;
+}
+
+std::optional<RunSummary> RunDocument(const TagDocument& doc, const std::string& tagFile,
+                                      std::string_view between, Notices& notices,
+                                      const ReportOptions& options) {
+  if (const auto refusal = JobRefusal(doc.TagStart, doc.TagEnd, between)) {
+    notices.ShowInfo(*refusal);
+    return std::nullopt;
+  }
+  const std::vector<ListedFile> files = FilesToRun(doc, tagFile);
+  RunJob job{files, doc.TagStart, doc.TagEnd, between};
+  job.ProtectedFile = tagFile;
+  return RunAndReport(job, notices, options);
+}
 
 }  // namespace
 
@@ -26,15 +60,15 @@ void ReportFileOutcome(const FileOutcome& outcome, Notices& notices) {
   if (!outcome.Error) return;
   const ErrorRecord& error = *outcome.Error;
   if (error.Number == ErrMissingTagEnd) {
-    notices.ShowError(error.Description + " in file: " + outcome.Name);
+    notices.ShowError(InFile(error.Description, outcome.Name));
   } else if (IsNotFoundNumber(error.Number)) {
     notices.ShowInfo(NotFoundText(outcome.Name, error.Number));
   } else if (outcome.Status == FileStatus::Missing) {
     // The name could not even be tested: it is taken as missing.
-    notices.ShowError(ErrorText(error));
+    notices.ShowError(InFile(ErrorText(error), outcome.Name));
     notices.ShowInfo(NotFoundText(outcome.Name, ErrNoFile));
   } else {
-    notices.ShowError(ErrorText(error));
+    notices.ShowError(InFile(ErrorText(error), outcome.Name));
   }
 }
 
@@ -43,21 +77,51 @@ std::string SummaryText(const RunSummary& summary) {
          "Changes made: " + std::to_string(summary.Blocks);
 }
 
-RunSummary RunAndReport(const RunJob& job, Notices& notices, bool showSummary) {
-  NoticeReporter reporter(notices);
+std::string AccountText(const RunSummary& summary) {
+  std::string text =
+      std::to_string(summary.Listed) + " listed, " + std::to_string(summary.Written) + " written";
+  if (summary.WrittenInPlace > 0) {
+    text += " (" + std::to_string(summary.WrittenInPlace) + " in place)";
+  }
+  text += ", " + std::to_string(summary.UpToDate) + " up to date, " +
+          std::to_string(summary.Failed) + " failed; " + std::to_string(summary.Blocks) +
+          (summary.Blocks == 1 ? " block" : " blocks") + " replaced";
+  if (summary.Cancelled) text += "; stopped early";
+  return text;
+}
+
+bool NothingMatched(const RunSummary& summary) { return summary.Read > 0 && summary.Matched == 0; }
+
+RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions& options) {
+  NoticeReporter reporter(notices, options);
   const RunSummary summary = RunFiles(job, reporter);
   if (summary.SyncFailure) notices.ShowError(ErrorText(*summary.SyncFailure));
-  if (showSummary) notices.ShowInfo(SummaryText(summary));
+  if (NothingMatched(summary)) {
+    notices.ShowInfo("The start tag " + std::string(job.TagStart) + " was found in none of the " +
+                     std::to_string(summary.Read) + " files read.");
+  }
+  if (options.ShowSummary) notices.ShowInfo(SummaryText(summary));
   return summary;
 }
 
-RunSummary UpdateAllFiles(const TagDocument& doc, Notices& notices, bool showSummary) {
-  return RunAndReport(RunJob{doc.Files.Names, doc.TagStart, doc.TagEnd, doc.BetweenText}, notices,
-                      showSummary);
+std::vector<ListedFile> FilesToRun(const TagDocument& doc, const std::string& tagFile) {
+  const std::string folder = CurrentFolder();
+  std::vector<ListedFile> files;
+  for (std::string& name : NamesToRun(doc.Files)) {
+    std::string path = ResolveListedName(name, tagFile, folder);
+    files.push_back(ListedFile{std::move(name), std::move(path)});
+  }
+  return files;
 }
 
-RunSummary EmptyAllFiles(const TagDocument& doc, Notices& notices, bool showSummary) {
-  return RunAndReport(RunJob{doc.Files.Names, doc.TagStart, doc.TagEnd, {}}, notices, showSummary);
+std::optional<RunSummary> UpdateAllFiles(const TagDocument& doc, const std::string& tagFile,
+                                         Notices& notices, const ReportOptions& options) {
+  return RunDocument(doc, tagFile, doc.BetweenText, notices, options);
+}
+
+std::optional<RunSummary> EmptyAllFiles(const TagDocument& doc, const std::string& tagFile,
+                                        Notices& notices, const ReportOptions& options) {
+  return RunDocument(doc, tagFile, {}, notices, options);
 }
 
 }  // namespace wexpan

@@ -1,7 +1,9 @@
-// Where a run's outcomes become the notices the user sees: one box or line
-// per file that was not written, in list order, and the summary.
+// Where a run's outcomes become what the user is told: one notice per file
+// that was not written, in list order, a word when the start tag was found
+// nowhere, and the summary or the account line.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "document/tag_document.h"
@@ -11,25 +13,51 @@ namespace wexpan {
 
 class Notices;
 
-// The notice for one file's outcome, if it has one:
+// The notice for one file's outcome, if it has one; each names the file:
 //  - missing: "The file NAME can't be found: NUMBER" (information); when the
-//    existence test itself failed, its "Error:  ..." box comes first;
+//    existence test itself failed, its error box comes first;
 //  - a missing end tag: "Missing TagEnd: END in file: NAME" (error);
-//  - any other failure: "Error:  DESCRIPTION NUMBER" (error), or the
-//    missing-file notice when the number means the file is not there.
+//  - any other failure: "Error:  DESCRIPTION NUMBER in file: NAME" (error),
+//    or the missing-file notice when the number means the file is not there.
 void ReportFileOutcome(const FileOutcome& outcome, Notices& notices);
 
 // "Files updated: N\r\n\r\nChanges made: M".
 std::string SummaryText(const RunSummary& summary);
 
-// Runs `job`, reporting each outcome as it comes and a failed final flush;
-// ends with the summary box when `showSummary` is set.
-RunSummary RunAndReport(const RunJob& job, Notices& notices, bool showSummary);
+// One line for the terminal: how many files were listed, written (and of
+// those, in place), already up to date and failed, and the blocks replaced.
+std::string AccountText(const RunSummary& summary);
+
+// True when files were read and the start tag was found in none of them:
+// a run that changed nothing because nothing matched.
+bool NothingMatched(const RunSummary& summary);
+
+// How a run over a document reports.
+struct ReportOptions {
+  ReportOptions(bool showSummary = true) : ShowSummary(showSummary) {}
+  bool ShowSummary;  // end with the summary box
+  bool Cancelled() const { return cancel && cancel(); }
+  // Asked before each file; true stops the run there.
+  bool (*cancel)() = nullptr;
+};
+
+// Runs `job`, reporting each outcome as it comes, a failed final flush and
+// a start tag found nowhere; ends with the summary box when asked.
+RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions& options);
+
+// The files a run over `doc` takes: its list split into names (blank ones
+// left out), relative names taken from the folder of `tagFile` (or the
+// current folder while the document has none).
+std::vector<ListedFile> FilesToRun(const TagDocument& doc, const std::string& tagFile);
 
 // The two runs over the document's files with its tags: one puts its
-// between text between them, the other empties every block. The tags must
-// not be empty.
-RunSummary UpdateAllFiles(const TagDocument& doc, Notices& notices, bool showSummary);
-RunSummary EmptyAllFiles(const TagDocument& doc, Notices& notices, bool showSummary);
+// between text between them, the other empties every block. A job that may
+// not run is refused with an information box that says why, and nothing
+// is touched: then nothing is returned. The tag file is never one of the
+// pages.
+std::optional<RunSummary> UpdateAllFiles(const TagDocument& doc, const std::string& tagFile,
+                                         Notices& notices, const ReportOptions& options);
+std::optional<RunSummary> EmptyAllFiles(const TagDocument& doc, const std::string& tagFile,
+                                        Notices& notices, const ReportOptions& options);
 
 }  // namespace wexpan

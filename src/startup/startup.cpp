@@ -140,16 +140,11 @@ class Startup {
       return End();
     }
     if (args.TagState == "update" || args.TagState == "clear") {
-      // An empty tag is found everywhere: the run could never end.
-      if (doc_.TagStart.empty() || doc_.TagEnd.empty()) {
-        notices_.ShowInfo("Tags can't resolve to blank spaces");
-        return End();
-      }
       Step([&] {
         if (args.TagState == "update") {
-          UpdateAllFiles(doc_, notices_, false);
+          UpdateAllFiles(doc_, doc_.TagFile, notices_, {false});
         } else {
-          EmptyAllFiles(doc_, notices_, false);
+          EmptyAllFiles(doc_, doc_.TagFile, notices_, {false});
         }
       });
       if (args.ShowWorking)

@@ -284,13 +284,13 @@ bool tgform::TagsCanRun() {
 
 void tgform::UpdateFilesClick() {
   RunEvent(notices_, [this] {
-    if (TagsCanRun()) UpdateAllFiles(doc_, notices_, true);
+    if (TagsCanRun()) UpdateAllFiles(doc_, doc_.TagFile, notices_, {});
   });
 }
 
 void tgform::ClearFilesClick() {
   RunEvent(notices_, [this] {
-    if (TagsCanRun()) EmptyAllFiles(doc_, notices_, true);
+    if (TagsCanRun()) EmptyAllFiles(doc_, doc_.TagFile, notices_, {});
   });
 }
 

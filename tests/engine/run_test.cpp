@@ -68,8 +68,9 @@ TEST(RunFiles, YieldsOneOutcomePerFileInListOrderAndASummary) {
   const std::vector<std::string> names = {
       dir.Write("two.html", Block("o") + "x" + Block("p")), dir.File("missing.html"),
       dir.Write("broken.html", Block("o") + S), readOnly, dir.Write("plain.html", "text")};
+  const std::vector<ListedFile> files = AsListed(names);
   Recorder recorder;
-  const RunSummary summary = RunFiles(RunJob{names, S, E, B}, recorder);
+  const RunSummary summary = RunFiles(RunJob{files, S, E, B}, recorder);
   EXPECT_EQ(recorder.done,
             (std::vector<std::string>{"two.html written 2", "missing.html missing 0",
                                       "broken.html missing end tag 1", "read-only.html refused 2",
@@ -89,9 +90,10 @@ TEST(RunFiles, CancelStopsBeforeTheNextFile) {
   test::TempDir dir;
   std::vector<std::string> names;
   for (int i = 0; i < 6; ++i) names.push_back(dir.Write("p" + std::to_string(i), Block("o")));
+  const std::vector<ListedFile> files = AsListed(names);
   Recorder recorder;
   recorder.cancelAfter = 3;
-  const RunSummary summary = RunFiles(RunJob{names, S, E, B}, recorder);
+  const RunSummary summary = RunFiles(RunJob{files, S, E, B}, recorder);
   EXPECT_TRUE(summary.Cancelled);
   EXPECT_EQ(recorder.started.size(), 3u);
   ASSERT_EQ(recorder.done.size(), 3u);

@@ -40,7 +40,7 @@ class AllFilesTest : public testing::Test {
 
 TEST_F(AllFilesTest, UpdatePutsBetweenTextIntoEveryBlock) {
   const auto before = Unchanged(doc_);
-  EXPECT_EQ(UpdateAllFiles(doc_, notices_, true).Blocks, 2);
+  EXPECT_EQ(UpdateAllFiles(doc_, "", notices_, {})->Blocks, 2);
   EXPECT_EQ(ReadBytes(dir_.File("a.html")),
             "a<!-- s -->new\r\ntext<!-- e -->b<!-- s -->new\r\ntext<!-- e -->");
   EXPECT_EQ(notices_.Lines(),
@@ -51,7 +51,7 @@ TEST_F(AllFilesTest, UpdatePutsBetweenTextIntoEveryBlock) {
 
 TEST_F(AllFilesTest, EmptyLeavesTagsSideBySideAndKeepsBetweenText) {
   const auto before = Unchanged(doc_);
-  EXPECT_EQ(EmptyAllFiles(doc_, notices_, true).Blocks, 2);
+  EXPECT_EQ(EmptyAllFiles(doc_, "", notices_, {})->Blocks, 2);
   EXPECT_EQ(ReadBytes(dir_.File("a.html")), "a<!-- s --><!-- e -->b<!-- s --><!-- e -->");
   EXPECT_EQ(notices_.Lines().back(), "info: Files updated: 2\r\n\r\nChanges made: 2");
   EXPECT_EQ(Unchanged(doc_), before);
@@ -59,8 +59,8 @@ TEST_F(AllFilesTest, EmptyLeavesTagsSideBySideAndKeepsBetweenText) {
 
 TEST_F(AllFilesTest, NoSummaryWhenNotAsked) {
   doc_.Files.Names.pop_back();
-  UpdateAllFiles(doc_, notices_, false);
-  EXPECT_EQ(EmptyAllFiles(doc_, notices_, false).Blocks, 2);
+  UpdateAllFiles(doc_, "", notices_, {false});
+  EXPECT_EQ(EmptyAllFiles(doc_, "", notices_, {false})->Blocks, 2);
   EXPECT_EQ(notices_.Lines(), Lines{});
 }
 

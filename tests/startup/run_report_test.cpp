@@ -30,6 +30,14 @@ std::string NotFound(const std::string& name) {
   return "info: The file " + name + " can't be found: -2147221488";
 }
 
+// A file read and no start tag found anywhere: said at the end of the run.
+std::string NothingMatched(int files) {
+  return "info: The start tag " + S + " was found in none of the " + std::to_string(files) +
+         " files read.";
+}
+const char* const kNothingMatched =
+    "info: The start tag <!-- s --> was found in none of the 1 files read.";
+
 std::string Summary(int files, int changes) {
   return "info: Files updated: " + std::to_string(files) +
          "\r\n\r\nChanges made: " + std::to_string(changes);
@@ -39,7 +47,8 @@ class BatchRunTest : public testing::Test {
  protected:
   void Run(const std::vector<std::string>& files, std::string_view between = B,
            bool showSummary = true) {
-    count_ = RunAndReport(RunJob{files, S, E, between}, notices_, showSummary).Blocks;
+    const std::vector<ListedFile> listed = AsListed(files);
+    count_ = RunAndReport(RunJob{listed, S, E, between}, notices_, {showSummary}).Blocks;
   }
 
   test::TempDir dir_;
@@ -68,7 +77,7 @@ TEST_F(BatchRunTest, ReportsEachFailureInListOrderAndGoesOn) {
   Run({first, missing, plain, broken, readOnly, last});
   EXPECT_EQ(notices_.Lines(),
             (Lines{NotFound(missing), "error: Missing TagEnd: " + E + " in file: " + broken,
-                   "error: Error:  Permission denied 70", Summary(6, 5)}));
+                   "error: Error:  Permission denied 70 in file: " + readOnly, Summary(6, 5)}));
   EXPECT_EQ(count_, 5) << "blocks before a missing end tag and in a refused file still count";
   EXPECT_EQ(ReadBytes(first), "a" + Block(B) + "b" + Block(B) + "c");
   EXPECT_EQ(ReadBytes(plain), "no blocks\r\n");
@@ -120,21 +129,20 @@ TEST_P(BatchOneFileTest, ReportsAndLeavesFileAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BatchOneFileTest,
-    testing::Values(OneFileCase{"CompleteBlocks", "a" + Block("o") + "b" + Block("p"), 0644, "", 2,
-                                "a" + Block(B) + "b" + Block(B)},
-                    OneFileCase{"NoBlocks", "plain\r\ntext", 0644, "", 0, "plain\r\ntext"},
-                    OneFileCase{"EmptyFile", "", 0644, "", 0, ""},
-                    OneFileCase{"MissingEndAfterBlock", Block("o") + S + "p", 0644,
-                                "error: Missing TagEnd: <!-- e --> in file: NAME", 1,
-                                Block("o") + S + "p"},
-                    OneFileCase{"StrayEndTag", E + Block("o"), 0644,
-                                "error: Missing TagEnd: <!-- e --> in file: NAME", 0,
-                                E + Block("o")},
-                    OneFileCase{"ReadOnly", Block("o"), 0444, "error: Error:  Permission denied 70",
-                                1, Block("o")},
-                    // The missing end tag is what the user must hear of first.
-                    OneFileCase{"ReadOnlyMissingEnd", S + "o", 0444,
-                                "error: Missing TagEnd: <!-- e --> in file: NAME", 0, S + "o"}),
+    testing::Values(
+        OneFileCase{"CompleteBlocks", "a" + Block("o") + "b" + Block("p"), 0644, "", 2,
+                    "a" + Block(B) + "b" + Block(B)},
+        OneFileCase{"NoBlocks", "plain\r\ntext", 0644, kNothingMatched, 0, "plain\r\ntext"},
+        OneFileCase{"EmptyFile", "", 0644, kNothingMatched, 0, ""},
+        OneFileCase{"MissingEndAfterBlock", Block("o") + S + "p", 0644,
+                    "error: Missing TagEnd: <!-- e --> in file: NAME", 1, Block("o") + S + "p"},
+        OneFileCase{"StrayEndTag", E + Block("o"), 0644,
+                    "error: Missing TagEnd: <!-- e --> in file: NAME", 0, E + Block("o")},
+        OneFileCase{"ReadOnly", Block("o"), 0444,
+                    "error: Error:  Permission denied 70 in file: NAME", 1, Block("o")},
+        // The missing end tag is what the user must hear of first.
+        OneFileCase{"ReadOnlyMissingEnd", S + "o", 0444,
+                    "error: Missing TagEnd: <!-- e --> in file: NAME", 0, S + "o"}),
     [](const testing::TestParamInfo<OneFileCase>& info) { return std::string(info.param.name); });
 
 // The existence test itself may fail (here: a name too long to test); the
@@ -143,8 +151,9 @@ TEST_F(BatchRunTest, UntestableNameIsReportedThenTakenAsMissing) {
   const std::string tooLong = dir_.File(std::string(300, 'x') + ".html");
   const std::string page = dir_.Write("page.html", Block("o"));
   Run({tooLong, page}, B, false);
-  EXPECT_EQ(notices_.Lines(),
-            (Lines{"error: Error:  Bad file name or number 52", NotFound(tooLong)}));
+  EXPECT_EQ(
+      notices_.Lines(),
+      (Lines{"error: Error:  Bad file name or number 52 in file: " + tooLong, NotFound(tooLong)}));
   EXPECT_EQ(ReadBytes(page), Block(B));
 }
 
@@ -161,7 +170,7 @@ TEST_F(BatchRunTest, NamesThatAreNotFilesAreMissing) {
 TEST_F(BatchRunTest, FailedReadIsReportedAndRunGoesOn) {
   const std::string page = dir_.Write("page.html", Block("o"));
   Run({"/proc/self/mem", page}, B, false);
-  EXPECT_EQ(notices_.Lines(), Lines{"error: Error:  Device I/O error 57"});
+  EXPECT_EQ(notices_.Lines(), Lines{"error: Error:  Device I/O error 57 in file: /proc/self/mem"});
   EXPECT_EQ(ReadBytes(page), Block(B));
 }
 
@@ -239,8 +248,11 @@ TEST_F(BatchRunTest, ManyFilesAcrossGroupsReportInListOrder) {
 TEST_F(BatchRunTest, EmptyTagFailsEachFileWithoutHanging) {
   const std::string page = dir_.Write("page.html", Block("o"));
   const std::vector<std::string> files = {page};
-  count_ = RunAndReport(RunJob{files, S, "", B}, notices_, false).Blocks;
-  EXPECT_EQ(notices_.Lines(), Lines{"error: Error:  Invalid procedure call or argument 5"});
+  const std::vector<ListedFile> listed = AsListed(files);
+  count_ = RunAndReport(RunJob{listed, S, "", B}, notices_, {false}).Blocks;
+  EXPECT_EQ(notices_.Lines(),
+            (Lines{"error: Error:  Invalid procedure call or argument 5 in file: " + page,
+                   NothingMatched(1)}));
   EXPECT_EQ(ReadBytes(page), Block("o"));
 }
 
@@ -258,7 +270,7 @@ TEST_F(BatchRunTest, WriteCutShortFailsThatFileAloneAndLeavesItWhole) {
     for (const std::string& line : notices_.Lines()) joined += line + "\n";
     return joined;
   });
-  EXPECT_EQ(said, "error: Error:  Disk full 61\n");
+  EXPECT_EQ(said, "error: Error:  Disk full 61 in file: " + big + "\n");
   EXPECT_EQ(ReadBytes(big), bigOld);
   EXPECT_EQ(ReadBytes(small), Block(B));
   EXPECT_EQ(dir_.Listing(), "big.html\nsmall.html\n");

@@ -123,23 +123,25 @@ TEST_F(StartupTest, EmptyTagsAreRefusedAndTouchNoFile) {
 }
 
 // Batch mode makes none of the window's tag checks: such tags run as they are.
-TEST_F(StartupTest, SpaceOnlyAndEqualTagsRun) {
+// Tags that would damage pages are refused in batch mode too, with the
+// window's words; no page is touched and the action ends with 1.
+TEST_F(StartupTest, BlankAndEqualTagsAreRefused) {
   const std::string page = dir_.Write("c.html", "a  b  c|x|y|z");
   struct {
     const char* name;
-    std::string start, end, action, after;
+    std::string start, end, action, notice;
   } cases[] = {
-      {"SpacesOnlyClear", "  ", "  ", "/clear/", "a    b    c|x|y|z"},
-      {"EqualTagsUpdate", "|", "|", "/update/",
-       "a    b    c|" + kBetween + "|x|" + kBetween + "|y|" + kBetween + "|z"},
+      {"SpacesOnlyClear", "  ", "  ", "/clear/", "info: Tags can't resolve to blank spaces"},
+      {"EqualTagsUpdate", "|", "|", "/update/", "info: Tag Start must be different from Tag End!"},
   };
   for (const auto& c : cases) {
     WriteTagFile(c.start, c.end, {page});
+    notices_.calls.clear();
     const StartupOutcome outcome = Run(TagWords() + " " + c.action);
-    EXPECT_EQ(outcome.ExitStatus, 0) << c.name;
-    EXPECT_EQ(ReadBytes(page), c.after) << c.name;
+    EXPECT_EQ(outcome.ExitStatus, 1) << c.name;
+    EXPECT_EQ(ReadBytes(page), "a  b  c|x|y|z") << c.name;
+    EXPECT_EQ(notices_.Lines(), Lines{c.notice}) << c.name;
   }
-  EXPECT_EQ(notices_.Lines(), Lines{});
 }
 
 // Any box shown by a batch action reports a failure: status 1.
@@ -166,7 +168,11 @@ TEST_F(StartupTest, ExitStatusSaysWhetherAFailureWasReported) {
        "/clear/",
        1,
        {"info: The file " + dir_.File("gone.html") + " can't be found: -2147221488"}},
-      {"FileReadOnly", {readOnly}, "/update/", 1, {"error: Error:  Permission denied 70"}},
+      {"FileReadOnly",
+       {readOnly},
+       "/update/",
+       1,
+       {"error: Error:  Permission denied 70 in file: " + readOnly}},
   };
   for (const auto& c : cases) {
     WriteTagFile(kStart, kEnd, c.files);
