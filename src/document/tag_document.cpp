@@ -35,17 +35,17 @@ void ResetToNewDocument(TagDocument& doc) {
 
 namespace {
 
-void RunOverFiles(TagDocument& doc, Notices& notices, std::string_view between) {
+void RunOverFiles(TagDocument& doc, Reporter& notices, std::string_view between) {
   const BatchJob job{doc.Files.Names, doc.TagStart, doc.TagEnd, between, doc.ShowSummary};
   RunBatch(job, notices, doc.ChangeCount);
 }
 
 }  // namespace
 
-void UpdateAllFiles(TagDocument& doc, Notices& notices) {
+void UpdateAllFiles(TagDocument& doc, Reporter& notices) {
   RunOverFiles(doc, notices, doc.BetweenText);
 }
 
-void EmptyAllFiles(TagDocument& doc, Notices& notices) { RunOverFiles(doc, notices, {}); }
+void EmptyAllFiles(TagDocument& doc, Reporter& notices) { RunOverFiles(doc, notices, {}); }
 
 }  // namespace wexpan

@@ -10,7 +10,7 @@
 
 namespace wexpan {
 
-class Notices;
+class Reporter;
 
 // The list of HTML files, in list order. Names need not be unique: a list
 // read from a file is taken as it stands, empty names and repeats included.
@@ -56,7 +56,7 @@ void ResetToNewDocument(TagDocument& doc);
 // BetweenText between them, the other empties every block. Each reports its
 // failures through `notices`, sets ChangeCount and ends with the summary
 // when ShowSummary is set. Needs non-empty tags.
-void UpdateAllFiles(TagDocument& doc, Notices& notices);
-void EmptyAllFiles(TagDocument& doc, Notices& notices);
+void UpdateAllFiles(TagDocument& doc, Reporter& notices);
+void EmptyAllFiles(TagDocument& doc, Reporter& notices);
 
 }  // namespace wexpan

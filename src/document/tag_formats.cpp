@@ -5,7 +5,7 @@
 
 #include "engine/error.h"
 #include "engine/file_io.h"
-#include "engine/notices.h"
+#include "engine/reporter.h"
 #include "engine/text.h"
 
 namespace wexpan {
@@ -131,7 +131,7 @@ void TagExport(const TagDocument& doc, const std::string& filename) {
   WriteTextFile(filename, FormatListFile(doc.Files));
 }
 
-void TagImport(TagDocument& doc, const std::string& filename, Notices& notices,
+void TagImport(TagDocument& doc, const std::string& filename, Reporter& notices,
                const std::function<void()>& showDocument) {
   try {
     std::string text;

@@ -17,7 +17,7 @@
 
 namespace wexpan {
 
-class Notices;
+class Reporter;
 
 inline constexpr const char* kQuoteEscape = "|||CODEQUOTE|||";
 
@@ -51,7 +51,7 @@ void TagExport(const TagDocument& doc, const std::string& filename);
 // Replaces the file list with the one in `filename`, calls `showDocument`
 // (when given) and sets Changed. On any failure shows "Import failed." and
 // returns; the list then stays as it was. Never throws.
-void TagImport(TagDocument& doc, const std::string& filename, Notices& notices,
+void TagImport(TagDocument& doc, const std::string& filename, Reporter& notices,
                const std::function<void()>& showDocument);
 
 }  // namespace wexpan

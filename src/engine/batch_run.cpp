@@ -83,7 +83,7 @@ void CommitGroup(Group& group, FileSystemSync& sync) noexcept {
 
 class Run {
  public:
-  Run(const BatchJob& job, Notices& notices, std::int64_t& changeCount)
+  Run(const BatchJob& job, Reporter& notices, std::int64_t& changeCount)
       : job_(job), notices_(notices), changeCount_(changeCount) {}
 
   void Go() {
@@ -230,7 +230,7 @@ class Run {
   }
 
   const BatchJob& job_;
-  Notices& notices_;
+  Reporter& notices_;
   std::int64_t& changeCount_;
   std::string source_;  // one file at a time; its capacity is reused
   Group group_;
@@ -245,7 +245,7 @@ class Run {
 
 }  // namespace
 
-void RunBatch(const BatchJob& job, Notices& notices, std::int64_t& changeCount) {
+void RunBatch(const BatchJob& job, Reporter& notices, std::int64_t& changeCount) {
   Run(job, notices, changeCount).Go();
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/notices.h"
+#include "engine/reporter.h"
 
 namespace wexpan {
 
@@ -25,6 +25,6 @@ struct BatchJob {
 // splice or read fails is not written at all. Sets `changeCount` to 0 and
 // adds each block accepted. The changes are durable before the summary
 // ("Files updated: ..."), shown when the job asks for it, and before return.
-void RunBatch(const BatchJob& job, Notices& notices, std::int64_t& changeCount);
+void RunBatch(const BatchJob& job, Reporter& notices, std::int64_t& changeCount);
 
 }  // namespace wexpan

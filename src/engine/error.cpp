@@ -1,6 +1,7 @@
 #include "engine/error.h"
 
 #include <cerrno>
+#include <new>
 
 namespace wexpan {
 
@@ -51,6 +52,20 @@ ErrorRecord FileErrorRecord(int err, std::string source) {
 
 void RaiseFileError(int err, std::string source) {
   throw WexpanError(FileErrorRecord(err, std::move(source)));
+}
+
+ErrorRecord CurrentFailure(std::string source) {
+  try {
+    throw;
+  } catch (const WexpanError& e) {
+    return e.record();
+  } catch (const std::bad_alloc&) {
+    return ErrorRecord{ErrOutOfMemory, std::move(source), "Out of memory"};
+  } catch (const std::exception& e) {
+    return ErrorRecord{ErrInternal, std::move(source), std::string("Internal error: ") + e.what()};
+  } catch (...) {
+    return ErrorRecord{ErrInternal, std::move(source), "Internal error"};
+  }
 }
 
 std::string ErrorText(const ErrorRecord& record) {

@@ -1,18 +1,14 @@
 #include "startup/startup.h"
 
 #include <functional>
-#include <new>
-#include <optional>
 
 #include "document/tag_formats.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
-#include "engine/notices.h"
 #include "startup/command_line.h"
+#include "startup/notices.h"
 
 namespace wexpan {
-
-void DocumentOnlyWindow::SetUpDialogs() { doc_.DialogFlags = BaseDialogFlags(); }
 
 void DocumentOnlyWindow::OpenNamedTagFile() {
   doc_.IsNewTag = false;
@@ -24,8 +20,6 @@ void DocumentOnlyWindow::OpenNewDocument() {
   doc_.Changed = false;
 }
 
-int BaseDialogFlags() { return kFlagPathMustExist | kFlagHideReadOnly; }
-
 namespace {
 
 // Passes every call on and remembers whether any box was shown: in a batch
@@ -35,28 +29,15 @@ class ReportCounter : public Notices {
   explicit ReportCounter(Notices& inner) : inner_(inner) {}
   bool reported() const { return reported_; }
 
-  void ShowInfo(const std::string& text) override {
+  void ShowMessage(BoxKind kind, const std::string& text) override {
     reported_ = true;
-    inner_.ShowInfo(text);
-  }
-  void ShowPlain(const std::string& text) override {
-    reported_ = true;
-    inner_.ShowPlain(text);
-  }
-  void ShowError(const std::string& text) override {
-    reported_ = true;
-    inner_.ShowError(text);
+    inner_.ShowMessage(kind, text);
   }
   Answer AskYesNoCancel(const std::string& text) override { return inner_.AskYesNoCancel(text); }
-  std::vector<std::string> ShowOpenDialog(const FileDialogRequest& request) override {
-    return inner_.ShowOpenDialog(request);
+  DialogChoice ShowFileDialog(const FileDialogRequest& request) override {
+    return inner_.ShowFileDialog(request);
   }
-  std::string ShowSaveDialog(const FileDialogRequest& request) override {
-    return inner_.ShowSaveDialog(request);
-  }
-  void ShowHelpFile(HelpCommand command, const std::string& keyword) override {
-    inner_.ShowHelpFile(command, keyword);
-  }
+  void ShowHelp(HelpTopic topic) override { inner_.ShowHelp(topic); }
   void ShowWorking(const std::string& caption) override { inner_.ShowWorking(caption); }
   void ShowAbout() override { inner_.ShowAbout(); }
 
@@ -87,21 +68,19 @@ class Startup {
   // One routing covers every step: a file that is not there ends the
   // program, any other failure is reported and the next step follows.
   void Step(const std::function<void()>& step) {
-    std::optional<ErrorRecord> failure;
+    ErrorRecord failure;
     try {
       step();
       return;
-    } catch (const WexpanError& e) {
-      failure = e.record();
-    } catch (const std::bad_alloc&) {
-      failure = ErrorRecord{ErrOutOfMemory, "Form.Load", "Out of memory"};
+    } catch (const std::exception&) {
+      failure = CurrentFailure("Form.Load");
     }
-    if (IsNotFoundNumber(failure->Number)) {
+    if (IsNotFoundNumber(failure.Number)) {
       notices_.ShowInfo("Couldn't find file specified in command-line: " + commandLine_ +
-                        std::to_string(failure->Number));
+                        std::to_string(failure.Number));
       throw EndProgram{kExitNotFound};
     }
-    notices_.ShowError(ErrorText(*failure));
+    notices_.ShowError(ErrorText(failure));
   }
 
   void RequireFile(const std::string& name) {
@@ -116,7 +95,6 @@ class Startup {
 
   StartupOutcome Sequence() {
     doc_.NewLine = kNewLine;
-    Step([&] { window_.SetUpDialogs(); });
     doc_.ShowSummary = true;
     CommandLine args;
     Step([&] { LoadArgs(commandLine_, args); });

@@ -15,8 +15,6 @@ class Notices;
 class StartupWindow {
  public:
   virtual ~StartupWindow() = default;
-  // The base flags of the file dialogs (DialogFlags) and cancel reporting.
-  virtual void SetUpDialogs() = 0;
   // Shows the document that the start-up loaded from the named tag file.
   virtual void OpenNamedTagFile() = 0;
   // Shows a new, empty document.
@@ -31,7 +29,6 @@ class StartupWindow {
 class DocumentOnlyWindow : public StartupWindow {
  public:
   explicit DocumentOnlyWindow(TagDocument& doc) : doc_(doc) {}
-  void SetUpDialogs() override;
   void OpenNamedTagFile() override;
   void OpenNewDocument() override;
   void CentreLogo() override {}
@@ -51,9 +48,6 @@ struct StartupOutcome {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailureReported = 1;  // a notice reported a failure
 inline constexpr int kExitNotFound = 2;         // a named file was not found
-
-// DialogFlags after the window's set-up: path must exist, hide read-only.
-int BaseDialogFlags();
 
 // Runs the start-up on `commandLine` (the arguments after the program's
 // name, joined by single spaces). With a tag file and an action named it

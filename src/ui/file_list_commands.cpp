@@ -5,9 +5,8 @@
 #include <QListWidget>
 
 #include "document/tag_formats.h"
-#include "engine/error.h"
-#include "engine/notices.h"
-#include "ui/event_guard.h"
+#include "startup/notices.h"
+#include "ui/file_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/text_codec.h"
 
@@ -15,21 +14,7 @@ namespace wexpan {
 
 namespace {
 
-// Runs a dialog; true when it answered, false when the user cancelled.
-// Any other failure leaves the answer as it was (empty) and goes on.
-template <typename Dialog>
-bool Answered(Dialog&& dialog) {
-  try {
-    dialog();
-  } catch (...) {
-    if (CurrentFailure().Number == ErrCancelled) return false;
-  }
-  return true;
-}
-
-std::string First(const std::vector<std::string>& paths) {
-  return paths.empty() ? std::string() : paths.front();
-}
+const FileFilter kTextFiles{"Text Files", {"*.txt"}};
 
 }  // namespace
 
@@ -47,19 +32,15 @@ FileListCommands::FileListCommands(TagDocument& doc, Notices& notices, tgform& w
     : doc_(doc), notices_(notices), window_(window) {}
 
 void FileListCommands::cmdAddClick() {
-  std::vector<std::string> chosen;
-  const bool answered = Answered([&] {
-    chosen = notices_.ShowOpenDialog(
-        {"Add Filename", "All Files (*.*)|*.*|HTML Files (*.htm)|*.HTM", 2,
-         doc_.DialogFlags + kFlagFileMustExist + kFlagAllowMultiSelect + kFlagExplorer});
-  });
-  if (!answered) return;
+  // Pages are saved under either ending; showing one kind alone would hide
+  // half of a site.
+  FileDialogRequest request =
+      TypedRequest(DialogKind::Open, "Add Filename", {"HTML Files", {"*.htm", "*.html"}});
+  request.MultiSelect = true;
+  const DialogChoice chosen = notices_.ShowFileDialog(request);
+  if (!chosen) return;
   doc_.Changed = true;
-  try {
-    AddUnparsed(chosen);
-  } catch (...) {
-    // The names added before the failure stay.
-  }
+  AddUnparsed(*chosen);
 }
 
 void FileListCommands::AddUnparsed(const std::vector<std::string>& chosen) {
@@ -96,30 +77,19 @@ void FileListCommands::cmdRemoveClick() {
 }
 
 void FileListCommands::ImportCode() {
-  std::string chosen;
-  const bool answered = Answered([&] {
-    chosen = First(notices_.ShowOpenDialog({"Import List of Files",
-                                            "All Files (*.*)|*.*|Text Files (*.txt)|*.TXT", 2,
-                                            doc_.DialogFlags + kFlagFileMustExist}));
-  });
-  if (!answered) return;
-  TagImport(doc_, chosen, notices_, [this] { window_.UpdateVis(); });
+  const std::optional<std::string> chosen = FirstChoice(
+      notices_.ShowFileDialog(TypedRequest(DialogKind::Open, "Import List of Files", kTextFiles)));
+  if (!chosen) return;
+  TagImport(doc_, *chosen, notices_, [this] { window_.UpdateVis(); });
 }
 
 void FileListCommands::ExportCode() {
-  std::string chosen;
-  const bool answered = Answered([&] {
-    chosen = notices_.ShowSaveDialog({"Export List of Files",
-                                      "All Files (*.*)|*.*|Text Files (*.TXT)|*.txt", 2,
-                                      doc_.DialogFlags + kFlagOverwritePrompt});
-  });
-  if (!answered) return;
-  try {
-    TagExport(doc_, chosen);
-  } catch (...) {
-    // Silence here would let the user believe the list was written.
-    notices_.ShowError(ErrorText(CurrentFailure()));
-  }
+  const std::optional<std::string> chosen = FirstChoice(
+      notices_.ShowFileDialog(TypedRequest(DialogKind::Save, "Export List of Files", kTextFiles)));
+  if (!chosen) return;
+  // A list that cannot be written goes on to the event's error box: silence
+  // would let the user believe it was written.
+  TagExport(doc_, *chosen);
 }
 
 }  // namespace wexpan

@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <climits>
 
-#include "engine/notices.h"
 #include "engine/text.h"
+#include "startup/notices.h"
 #include "ui/document_commands.h"
 #include "ui/event_guard.h"
 #include "ui/file_list_commands.h"
@@ -182,8 +182,6 @@ void tgform::ConnectEvents() {
   }
 }
 
-void tgform::SetUpDialogs() { doc_.DialogFlags = BaseDialogFlags(); }
-
 void tgform::OpenNamedTagFile() {
   doc_.IsNewTag = false;
   UpdateCaption();
@@ -244,7 +242,7 @@ void tgform::UpdateCaption() {
 
 void tgform::closeEvent(QCloseEvent* event) {
   bool close = true;
-  RunEvent(notices_, [&] { close = documentCommands_->QueryUnload(); });
+  RunEvent(notices_, [&] { close = documentCommands_->PromptChange(); });
   if (close) {
     event->accept();
   } else {
@@ -320,9 +318,9 @@ void tgform::mnuHelpItemClick(int index) {
   RunEvent(notices_, [this, index] {
     switch (index) {
       case 0:
-        return notices_.ShowHelpFile(HelpCommand::Contents, "");
+        return notices_.ShowHelp(HelpTopic::Contents);
       case 1:
-        return notices_.ShowHelpFile(HelpCommand::Keyword, "");
+        return notices_.ShowHelp(HelpTopic::Index);
       case 3:
         return notices_.ShowAbout();
       default:

@@ -40,7 +40,6 @@ class tgform : public QMainWindow, public StartupWindow {
   ~tgform() override;
 
   // The steps the start-up runs.
-  void SetUpDialogs() override;
   void OpenNamedTagFile() override;
   void OpenNewDocument() override;
   void CentreLogo() override;

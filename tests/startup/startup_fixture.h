@@ -23,7 +23,6 @@ class FakeWindow : public StartupWindow {
   std::string failingStep;
   ErrorRecord failure;
 
-  void SetUpDialogs() override { Step("SetUpDialogs"); }
   void OpenNamedTagFile() override { Step("OpenNamedTagFile"); }
   void OpenNewDocument() override { Step("OpenNewDocument"); }
   void CentreLogo() override { Step("CentreLogo"); }

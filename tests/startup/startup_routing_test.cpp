@@ -15,8 +15,8 @@ namespace {
 using Lines = std::vector<std::string>;
 using Steps = std::vector<std::string>;
 
-const Steps kNewDocumentSteps = {"SetUpDialogs", "OpenNewDocument", "CentreLogo"};
-const Steps kNamedFileSteps = {"SetUpDialogs", "OpenNamedTagFile", "CentreLogo"};
+const Steps kNewDocumentSteps = {"OpenNewDocument", "CentreLogo"};
+const Steps kNamedFileSteps = {"OpenNamedTagFile", "CentreLogo"};
 
 TEST_F(StartupTest, NoCommandLineOpensNewDocument) {
   const StartupOutcome outcome = Run("");
@@ -85,7 +85,7 @@ TEST_F(StartupTest, NamedFileNotFoundEndsWithOneBox) {
     EXPECT_EQ(notices_.Lines(), Lines{"info: Couldn't find file specified in command-line: " +
                                       c.commandLine + "-2147221488"})
         << c.name;
-    EXPECT_EQ(window_.steps, Steps{"SetUpDialogs"}) << c.name;
+    EXPECT_EQ(window_.steps, Steps{}) << c.name;
   }
   EXPECT_EQ(ReadBytes(tagFile_), tagBytes);
   EXPECT_EQ(ReadBytes(pageA_), Page("old a"));
@@ -143,9 +143,9 @@ TEST_F(StartupTest, FailingWindowStepIsRouted) {
     Lines notices;
     bool runWindow;
   } cases[] = {
-      {"SetUpFails",
+      {"NewDocumentFails",
        "",
-       "SetUpDialogs",
+       "OpenNewDocument",
        {75, "x", "Path/File access error"},
        kNewDocumentSteps,
        {"error: Error:  Path/File access error 75"},
@@ -154,7 +154,7 @@ TEST_F(StartupTest, FailingWindowStepIsRouted) {
        "",
        "OpenNewDocument",
        {53, "x", "File not found"},
-       {"SetUpDialogs", "OpenNewDocument"},
+       {"OpenNewDocument"},
        {"info: Couldn't find file specified in command-line: 53"},
        false},
       {"NamedOpeningFails",
@@ -194,7 +194,6 @@ TEST_F(StartupTest, DocumentOnlyWindowGivesDocumentItsOpeningState) {
   doc.Changed = true;
   DocumentOnlyWindow bare(doc);
   EXPECT_TRUE(RunStartup("", doc, notices_, bare).RunWindow);
-  EXPECT_EQ(doc.DialogFlags, 2052);
   EXPECT_EQ(doc.TagStart, "");
   EXPECT_TRUE(doc.IsNewTag);
   EXPECT_FALSE(doc.Changed);

@@ -197,11 +197,11 @@ class DocumentCommandsTest : public QObject {
     w.window->mnuFileItem(kSaveAs)->trigger();
     QCOMPARE(w.notices.calls.size(), 2u);
     QCOMPARE(DialogAsked(w.notices.calls[0]),
-             QStringLiteral("Open | All Files (*.*)|*.*|TAG Files (*.tag)|*.TAG | 2 | %1")
-                 .arg(2052 + 4096));
+             QStringLiteral("Open | All Files: *.*, TAG Files: *.tag | shows TAG Files"
+                            " | must exist"));
     QCOMPARE(DialogAsked(w.notices.calls[1]),
-             QStringLiteral("Save As | All Files (*.*)|*.*|TAG Files (*.TAG)|*.tag | 2 | %1")
-                 .arg(2052 + 2));
+             QStringLiteral("Save As | All Files: *.*, TAG Files: *.tag | shows TAG Files"
+                            " | asks before overwriting"));
     QCOMPARE(w.window->windowTitle(), QStringLiteral("Wexpan - new tag"));
   }
 

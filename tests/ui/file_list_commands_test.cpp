@@ -103,8 +103,8 @@ class FileListCommandsTest : public QObject {
     QCOMPARE(w.window->SelectedRow(), added ? rows.size() - 1 : (listed.isEmpty() ? -1 : 0));
     QCOMPARE(w.window->cmdRemove()->isEnabled(), w.window->SelectedRow() >= 0);
     QCOMPARE(DialogAsked(w.notices.calls.front()),
-             QStringLiteral("Add Filename | All Files (*.*)|*.*|HTML Files (*.htm)|*.HTM | 2 | %1")
-                 .arg(2052 + 4096 + 512 + 0x80000));
+             QStringLiteral("Add Filename | All Files: *.*, HTML Files: *.htm *.html"
+                            " | shows HTML Files | several | must exist"));
   }
 
   void cancelledDialogsChangeNothing_data() {
@@ -186,9 +186,8 @@ class FileListCommandsTest : public QObject {
     QCOMPARE(w.doc.TagFile, std::string("/w/site.tag"));
     QVERIFY(!w.doc.IsNewTag);
     QCOMPARE(DialogAsked(w.notices.calls.front()),
-             QStringLiteral("Import List of Files | All Files (*.*)|*.*|Text Files (*.txt)|*.TXT"
-                            " | 2 | %1")
-                 .arg(2052 + 4096));
+             QStringLiteral("Import List of Files | All Files: *.*, Text Files: *.txt"
+                            " | shows Text Files | must exist"));
   }
 
   void importOfAMissingFileFails() {
@@ -220,9 +219,8 @@ class FileListCommandsTest : public QObject {
     QCOMPARE(Bytes(ReadBytes(dir.File("list.txt"))), bytes);
     QVERIFY(!w.doc.Changed);
     QCOMPARE(DialogAsked(w.notices.calls.front()),
-             QStringLiteral("Export List of Files | All Files (*.*)|*.*|Text Files (*.TXT)|*.txt"
-                            " | 2 | %1")
-                 .arg(2052 + 2));
+             QStringLiteral("Export List of Files | All Files: *.*, Text Files: *.txt"
+                            " | shows Text Files | asks before overwriting"));
   }
 
   void exportThatCannotWriteSaysWhy() {

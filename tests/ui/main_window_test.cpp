@@ -35,7 +35,6 @@ class MainWindowTest : public QObject {
     QVERIFY(w.outcome.RunWindow);
     QCOMPARE(w.window->windowTitle(), QStringLiteral("Wexpan - new tag"));
     QVERIFY(w.doc.IsNewTag);
-    QCOMPARE(w.doc.DialogFlags, 2052);
     QVERIFY(!w.doc.Changed);
     QVERIFY(w.window->tbxTagStart()->text().isEmpty());
     QVERIFY(w.window->tbxTagEnd()->text().isEmpty());
@@ -295,11 +294,10 @@ class MainWindowTest : public QObject {
   void helpMenu_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("call");
-    QTest::addColumn<int>("command");
-    QTest::newRow("Contents") << 0 << QStringLiteral("help: ") << int(HelpCommand::Contents);
-    QTest::newRow("Search") << 1 << QStringLiteral("help: ") << int(HelpCommand::Keyword);
-    QTest::newRow("separator") << 2 << QString() << 0;
-    QTest::newRow("About") << 3 << QStringLiteral("about: ") << 0;
+    QTest::newRow("Contents") << 0 << QStringLiteral("help: contents");
+    QTest::newRow("Search") << 1 << QStringLiteral("help: index");
+    QTest::newRow("separator") << 2 << QString();
+    QTest::newRow("About") << 3 << QStringLiteral("about: ");
   }
 
   // The help and About commands open their viewer or window and leave the
@@ -307,15 +305,11 @@ class MainWindowTest : public QObject {
   void helpMenu() {
     QFETCH(int, index);
     QFETCH(QString, call);
-    QFETCH(int, command);
     OpenWindow w;
     w.doc.Changed = true;
     w.window->mnuHelpItem(index)->trigger();
     w.window->mnuHelpItem(index)->trigger();
     QCOMPARE(Calls(w.notices), call.isEmpty() ? QStringList() : QStringList({call, call}));
-    if (call.startsWith(QStringLiteral("help"))) {
-      QCOMPARE(int(w.notices.calls.back().help), command);
-    }
     QVERIFY(w.doc.Changed);
   }
 

@@ -25,13 +25,9 @@ inline QStringList Calls(const ScriptedNotices& notices) {
   return lines;
 }
 
-// A file dialog as it was asked for: "TITLE | FILTER | INDEX | FLAGS".
+// A file dialog as it was asked for, in one line (see test::DialogAsked).
 inline QString DialogAsked(const NoticeCall& call) {
-  const FileDialogRequest& r = call.dialog;
-  return QStringLiteral("%1 | %2 | %3 | %4")
-      .arg(QString::fromStdString(r.Title), QString::fromStdString(r.Filter))
-      .arg(r.FilterIndex)
-      .arg(r.Flags);
+  return QString::fromStdString(DialogAsked(call.dialog));
 }
 
 inline QStringList Strings(const std::vector<std::string>& texts) {
