@@ -131,19 +131,20 @@ void TagExport(const TagDocument& doc, const std::string& filename) {
   WriteTextFile(filename, FormatListFile(doc.Files));
 }
 
-void TagImport(TagDocument& doc, const std::string& filename, Reporter& notices,
+bool TagImport(TagDocument& doc, const std::string& filename, Reporter& notices,
                const std::function<void()>& showDocument) {
   try {
     std::string text;
     ReadTextFile(filename, text);
     ParseListFile(doc.Files, text);
     if (showDocument) showDocument();
-    doc.Changed = true;
+    return true;
   } catch (const WexpanError&) {
     notices.ShowError("Import failed.");
   } catch (const std::bad_alloc&) {
     notices.ShowError("Import failed.");
   }
+  return false;
 }
 
 }  // namespace wexpan

@@ -49,9 +49,9 @@ void LoadTagFile(TagDocument& doc, const std::string& filename);
 void TagExport(const TagDocument& doc, const std::string& filename);
 
 // Replaces the file list with the one in `filename`, calls `showDocument`
-// (when given) and sets Changed. On any failure shows "Import failed." and
-// returns; the list then stays as it was. Never throws.
-void TagImport(TagDocument& doc, const std::string& filename, Reporter& notices,
+// (when given) and returns true. On any failure shows "Import failed." and
+// returns false; the list then stays as it was. Never throws.
+bool TagImport(TagDocument& doc, const std::string& filename, Reporter& notices,
                const std::function<void()>& showDocument);
 
 }  // namespace wexpan

@@ -10,15 +10,7 @@
 
 namespace wexpan {
 
-void DocumentOnlyWindow::OpenNamedTagFile() {
-  doc_.IsNewTag = false;
-  doc_.Changed = false;
-}
-
-void DocumentOnlyWindow::OpenNewDocument() {
-  ResetToNewDocument(doc_);
-  doc_.Changed = false;
-}
+void DocumentOnlyWindow::OpenNewDocument() { ResetToNewDocument(doc_); }
 
 namespace {
 
@@ -94,26 +86,25 @@ class Startup {
   }
 
   StartupOutcome Sequence() {
-    doc_.NewLine = kNewLine;
     doc_.ShowSummary = true;
     CommandLine args;
     Step([&] { LoadArgs(commandLine_, args); });
-    doc_.TagFile = args.TagFilename;
+    const std::string& tagFile = args.TagFilename;
 
-    if (doc_.TagFile.empty()) {
+    if (tagFile.empty()) {
       Step([&] { window_.OpenNewDocument(); });
       Step([&] { window_.CentreLogo(); });
       return StartupOutcome{true, kExitOk};
     }
-    RequireFile(doc_.TagFile);
-    Step([&] { LoadTagFile(doc_, doc_.TagFile); });
+    RequireFile(tagFile);
+    Step([&] { LoadTagFile(doc_, tagFile); });
 
     if (!args.ImportFilename.empty()) {
       RequireFile(args.ImportFilename);
       Step([&] { TagImport(doc_, args.ImportFilename, notices_, [&] { window_.UpdateVis(); }); });
-      Step([&] { SaveTagFile(doc_, doc_.TagFile); });
+      Step([&] { SaveTagFile(doc_, tagFile); });
       if (args.ShowWorking) {
-        notices_.ShowWorking("Wexpan will import " + args.ImportFilename + " into " + doc_.TagFile);
+        notices_.ShowWorking("Wexpan will import " + args.ImportFilename + " into " + tagFile);
       }
       return End();
     }
@@ -131,11 +122,10 @@ class Startup {
           EmptyAllFiles(doc_, notices_);
         }
       });
-      if (args.ShowWorking)
-        notices_.ShowWorking("Wexpan will " + args.TagState + " " + doc_.TagFile);
+      if (args.ShowWorking) notices_.ShowWorking("Wexpan will " + args.TagState + " " + tagFile);
       return End();
     }
-    Step([&] { window_.OpenNamedTagFile(); });
+    Step([&] { window_.OpenNamedTagFile(tagFile); });
     Step([&] { window_.CentreLogo(); });
     return StartupOutcome{true, kExitOk};
   }

@@ -15,8 +15,9 @@ class Notices;
 class StartupWindow {
  public:
   virtual ~StartupWindow() = default;
-  // Shows the document that the start-up loaded from the named tag file.
-  virtual void OpenNamedTagFile() = 0;
+  // Shows the document that the start-up loaded from `tagFile`, the name
+  // the command line gave, as the document of that file.
+  virtual void OpenNamedTagFile(const std::string& tagFile) = 0;
   // Shows a new, empty document.
   virtual void OpenNewDocument() = 0;
   // Centres the logo in its frame.
@@ -29,7 +30,7 @@ class StartupWindow {
 class DocumentOnlyWindow : public StartupWindow {
  public:
   explicit DocumentOnlyWindow(TagDocument& doc) : doc_(doc) {}
-  void OpenNamedTagFile() override;
+  void OpenNamedTagFile(const std::string&) override {}
   void OpenNewDocument() override;
   void CentreLogo() override {}
   void UpdateVis() override {}

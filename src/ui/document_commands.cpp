@@ -31,18 +31,15 @@ void DocumentCommands::OpenCode() {
   const std::optional<std::string> chosen =
       FirstChoice(notices_.ShowFileDialog(TypedRequest(DialogKind::Open, "Open", kTagFiles)));
   if (!chosen) return;
-  doc_.IsNewTag = false;
-  doc_.TagFile = *chosen;
   // A file that cannot be read whole leaves what was read before the
-  // failure in the document; the window shows that much.
+  // failure in the document; the window shows that much, under its name.
   try {
-    LoadTagFile(doc_, doc_.TagFile);
+    LoadTagFile(doc_, *chosen);
   } catch (const std::exception&) {
     notices_.ShowPlain(PlainText(CurrentFailure()));
   }
-  window_.UpdateCaption();
   window_.UpdateVis();
-  doc_.Changed = false;
+  window_.SetCurrentFile(*chosen);
 }
 
 void DocumentCommands::SaveCode() { Save(); }
@@ -50,42 +47,38 @@ void DocumentCommands::SaveCode() { Save(); }
 void DocumentCommands::SaveAsCode() { SaveAs(); }
 
 bool DocumentCommands::Save() {
-  if (doc_.IsNewTag) return SaveAs();
-  try {
-    SaveTagFile(doc_, doc_.TagFile);
-  } catch (const std::exception&) {
-    notices_.ShowError(ErrorText(CurrentFailure()));
-    return false;
-  }
-  doc_.Changed = false;
-  return true;
+  const OpenDocument& current = window_.CurrentFile();
+  if (current.IsNew()) return SaveAs();
+  return SaveTo(current.TagFile());
 }
 
 bool DocumentCommands::SaveAs() {
   const std::optional<std::string> chosen =
       FirstChoice(notices_.ShowFileDialog(TypedRequest(DialogKind::Save, "Save As", kTagFiles)));
   if (!chosen) return false;
-  // The document takes the new name only once it is written there:
-  // otherwise the caption would name a file that does not hold it.
+  return SaveTo(*chosen);
+}
+
+bool DocumentCommands::SaveTo(const std::string& tagFile) {
   try {
-    SaveTagFile(doc_, *chosen);
+    SaveTagFile(doc_, tagFile);
   } catch (const std::exception&) {
     notices_.ShowError(ErrorText(CurrentFailure()));
     return false;
   }
-  doc_.TagFile = *chosen;
-  doc_.IsNewTag = false;
-  window_.UpdateCaption();
-  doc_.Changed = false;
+  // The document takes the name only once it is written there: otherwise
+  // the caption would name a file that does not hold it.
+  window_.SetCurrentFile(tagFile);
   return true;
 }
 
 void DocumentCommands::ExitCode() { window_.close(); }
 
 bool DocumentCommands::PromptChange() {
-  if (!doc_.Changed) return true;
+  const OpenDocument& current = window_.CurrentFile();
+  if (!current.Changed()) return true;
   std::string question = "Do you want to save your changes";
-  if (!doc_.TagFile.empty()) question += " to " + doc_.TagFile;
+  if (!current.IsNew()) question += " to " + current.TagFile();
   question += "?";
   switch (notices_.AskYesNoCancel(question)) {
     case Answer::Yes:

@@ -43,6 +43,9 @@ class DocumentCommands {
   // True when the document was written.
   bool Save();
   bool SaveAs();
+  // Writes the document to `tagFile`, which then becomes its own; a failure
+  // is shown and changes nothing.
+  bool SaveTo(const std::string& tagFile);
 
   TagDocument& doc_;
   Notices& notices_;

@@ -39,7 +39,7 @@ void FileListCommands::cmdAddClick() {
   request.MultiSelect = true;
   const DialogChoice chosen = notices_.ShowFileDialog(request);
   if (!chosen) return;
-  doc_.Changed = true;
+  window_.MarkChanged();
   AddUnparsed(*chosen);
 }
 
@@ -70,7 +70,7 @@ void FileListCommands::cmdRemoveClick() {
   QListWidget* list = window_.lbxFilenames();
   const int row = window_.SelectedRow();
   if (row < 0) return;
-  doc_.Changed = true;
+  window_.MarkChanged();
   window_.SelectRow(row - 1);
   delete list->takeItem(row);
   doc_.Files.Names.erase(doc_.Files.Names.begin() + row);
@@ -80,7 +80,7 @@ void FileListCommands::ImportCode() {
   const std::optional<std::string> chosen = FirstChoice(
       notices_.ShowFileDialog(TypedRequest(DialogKind::Open, "Import List of Files", kTextFiles)));
   if (!chosen) return;
-  TagImport(doc_, *chosen, notices_, [this] { window_.UpdateVis(); });
+  if (TagImport(doc_, *chosen, notices_, [this] { window_.UpdateVis(); })) window_.MarkChanged();
 }
 
 void FileListCommands::ExportCode() {

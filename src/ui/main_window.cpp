@@ -182,18 +182,15 @@ void tgform::ConnectEvents() {
   }
 }
 
-void tgform::OpenNamedTagFile() {
-  doc_.IsNewTag = false;
-  UpdateCaption();
+void tgform::OpenNamedTagFile(const std::string& tagFile) {
   UpdateVis();
-  doc_.Changed = false;
+  SetCurrentFile(tagFile);
 }
 
 void tgform::OpenNewDocument() {
   ResetToNewDocument(doc_);
-  UpdateCaption();
   UpdateVis();
-  doc_.Changed = false;
+  SetCurrentFile({});
 }
 
 void tgform::CentreLogo() {
@@ -232,9 +229,9 @@ void tgform::SelectRow(int row) {
   }
 }
 
-void tgform::UpdateCaption() {
-  QString caption = doc_.IsNewTag ? QStringLiteral("Wexpan - new tag")
-                                  : QStringLiteral("Wexpan - ") + ToQString(doc_.TagFile);
+void tgform::SetCurrentFile(const std::string& tagFile) {
+  currentFile_.SetFile(tagFile);
+  QString caption = ToQString(currentFile_.Caption());
   // "[*]" would be taken for the modified mark and hidden; doubled it shows.
   caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
   setWindowTitle(caption);
@@ -253,17 +250,17 @@ void tgform::closeEvent(QCloseEvent* event) {
 // Every change marks the document, even one that is undone by hand later:
 // the boxes cannot tell whether the text came back to what was saved.
 void tgform::tbxTagStartChange() {
-  doc_.Changed = true;
+  currentFile_.MarkChanged();
   doc_.TagStart = ToBytes(tbxTagStart_->text());
 }
 
 void tgform::tbxTagEndChange() {
-  doc_.Changed = true;
+  currentFile_.MarkChanged();
   doc_.TagEnd = ToBytes(tbxTagEnd_->text());
 }
 
 void tgform::tbxDataChange() {
-  doc_.Changed = true;
+  currentFile_.MarkChanged();
   doc_.BetweenText = between_.Take(tbxData_->document()->toRawText());
 }
 

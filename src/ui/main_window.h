@@ -10,6 +10,7 @@
 #include "document/tag_document.h"
 #include "startup/startup.h"
 #include "ui/multi_line_text.h"
+#include "ui/open_document.h"
 #include "ui/twips.h"
 
 class QAction;
@@ -40,14 +41,18 @@ class tgform : public QMainWindow, public StartupWindow {
   ~tgform() override;
 
   // The steps the start-up runs.
-  void OpenNamedTagFile() override;
+  void OpenNamedTagFile(const std::string& tagFile) override;
   void OpenNewDocument() override;
   void CentreLogo() override;
   void UpdateVis() override;
 
-  // Sets the caption from the document: "Wexpan - new tag" while it is new,
-  // else "Wexpan - " and its tag file.
-  void UpdateCaption();
+  // The one place where the document takes a tag file (empty: none, it is
+  // new), is marked as matching it, and the caption follows. Callers show
+  // the document first: showing it marks it changed.
+  void SetCurrentFile(const std::string& tagFile);
+  const OpenDocument& CurrentFile() const { return currentFile_; }
+  // Marks the document as holding unsaved changes.
+  void MarkChanged() { currentFile_.MarkChanged(); }
 
   QLineEdit* tbxTagStart() const { return tbxTagStart_; }
   QLineEdit* tbxTagEnd() const { return tbxTagEnd_; }
@@ -94,6 +99,7 @@ class tgform : public QMainWindow, public StartupWindow {
 
   TagDocument& doc_;
   Notices& notices_;
+  OpenDocument currentFile_;
   MultiLineText between_;
   std::unique_ptr<DocumentCommands> documentCommands_;
   std::unique_ptr<FileListCommands> fileListCommands_;

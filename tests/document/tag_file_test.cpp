@@ -57,14 +57,8 @@ TEST_P(TagFileBytesTest, SaveWritesExactBytesAndLeavesDocument) {
 TEST_P(TagFileBytesTest, LoadReadsWhatWasSaved) {
   const SavedCase& c = GetParam();
   TagDocument doc = Document("old start", "old end", "old between", {"old.html"});
-  doc.TagFile = "/keep/this.tag";
-  doc.IsNewTag = true;
-  doc.Changed = true;
   LoadTagFile(doc, dir_.Write("site.tag", c.bytes));
   EXPECT_EQ(Stored(doc), Stored(c.doc)) << c.name;
-  EXPECT_EQ(doc.TagFile, "/keep/this.tag") << c.name;
-  EXPECT_TRUE(doc.IsNewTag) << c.name;
-  EXPECT_TRUE(doc.Changed) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -23,9 +23,8 @@ TEST_F(StartupTest, NoCommandLineOpensNewDocument) {
   EXPECT_TRUE(outcome.RunWindow);
   EXPECT_EQ(window_.steps, kNewDocumentSteps);
   EXPECT_EQ(notices_.Lines(), Lines{});
-  EXPECT_EQ(doc_.NewLine, "\r\n");
   EXPECT_TRUE(doc_.ShowSummary);
-  EXPECT_EQ(doc_.TagFile, "");
+  EXPECT_EQ(window_.openedTagFile, "");
 }
 
 // Without a tag file the action words mean nothing.
@@ -52,7 +51,7 @@ TEST_F(StartupTest, NamedTagFileWithoutActionOpensWindowOnIt) {
   EXPECT_TRUE(outcome.RunWindow);
   EXPECT_EQ(window_.steps, kNamedFileSteps);
   EXPECT_EQ(notices_.Lines(), Lines{}) << "no Working notice without an action";
-  EXPECT_EQ(doc_.TagFile, upper);
+  EXPECT_EQ(window_.openedTagFile, upper);
   EXPECT_EQ(doc_.TagStart, kStart);
   EXPECT_EQ(doc_.TagEnd, kEnd);
   EXPECT_EQ(doc_.BetweenText, kBetween);
@@ -191,19 +190,15 @@ TEST_F(StartupTest, FailingWindowStepIsRouted) {
 TEST_F(StartupTest, DocumentOnlyWindowGivesDocumentItsOpeningState) {
   TagDocument doc;
   doc.TagStart = "left over";
-  doc.Changed = true;
+  doc.Files.Names = {"left.html"};
   DocumentOnlyWindow bare(doc);
   EXPECT_TRUE(RunStartup("", doc, notices_, bare).RunWindow);
   EXPECT_EQ(doc.TagStart, "");
-  EXPECT_TRUE(doc.IsNewTag);
-  EXPECT_FALSE(doc.Changed);
+  EXPECT_TRUE(doc.Files.Names.empty());
 
-  doc.Changed = true;
   EXPECT_TRUE(RunStartup(TagWords(), doc, notices_, bare).RunWindow);
   EXPECT_EQ(doc.TagStart, kStart);
-  EXPECT_EQ(doc.TagFile, tagFile_);
-  EXPECT_FALSE(doc.IsNewTag);
-  EXPECT_FALSE(doc.Changed);
+  EXPECT_EQ(doc.Files.Names, (std::vector<std::string>{pageA_, pageB_}));
 }
 
 }  // namespace

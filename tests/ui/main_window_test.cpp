@@ -34,8 +34,8 @@ class MainWindowTest : public QObject {
     OpenWindow w;
     QVERIFY(w.outcome.RunWindow);
     QCOMPARE(w.window->windowTitle(), QStringLiteral("Wexpan - new tag"));
-    QVERIFY(w.doc.IsNewTag);
-    QVERIFY(!w.doc.Changed);
+    QVERIFY(w.window->CurrentFile().IsNew());
+    QVERIFY(!w.Changed());
     QVERIFY(w.window->tbxTagStart()->text().isEmpty());
     QVERIFY(w.window->tbxTagEnd()->text().isEmpty());
     QVERIFY(w.window->tbxData()->toPlainText().isEmpty());
@@ -62,8 +62,8 @@ class MainWindowTest : public QObject {
                   "\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"menu\"\r\n\"" + list.toStdString() + "\"\r\n");
     OpenWindow w("/tag/" + tagFile + "/tag/");
     QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + tagFile));
-    QVERIFY(!w.doc.IsNewTag);
-    QVERIFY(!w.doc.Changed);
+    QVERIFY(!w.window->CurrentFile().IsNew());
+    QVERIFY(!w.Changed());
     QCOMPARE(w.window->tbxTagStart()->text(), QStringLiteral("<!--s-->"));
     QCOMPARE(w.window->tbxTagEnd()->text(), QStringLiteral("<!--e-->"));
     QCOMPARE(w.window->tbxData()->toPlainText(), QStringLiteral("menu"));
@@ -212,12 +212,12 @@ class MainWindowTest : public QObject {
       OpenWindow w;
       w.window->tbxTagStart()->setText(start);
       w.window->tbxTagEnd()->setText(end);
-      w.doc.Changed = false;
+      w.MarkSaved();
       w.window->findChild<QPushButton*>(QLatin1String(button))->click();
       const QString said =
           refusal.isEmpty() ? QStringLiteral("Files updated: 0\r\n\r\nChanges made: 0") : refusal;
       QCOMPARE(Calls(w.notices), QStringList{QStringLiteral("info: ") + said});
-      QVERIFY2(!w.doc.Changed, button);
+      QVERIFY2(!w.Changed(), button);
     }
   }
 
@@ -230,7 +230,7 @@ class MainWindowTest : public QObject {
     w.window->tbxData()->setPlainText(QStringLiteral("new"));
     w.doc.Files.Names = {page};
     w.window->UpdateVis();
-    w.doc.Changed = false;
+    w.MarkSaved();
 
     w.window->UpdateFiles()->click();
     QCOMPARE(Bytes(ReadBytes(page)), QByteArray("<p>x<!--s-->new<!--e-->y</p>"));
@@ -238,7 +238,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(Bytes(ReadBytes(page)), QByteArray("<p>x<!--s--><!--e-->y</p>"));
     QCOMPARE(Calls(w.notices), QStringList({"info: Files updated: 1\r\n\r\nChanges made: 1",
                                             "info: Files updated: 1\r\n\r\nChanges made: 1"}));
-    QVERIFY(!w.doc.Changed);
+    QVERIFY(!w.Changed());
     QCOMPARE(Strings(w.doc.Files.Names), QStringList{QString::fromStdString(page)});
   }
 
@@ -254,14 +254,14 @@ class MainWindowTest : public QObject {
     OpenWindow w;
     auto* widget = w.window->findChild<QWidget*>(box);
     QTest::keyClicks(widget, QStringLiteral("ab"));
-    QVERIFY(w.doc.Changed);
+    QVERIFY(w.Changed());
     const std::string typed = w.doc.TagStart + w.doc.TagEnd + w.doc.BetweenText;
     QCOMPARE(Bytes(typed), QByteArray("ab"));
     // Typed and deleted again: still changed.
-    w.doc.Changed = false;
+    w.MarkSaved();
     QTest::keyClick(widget, Qt::Key_C);
     QTest::keyClick(widget, Qt::Key_Backspace);
-    QVERIFY(w.doc.Changed);
+    QVERIFY(w.Changed());
     QCOMPARE(Bytes(w.doc.TagStart + w.doc.TagEnd + w.doc.BetweenText), QByteArray("ab"));
   }
 
@@ -306,19 +306,19 @@ class MainWindowTest : public QObject {
     QFETCH(int, index);
     QFETCH(QString, call);
     OpenWindow w;
-    w.doc.Changed = true;
+    w.window->MarkChanged();
     w.window->mnuHelpItem(index)->trigger();
     w.window->mnuHelpItem(index)->trigger();
     QCOMPARE(Calls(w.notices), call.isEmpty() ? QStringList() : QStringList({call, call}));
-    QVERIFY(w.doc.Changed);
+    QVERIFY(w.Changed());
   }
 
   void fileMenuSeparatorsDoNothing() {
     OpenWindow w;
-    w.doc.Changed = true;
+    w.window->MarkChanged();
     for (int index : {2, 5, 8}) w.window->mnuFileItem(index)->trigger();
     QCOMPARE(Calls(w.notices), QStringList());
-    QVERIFY(w.doc.Changed);
+    QVERIFY(w.Changed());
     QVERIFY(w.window->isVisible());
   }
 };

@@ -47,6 +47,10 @@ struct OpenWindow {
     window->show();
   }
 
+  // Marks the document as matching its tag file, as a save would.
+  void MarkSaved() { window->SetCurrentFile(window->CurrentFile().TagFile()); }
+  bool Changed() const { return window->CurrentFile().Changed(); }
+
   // The rows of the file list as the list box shows them.
   QStringList Rows() const {
     QStringList rows;
