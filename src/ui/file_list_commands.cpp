@@ -2,11 +2,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 
 #include "document/tag_formats.h"
 #include "startup/notices.h"
 #include "ui/file_dialogs.h"
+#include "ui/file_list_model.h"
 #include "ui/main_window.h"
 #include "ui/text_codec.h"
 
@@ -56,24 +56,17 @@ void FileListCommands::AddFile(const std::string& CFilename) {
       return;
     }
   }
-  QListWidget* list = window_.lbxFilenames();
-  list->addItem(QString());
-  doc_.Files.Names.emplace_back();
+  window_.Files().Append(CFilename);
   // Selecting the new row enables Remove through the list's own event.
-  window_.SelectRow(list->count() - 1);
-  const int row = window_.SelectedRow();
-  doc_.Files.Names[static_cast<std::size_t>(row)] = CFilename;
-  list->item(row)->setText(wanted);
+  window_.SelectRow(window_.Files().rowCount() - 1);
 }
 
 void FileListCommands::cmdRemoveClick() {
-  QListWidget* list = window_.lbxFilenames();
   const int row = window_.SelectedRow();
   if (row < 0) return;
   window_.MarkChanged();
   window_.SelectRow(row - 1);
-  delete list->takeItem(row);
-  doc_.Files.Names.erase(doc_.Files.Names.begin() + row);
+  window_.Files().Remove(row);
 }
 
 void FileListCommands::ImportCode() {

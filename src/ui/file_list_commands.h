@@ -1,6 +1,6 @@
 // The commands that change the file list: Add and Remove (its buttons),
-// Import and Export (File menu). Add and Remove change the document's list
-// and the list box together, row r showing Names[r].
+// Import and Export (File menu). Add and Remove change the list through the
+// window's FileListModel, so the list box follows by itself.
 //
 // A cancelled dialog ends the command and changes nothing. A list that
 // Export cannot write is reported in the event's error box; "Import failed."

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +17,7 @@
 #include "ui/document_commands.h"
 #include "ui/event_guard.h"
 #include "ui/file_list_commands.h"
+#include "ui/file_list_model.h"
 #include "ui/program_pictures.h"
 #include "ui/text_codec.h"
 
@@ -37,12 +38,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, const Twi
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setWordWrap(true);
   return label;
-}
-
-QAction* AddItem(QMenu* menu, const char* name, const char* caption) {
-  QAction* item = caption ? menu->addAction(QString::fromUtf8(caption)) : menu->addSeparator();
-  item->setObjectName(QLatin1String(name));
-  return item;
 }
 
 }  // namespace
@@ -101,9 +96,11 @@ void tgform::BuildControls() {
   tbxData_->setTabChangesFocus(true);
 
   MakeLabel(client, "Label7", "Files", {120, 2400, 975, 255}, dpi);
-  lbxFilenames_ = Place(new QListWidget(client), "lbxFilenames", {1320, 2400, 6372, 816}, dpi);
+  lbxFilenames_ = Place(new QListView(client), "lbxFilenames", {1320, 2400, 6372, 816}, dpi);
+  files_ = new FileListModel(doc_.Files, this);
+  lbxFilenames_->setModel(files_);
   lbxFilenames_->setSelectionMode(QAbstractItemView::SingleSelection);
-  lbxFilenames_->setSortingEnabled(false);
+  lbxFilenames_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
   cmdAdd_ = Place(new QPushButton(QStringLiteral("&Add"), client), "cmdAdd",
                   {1320, 3600, 3132, 372}, dpi);
@@ -131,28 +128,42 @@ void tgform::BuildControls() {
 }
 
 void tgform::BuildMenus() {
+  // Each row is wired to its own command: adding a row cannot re-wire another.
+  static constexpr MenuRow kFileRows[] = {{"&New", &tgform::NewCode},
+                                          {"&Open...", &tgform::OpenCode},
+                                          {nullptr, nullptr},
+                                          {"&Save", &tgform::SaveCode},
+                                          {"Save &As...", &tgform::SaveAsCode},
+                                          {nullptr, nullptr},
+                                          {"&Import List of Files...", &tgform::ImportCode},
+                                          {"&Export List of Files...", &tgform::ExportCode},
+                                          {nullptr, nullptr},
+                                          {"&Exit", &tgform::ExitCode}};
+  static constexpr MenuRow kHelpRows[] = {{"&Contents", &tgform::ContentsCode},
+                                          {"&Search for Help On...", &tgform::SearchCode},
+                                          {nullptr, nullptr},
+                                          {"&About Wexpan...", &tgform::AboutCode}};
+  static_assert(std::size(kFileRows) == std::tuple_size_v<decltype(mnuFileItem_)>);
+  static_assert(std::size(kHelpRows) == std::tuple_size_v<decltype(mnuHelpItem_)>);
+
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("mnuFile"));
-  const char* const fileCaptions[] = {"&New",
-                                      "&Open...",
-                                      nullptr,
-                                      "&Save",
-                                      "Save &As...",
-                                      nullptr,
-                                      "&Import List of Files...",
-                                      "&Export List of Files...",
-                                      nullptr,
-                                      "&Exit"};
   for (std::size_t i = 0; i < mnuFileItem_.size(); ++i) {
-    mnuFileItem_[i] = AddItem(file, "mnuFileItem", fileCaptions[i]);
+    mnuFileItem_[i] = AddItem(file, "mnuFileItem", kFileRows[i]);
   }
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("mnuHelp"));
-  const char* const helpCaptions[] = {"&Contents", "&Search for Help On...", nullptr,
-                                      "&About Wexpan..."};
   for (std::size_t i = 0; i < mnuHelpItem_.size(); ++i) {
-    mnuHelpItem_[i] = AddItem(help, "mnuHelpItem", helpCaptions[i]);
+    mnuHelpItem_[i] = AddItem(help, "mnuHelpItem", kHelpRows[i]);
   }
+}
+
+QAction* tgform::AddItem(QMenu* menu, const char* name, const MenuRow& row) {
+  QAction* item =
+      row.caption ? menu->addAction(QString::fromUtf8(row.caption)) : menu->addSeparator();
+  item->setObjectName(QLatin1String(name));
+  if (row.command) connect(item, &QAction::triggered, this, row.command);
+  return item;
 }
 
 void tgform::ConnectEvents() {
@@ -161,25 +172,16 @@ void tgform::ConnectEvents() {
   connect(tbxData_, &QPlainTextEdit::textChanged, this, &tgform::tbxDataChange);
   // The click event follows every change of the selection, also those the
   // list makes on its own when rows go.
-  connect(lbxFilenames_, &QListWidget::itemSelectionChanged, this, &tgform::lbxFilenamesClick);
-  connect(lbxFilenames_->model(), &QAbstractItemModel::modelReset, this,
+  connect(lbxFilenames_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &tgform::lbxFilenamesClick);
-  connect(lbxFilenames_->model(), &QAbstractItemModel::rowsRemoved, this,
-          &tgform::lbxFilenamesClick);
+  connect(files_, &QAbstractItemModel::modelReset, this, &tgform::lbxFilenamesClick);
+  connect(files_, &QAbstractItemModel::rowsRemoved, this, &tgform::lbxFilenamesClick);
   connect(UpdateFiles_, &QPushButton::clicked, this, &tgform::UpdateFilesClick);
   connect(ClearFiles_, &QPushButton::clicked, this, &tgform::ClearFilesClick);
   connect(cmdAdd_, &QPushButton::clicked, this,
           [this] { RunEvent(notices_, [this] { fileListCommands_->cmdAddClick(); }); });
   connect(cmdRemove_, &QPushButton::clicked, this,
           [this] { RunEvent(notices_, [this] { fileListCommands_->cmdRemoveClick(); }); });
-  for (std::size_t i = 0; i < mnuFileItem_.size(); ++i) {
-    connect(mnuFileItem_[i], &QAction::triggered, this,
-            [this, i] { mnuFileItemClick(static_cast<int>(i)); });
-  }
-  for (std::size_t i = 0; i < mnuHelpItem_.size(); ++i) {
-    connect(mnuHelpItem_[i], &QAction::triggered, this,
-            [this, i] { mnuHelpItemClick(static_cast<int>(i)); });
-  }
 }
 
 void tgform::OpenNamedTagFile(const std::string& tagFile) {
@@ -210,9 +212,8 @@ void tgform::UpdateVis() {
   tbxTagStart_->setText(ToQString(doc_.TagStart));
   tbxTagEnd_->setText(ToQString(doc_.TagEnd));
   tbxData_->setPlainText(between_.Show(doc_.BetweenText));
-  lbxFilenames_->clear();
-  for (const std::string& name : doc_.Files.Names) lbxFilenames_->addItem(ToQString(name));
-  if (lbxFilenames_->count() > 0) SelectRow(0);
+  files_->Refresh();
+  if (files_->rowCount() > 0) SelectRow(0);
 }
 
 int tgform::SelectedRow() const {
@@ -221,11 +222,12 @@ int tgform::SelectedRow() const {
 }
 
 void tgform::SelectRow(int row) {
+  QItemSelectionModel* selection = lbxFilenames_->selectionModel();
   if (row < 0) {
-    lbxFilenames_->clearSelection();
-    lbxFilenames_->setCurrentRow(-1);
+    selection->clearSelection();
+    selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
   } else {
-    lbxFilenames_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(files_->index(row), QItemSelectionModel::ClearAndSelect);
   }
 }
 
@@ -288,42 +290,44 @@ void tgform::ClearFilesClick() {
   });
 }
 
-void tgform::mnuFileItemClick(int index) {
-  RunEvent(notices_, [this, index] {
-    switch (index) {
-      case 0:
-        return documentCommands_->NewCode();
-      case 1:
-        return documentCommands_->OpenCode();
-      case 3:
-        return documentCommands_->SaveCode();
-      case 4:
-        return documentCommands_->SaveAsCode();
-      case 6:
-        return fileListCommands_->ImportCode();
-      case 7:
-        return fileListCommands_->ExportCode();
-      case 9:
-        return documentCommands_->ExitCode();
-      default:
-        return;  // the separators
-    }
-  });
+void tgform::NewCode() {
+  RunEvent(notices_, [this] { documentCommands_->NewCode(); });
 }
 
-void tgform::mnuHelpItemClick(int index) {
-  RunEvent(notices_, [this, index] {
-    switch (index) {
-      case 0:
-        return notices_.ShowHelp(HelpTopic::Contents);
-      case 1:
-        return notices_.ShowHelp(HelpTopic::Index);
-      case 3:
-        return notices_.ShowAbout();
-      default:
-        return;  // the separator
-    }
-  });
+void tgform::OpenCode() {
+  RunEvent(notices_, [this] { documentCommands_->OpenCode(); });
+}
+
+void tgform::SaveCode() {
+  RunEvent(notices_, [this] { documentCommands_->SaveCode(); });
+}
+
+void tgform::SaveAsCode() {
+  RunEvent(notices_, [this] { documentCommands_->SaveAsCode(); });
+}
+
+void tgform::ImportCode() {
+  RunEvent(notices_, [this] { fileListCommands_->ImportCode(); });
+}
+
+void tgform::ExportCode() {
+  RunEvent(notices_, [this] { fileListCommands_->ExportCode(); });
+}
+
+void tgform::ExitCode() {
+  RunEvent(notices_, [this] { documentCommands_->ExitCode(); });
+}
+
+void tgform::ContentsCode() {
+  RunEvent(notices_, [this] { notices_.ShowHelp(HelpTopic::Contents); });
+}
+
+void tgform::SearchCode() {
+  RunEvent(notices_, [this] { notices_.ShowHelp(HelpTopic::Index); });
+}
+
+void tgform::AboutCode() {
+  RunEvent(notices_, [this] { notices_.ShowAbout(); });
 }
 
 }  // namespace wexpan

@@ -1,6 +1,12 @@
 // tgform, the main window: the tag document's tags, between text and file
 // list for editing, the File and Help menus, and the buttons that run the
 // batch over the listed files.
+//
+// The text boxes copy every edit into the document; the list box shows the
+// document's own list through a FileListModel. Which tag file the document
+// belongs to and whether it has unsaved changes is the window's
+// OpenDocument, set together with the caption by SetCurrentFile. The menus
+// are built from a table of captions and commands.
 #pragma once
 
 #include <QMainWindow>
@@ -17,7 +23,8 @@ class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -25,6 +32,7 @@ namespace wexpan {
 
 class DocumentCommands;
 class FileListCommands;
+class FileListModel;
 class Notices;
 
 class tgform : public QMainWindow, public StartupWindow {
@@ -57,7 +65,9 @@ class tgform : public QMainWindow, public StartupWindow {
   QLineEdit* tbxTagStart() const { return tbxTagStart_; }
   QLineEdit* tbxTagEnd() const { return tbxTagEnd_; }
   QPlainTextEdit* tbxData() const { return tbxData_; }
-  QListWidget* lbxFilenames() const { return lbxFilenames_; }
+  QListView* lbxFilenames() const { return lbxFilenames_; }
+  // The file list behind lbxFilenames.
+  FileListModel& Files() const { return *files_; }
   QPushButton* cmdAdd() const { return cmdAdd_; }
   QPushButton* cmdRemove() const { return cmdRemove_; }
   QPushButton* UpdateFiles() const { return UpdateFiles_; }
@@ -91,8 +101,25 @@ class tgform : public QMainWindow, public StartupWindow {
   void lbxFilenamesClick();
   void UpdateFilesClick();
   void ClearFilesClick();
-  void mnuFileItemClick(int index);
-  void mnuHelpItemClick(int index);
+  // The menu commands, each one event.
+  void NewCode();
+  void OpenCode();
+  void SaveCode();
+  void SaveAsCode();
+  void ImportCode();
+  void ExportCode();
+  void ExitCode();
+  void ContentsCode();
+  void SearchCode();
+  void AboutCode();
+
+  // One item of a menu: its caption and its command; a separator has
+  // neither.
+  struct MenuRow {
+    const char* caption;
+    void (tgform::*command)();
+  };
+  QAction* AddItem(QMenu* menu, const char* name, const MenuRow& row);
   // The check both run buttons make: true when the tags can be run with;
   // otherwise an information box has said why not.
   bool TagsCanRun();
@@ -107,7 +134,8 @@ class tgform : public QMainWindow, public StartupWindow {
   QLineEdit* tbxTagStart_ = nullptr;
   QLineEdit* tbxTagEnd_ = nullptr;
   QPlainTextEdit* tbxData_ = nullptr;
-  QListWidget* lbxFilenames_ = nullptr;
+  FileListModel* files_ = nullptr;
+  QListView* lbxFilenames_ = nullptr;
   QPushButton* cmdAdd_ = nullptr;
   QPushButton* cmdRemove_ = nullptr;
   QPushButton* UpdateFiles_ = nullptr;

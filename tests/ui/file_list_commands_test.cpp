@@ -3,7 +3,7 @@
 #include "ui/file_list_commands.h"
 
 #include <QAction>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 

@@ -4,7 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -39,7 +39,7 @@ class MainWindowTest : public QObject {
     QVERIFY(w.window->tbxTagStart()->text().isEmpty());
     QVERIFY(w.window->tbxTagEnd()->text().isEmpty());
     QVERIFY(w.window->tbxData()->toPlainText().isEmpty());
-    QCOMPARE(w.window->lbxFilenames()->count(), 0);
+    QCOMPARE(w.Rows(), QStringList());
     QVERIFY(!w.window->cmdRemove()->isEnabled());
     // Nothing is unsaved: closing asks nothing.
     QVERIFY(w.window->close());
@@ -288,7 +288,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(Bytes(w.doc.TagEnd), Bytes(bytes + "<e>"));
     QCOMPARE(Bytes(w.doc.BetweenText), text);
     QCOMPARE(Strings(w.doc.Files.Names), Strings({bytes, "second"}));
-    QCOMPARE(w.window->lbxFilenames()->count(), 2);
+    QCOMPARE(w.Rows().size(), 2);
   }
 
   void helpMenu_data() {
@@ -311,6 +311,32 @@ class MainWindowTest : public QObject {
     w.window->mnuHelpItem(index)->trigger();
     QCOMPARE(Calls(w.notices), call.isEmpty() ? QStringList() : QStringList({call, call}));
     QVERIFY(w.Changed());
+  }
+
+  // Each File item reaches its own command, seen by the dialog it opens
+  // on a clean new document (every dialog cancelled).
+  void fileMenuItemsReachTheirCommands_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("call");  // empty: no dialog
+    QTest::addColumn<bool>("stillShown");
+    QTest::newRow("New") << 0 << QString() << true;
+    QTest::newRow("Open") << 1 << QStringLiteral("open: Open") << true;
+    QTest::newRow("Save of a new document") << 3 << QStringLiteral("save: Save As") << true;
+    QTest::newRow("Save As") << 4 << QStringLiteral("save: Save As") << true;
+    QTest::newRow("Import") << 6 << QStringLiteral("open: Import List of Files") << true;
+    QTest::newRow("Export") << 7 << QStringLiteral("save: Export List of Files") << true;
+    QTest::newRow("Exit") << 9 << QString() << false;
+  }
+
+  void fileMenuItemsReachTheirCommands() {
+    QFETCH(int, index);
+    QFETCH(QString, call);
+    QFETCH(bool, stillShown);
+    OpenWindow w;
+    if (!call.isEmpty()) w.notices.dialogs.push_back(DialogAnswer::Cancel());
+    w.window->mnuFileItem(index)->trigger();
+    QCOMPARE(Calls(w.notices), call.isEmpty() ? QStringList() : QStringList{call});
+    QCOMPARE(w.window->isVisible(), stillShown);
   }
 
   void fileMenuSeparatorsDoNothing() {

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QByteArray>
-#include <QListWidget>
+#include <QListView>
 #include <QStringList>
 #include <memory>
 #include <string>
@@ -54,9 +54,8 @@ struct OpenWindow {
   // The rows of the file list as the list box shows them.
   QStringList Rows() const {
     QStringList rows;
-    for (int r = 0; r < window->lbxFilenames()->count(); ++r) {
-      rows << window->lbxFilenames()->item(r)->text();
-    }
+    const QAbstractItemModel* model = window->lbxFilenames()->model();
+    for (int r = 0; r < model->rowCount(); ++r) rows << model->index(r, 0).data().toString();
     return rows;
   }
 
