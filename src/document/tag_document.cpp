@@ -25,12 +25,10 @@ void RevertFilenames(const FileList& list, std::string& joined) {
 }
 
 void ResetToNewDocument(TagDocument& doc) {
-  doc.IsNewTag = true;
   doc.TagStart.clear();
   doc.TagEnd.clear();
   doc.BetweenText.clear();
   doc.Files.Names.clear();
-  doc.TagFile.clear();
 }
 
 }  // namespace wexpan

@@ -1,4 +1,6 @@
-// The tag document: everything the program works on, in one plain record.
+// The tag document: what a tag file stores, in one plain record. Which
+// file it came from and whether it was edited since are the window's
+// affair (ui/open_document.h).
 #pragma once
 
 #include <cstdint>
@@ -19,18 +21,10 @@ struct FileList {
 };
 
 struct TagDocument {
-  // Shared by every part of the program.
-  std::string NewLine;  // carriage return and line feed once the start-up has run
   std::string TagStart;
   std::string TagEnd;
   std::string BetweenText;
   FileList Files;
-
-  // The main window's record of the document.
-  std::string TagFile;    // full path of its tag file; empty for a new document
-  bool IsNewTag = false;  // true while the document has no tag file of its own
-  int DialogFlags = 0;    // the flags every file dialog starts from
-  bool Changed = false;   // changes not yet written to the tag file
 };
 
 // Replaces `list` with the names of `text`, split at every CR LF. The empty
@@ -43,9 +37,7 @@ void ParseFilenames(FileList& list, std::string_view text);
 // joins to the empty text.
 void RevertFilenames(const FileList& list, std::string& joined);
 
-// Makes `doc` the new, empty document: no tags, no between text, no files,
-// no tag file. Leaves Changed to the caller, who clears it after showing the
-// document.
+// Makes `doc` the new, empty document: no tags, no between text, no files.
 void ResetToNewDocument(TagDocument& doc);
 
 }  // namespace wexpan

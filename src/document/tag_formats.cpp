@@ -7,7 +7,7 @@
 
 #include "engine/error.h"
 #include "engine/file_io.h"
-#include "engine/notices.h"
+#include "engine/reporter.h"
 #include "engine/text.h"
 
 namespace wexpan {
@@ -202,14 +202,14 @@ void TagExport(const TagDocument& doc, const std::string& filename) {
   WriteTextFile(filename, FormatListFile(doc.Files));
 }
 
-void TagImport(TagDocument& doc, const std::string& filename, Notices& notices,
+bool TagImport(TagDocument& doc, const std::string& filename, Reporter& notices,
                const std::function<void()>& showDocument) {
   try {
     std::string text;
     ReadTextFile(filename, text);
     ParseListFile(doc.Files, text);
     if (showDocument) showDocument();
-    doc.Changed = true;
+    return true;
   } catch (const WexpanError& e) {
     // A wide file is the one failure the user can mend without a clue.
     notices.ShowError(e.number() == ErrWideText
@@ -218,6 +218,7 @@ void TagImport(TagDocument& doc, const std::string& filename, Notices& notices,
   } catch (const std::bad_alloc&) {
     notices.ShowError("Import failed.");
   }
+  return false;
 }
 
 }  // namespace wexpan

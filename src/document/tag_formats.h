@@ -24,7 +24,7 @@
 
 namespace wexpan {
 
-class Notices;
+class Reporter;
 
 inline constexpr const char* kQuoteEscape = "|||CODEQUOTE|||";
 
@@ -66,10 +66,10 @@ void LoadTagFile(TagDocument& doc, const std::string& filename);
 void TagExport(const TagDocument& doc, const std::string& filename);
 
 // Replaces the file list with the one in `filename`, calls `showDocument`
-// (when given) and sets Changed. On any failure shows "Import failed." (for
+// (when given) and returns true. On any failure shows "Import failed." (for
 // a UTF-16 or UTF-32 file followed by a line that says to save it as UTF-8)
-// and returns; the list then stays as it was. Never throws.
-void TagImport(TagDocument& doc, const std::string& filename, Notices& notices,
+// and returns false; the list then stays as it was. Never throws.
+bool TagImport(TagDocument& doc, const std::string& filename, Reporter& notices,
                const std::function<void()>& showDocument);
 
 }  // namespace wexpan

@@ -61,6 +61,10 @@ ErrorRecord CurrentFailure(std::string source) {
     return e.record();
   } catch (const std::bad_alloc&) {
     return ErrorRecord{ErrOutOfMemory, std::move(source), "Out of memory"};
+  } catch (const std::exception& e) {
+    return ErrorRecord{ErrInternal, std::move(source), std::string("Internal error: ") + e.what()};
+  } catch (...) {
+    return ErrorRecord{ErrInternal, std::move(source), "Internal error"};
   }
 }
 

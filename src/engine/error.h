@@ -31,6 +31,7 @@ class WexpanError : public std::exception {
 // Numbers the program itself tests or raises.
 inline constexpr std::int32_t ErrInvalidArgument = 5;
 inline constexpr std::int32_t ErrOutOfMemory = 7;
+inline constexpr std::int32_t ErrInternal = 51;
 inline constexpr std::int32_t ErrBadFileName = 52;
 inline constexpr std::int32_t ErrFileNotFound = 53;
 inline constexpr std::int32_t ErrDeviceIo = 57;
@@ -42,7 +43,6 @@ inline constexpr std::int32_t ErrPermissionDenied = 70;
 inline constexpr std::int32_t ErrDiskNotReady = 71;
 inline constexpr std::int32_t ErrPathFileAccess = 75;
 inline constexpr std::int32_t ErrPathNotFound = 76;
-inline constexpr std::int32_t ErrCancelled = 32755;
 inline constexpr std::int32_t ErrNoFile = -2147221488;
 inline constexpr std::int32_t ErrMissingTagEnd = -2147221489;
 // A file was written by another program between its read and its rewrite.
@@ -61,9 +61,9 @@ inline constexpr std::int32_t ErrIsTagFile = -2147221491;
 ErrorRecord FileErrorRecord(int err, std::string source);
 
 // The failure being handled, as a record; call it only inside a catch
-// block. A WexpanError gives its own record, running out of memory gives
-// "Out of memory" (7) with `source`; anything else is thrown on.
-ErrorRecord CurrentFailure(std::string source);
+// block. A WexpanError gives its own record, a failed allocation "Out of
+// memory" (7) from `source`, any other exception "Internal error" (51).
+ErrorRecord CurrentFailure(std::string source = {});
 
 // "Error:  DESCRIPTION NUMBER": how an error box words a failure.
 std::string ErrorText(const ErrorRecord& record);

@@ -4,8 +4,8 @@
 
 #include "document/job_check.h"
 #include "document/listed_names.h"
-#include "engine/notices.h"
 #include "engine/text.h"
+#include "startup/notices.h"
 
 namespace wexpan {
 

@@ -1,31 +1,17 @@
 #include "startup/startup.h"
 
 #include <functional>
-#include <new>
-#include <optional>
 
 #include "document/tag_formats.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
-#include "engine/notices.h"
 #include "startup/command_line.h"
+#include "startup/notices.h"
 #include "startup/run_report.h"
 
 namespace wexpan {
 
-void DocumentOnlyWindow::SetUpDialogs() { doc_.DialogFlags = BaseDialogFlags(); }
-
-void DocumentOnlyWindow::OpenNamedTagFile() {
-  doc_.IsNewTag = false;
-  doc_.Changed = false;
-}
-
-void DocumentOnlyWindow::OpenNewDocument() {
-  ResetToNewDocument(doc_);
-  doc_.Changed = false;
-}
-
-int BaseDialogFlags() { return kFlagPathMustExist | kFlagHideReadOnly; }
+void DocumentOnlyWindow::OpenNewDocument() { ResetToNewDocument(doc_); }
 
 namespace {
 
@@ -36,28 +22,15 @@ class ReportCounter : public Notices {
   explicit ReportCounter(Notices& inner) : inner_(inner) {}
   bool reported() const { return reported_; }
 
-  void ShowInfo(const std::string& text) override {
+  void ShowMessage(BoxKind kind, const std::string& text) override {
     reported_ = true;
-    inner_.ShowInfo(text);
-  }
-  void ShowPlain(const std::string& text) override {
-    reported_ = true;
-    inner_.ShowPlain(text);
-  }
-  void ShowError(const std::string& text) override {
-    reported_ = true;
-    inner_.ShowError(text);
+    inner_.ShowMessage(kind, text);
   }
   Answer AskYesNoCancel(const std::string& text) override { return inner_.AskYesNoCancel(text); }
-  std::vector<std::string> ShowOpenDialog(const FileDialogRequest& request) override {
-    return inner_.ShowOpenDialog(request);
+  DialogChoice ShowFileDialog(const FileDialogRequest& request) override {
+    return inner_.ShowFileDialog(request);
   }
-  std::string ShowSaveDialog(const FileDialogRequest& request) override {
-    return inner_.ShowSaveDialog(request);
-  }
-  void ShowHelpFile(HelpCommand command, const std::string& keyword) override {
-    inner_.ShowHelpFile(command, keyword);
-  }
+  void ShowHelp(HelpTopic topic) override { inner_.ShowHelp(topic); }
   void ShowWorking(const std::string& caption) override { inner_.ShowWorking(caption); }
   void ShowAbout() override { inner_.ShowAbout(); }
 
@@ -88,21 +61,19 @@ class Startup {
   // One routing covers every step: a file that is not there ends the
   // program, any other failure is reported and the next step follows.
   void Step(const std::function<void()>& step) {
-    std::optional<ErrorRecord> failure;
+    ErrorRecord failure;
     try {
       step();
       return;
-    } catch (const WexpanError& e) {
-      failure = e.record();
-    } catch (const std::bad_alloc&) {
-      failure = ErrorRecord{ErrOutOfMemory, "Form.Load", "Out of memory"};
+    } catch (const std::exception&) {
+      failure = CurrentFailure("Form.Load");
     }
-    if (IsNotFoundNumber(failure->Number)) {
+    if (IsNotFoundNumber(failure.Number)) {
       notices_.ShowInfo("Couldn't find file specified in command-line: " + commandLine_ +
-                        std::to_string(failure->Number));
+                        std::to_string(failure.Number));
       throw EndProgram{kExitNotFound};
     }
-    notices_.ShowError(ErrorText(*failure));
+    notices_.ShowError(ErrorText(failure));
   }
 
   void RequireFile(const std::string& name) {
@@ -116,42 +87,39 @@ class Startup {
   }
 
   StartupOutcome Sequence() {
-    doc_.NewLine = kNewLine;
-    Step([&] { window_.SetUpDialogs(); });
     CommandLine args;
     Step([&] { LoadArgs(commandLine_, args); });
-    doc_.TagFile = args.TagFilename;
+    const std::string& tagFile = args.TagFilename;
 
-    if (doc_.TagFile.empty()) {
+    if (tagFile.empty()) {
       Step([&] { window_.OpenNewDocument(); });
       Step([&] { window_.CentreLogo(); });
       return StartupOutcome{true, kExitOk};
     }
-    RequireFile(doc_.TagFile);
-    Step([&] { LoadTagFile(doc_, doc_.TagFile); });
+    RequireFile(tagFile);
+    Step([&] { LoadTagFile(doc_, tagFile); });
 
     if (!args.ImportFilename.empty()) {
       RequireFile(args.ImportFilename);
       Step([&] { TagImport(doc_, args.ImportFilename, notices_, [&] { window_.UpdateVis(); }); });
-      Step([&] { SaveTagFile(doc_, doc_.TagFile); });
+      Step([&] { SaveTagFile(doc_, tagFile); });
       if (args.ShowWorking) {
-        notices_.ShowWorking("Wexpan will import " + args.ImportFilename + " into " + doc_.TagFile);
+        notices_.ShowWorking("Wexpan will import " + args.ImportFilename + " into " + tagFile);
       }
       return End();
     }
     if (args.TagState == "update" || args.TagState == "clear") {
       Step([&] {
         if (args.TagState == "update") {
-          UpdateAllFiles(doc_, doc_.TagFile, notices_, {false});
+          UpdateAllFiles(doc_, tagFile, notices_, {false});
         } else {
-          EmptyAllFiles(doc_, doc_.TagFile, notices_, {false});
+          EmptyAllFiles(doc_, tagFile, notices_, {false});
         }
       });
-      if (args.ShowWorking)
-        notices_.ShowWorking("Wexpan will " + args.TagState + " " + doc_.TagFile);
+      if (args.ShowWorking) notices_.ShowWorking("Wexpan will " + args.TagState + " " + tagFile);
       return End();
     }
-    Step([&] { window_.OpenNamedTagFile(); });
+    Step([&] { window_.OpenNamedTagFile(tagFile); });
     Step([&] { window_.CentreLogo(); });
     return StartupOutcome{true, kExitOk};
   }

@@ -15,10 +15,9 @@ class Notices;
 class StartupWindow {
  public:
   virtual ~StartupWindow() = default;
-  // The base flags of the file dialogs (DialogFlags) and cancel reporting.
-  virtual void SetUpDialogs() = 0;
-  // Shows the document that the start-up loaded from the named tag file.
-  virtual void OpenNamedTagFile() = 0;
+  // Shows the document that the start-up loaded from `tagFile`, the name
+  // the command line gave, as the document of that file.
+  virtual void OpenNamedTagFile(const std::string& tagFile) = 0;
   // Shows a new, empty document.
   virtual void OpenNewDocument() = 0;
   // Centres the logo in its frame.
@@ -31,8 +30,7 @@ class StartupWindow {
 class DocumentOnlyWindow : public StartupWindow {
  public:
   explicit DocumentOnlyWindow(TagDocument& doc) : doc_(doc) {}
-  void SetUpDialogs() override;
-  void OpenNamedTagFile() override;
+  void OpenNamedTagFile(const std::string&) override {}
   void OpenNewDocument() override;
   void CentreLogo() override {}
   void UpdateVis() override {}
@@ -51,9 +49,6 @@ struct StartupOutcome {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailureReported = 1;  // a notice reported a failure
 inline constexpr int kExitNotFound = 2;         // a named file was not found
-
-// DialogFlags after the window's set-up: path must exist, hide read-only.
-int BaseDialogFlags();
 
 // Runs the start-up on `commandLine` (the arguments after the program's
 // name, joined by single spaces). With a tag file and an action named it

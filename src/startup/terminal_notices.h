@@ -1,11 +1,11 @@
 // Notices for a program that runs where nobody can click a box: cron, ssh,
-// CI. Each notice is one line on a stream: the box's title, ": " and the
-// text with every CR LF written as a line feed.
+// CI. Each box is one line on a stream: its title, ": " and its text with
+// every CR LF written as a line feed.
 #pragma once
 
 #include <ostream>
 
-#include "engine/notices.h"
+#include "startup/notices.h"
 
 namespace wexpan {
 
@@ -13,21 +13,17 @@ class TerminalNotices : public Notices {
  public:
   explicit TerminalNotices(std::ostream& out) : out_(out) {}
 
-  void ShowInfo(const std::string& text) override;
-  void ShowPlain(const std::string& text) override;
-  void ShowError(const std::string& text) override;
+  void ShowMessage(BoxKind kind, const std::string& text) override;
   // Nobody can answer: Cancel, so nothing is lost.
   Answer AskYesNoCancel(const std::string& text) override;
-  // Nobody can choose a file: both dialogs are cancelled.
-  std::vector<std::string> ShowOpenDialog(const FileDialogRequest& request) override;
-  std::string ShowSaveDialog(const FileDialogRequest& request) override;
-  void ShowHelpFile(HelpCommand command, const std::string& keyword) override;
+  // Nobody can choose a file: every dialog is cancelled.
+  DialogChoice ShowFileDialog(const FileDialogRequest& request) override;
+  void ShowHelp(HelpTopic topic) override;
   // The caption alone on a line, with no wait.
   void ShowWorking(const std::string& caption) override;
   void ShowAbout() override;
 
  private:
-  void Write(const char* title, const std::string& text);
   std::ostream& out_;
 };
 

@@ -2,66 +2,44 @@
 
 #include "document/tag_formats.h"
 #include "engine/error.h"
-#include "engine/notices.h"
-#include "ui/event_guard.h"
+#include "startup/notices.h"
+#include "ui/file_dialogs.h"
 #include "ui/main_window.h"
 
 namespace wexpan {
 
 namespace {
 
+const FileFilter kTagFiles{"TAG Files", {"*.tag"}};
+
 std::string PlainText(const ErrorRecord& failure) {
   return failure.Description + ": " + std::to_string(failure.Number);
 }
-
-bool IsCancel(const WexpanError& e) { return e.number() == ErrCancelled; }
 
 }  // namespace
 
 DocumentCommands::DocumentCommands(TagDocument& doc, Notices& notices, tgform& window)
     : doc_(doc), notices_(notices), window_(window) {}
 
-void DocumentCommands::Step(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const WexpanError& e) {
-    if (IsCancel(e)) throw;
-    notices_.ShowPlain(PlainText(e.record()));
-  } catch (...) {
-    notices_.ShowPlain(PlainText(CurrentFailure()));
-  }
-}
-
 void DocumentCommands::NewCode() {
-  try {
-    Step([this] { PromptChange(); });
-    window_.OpenNewDocument();
-  } catch (const WexpanError& e) {
-    if (!IsCancel(e)) throw;
-  }
+  if (!PromptChange()) return;
+  window_.OpenNewDocument();
 }
 
 void DocumentCommands::OpenCode() {
+  if (!PromptChange()) return;
+  const std::optional<std::string> chosen =
+      FirstChoice(notices_.ShowFileDialog(TypedRequest(DialogKind::Open, "Open", kTagFiles)));
+  if (!chosen) return;
+  // A file that cannot be read whole leaves what was read before the
+  // failure in the document; the window shows that much, under its name.
   try {
-    Step([this] { PromptChange(); });
-    std::string chosen;
-    Step([&] {
-      const std::vector<std::string> paths =
-          notices_.ShowOpenDialog({"Open", "All Files (*.*)|*.*|TAG Files (*.tag)|*.TAG", 2,
-                                   doc_.DialogFlags + kFlagFileMustExist});
-      if (!paths.empty()) chosen = paths.front();
-    });
-    doc_.IsNewTag = false;
-    doc_.TagFile = chosen;
-    // A file that cannot be read whole leaves what was read before the
-    // failure in the document; the window shows that much.
-    Step([this] { LoadTagFile(doc_, doc_.TagFile); });
-    window_.UpdateCaption();
-    window_.UpdateVis();
-    doc_.Changed = false;
-  } catch (const WexpanError& e) {
-    if (!IsCancel(e)) throw;
+    LoadTagFile(doc_, *chosen);
+  } catch (const std::exception&) {
+    notices_.ShowPlain(PlainText(CurrentFailure()));
   }
+  window_.UpdateVis();
+  window_.SetCurrentFile(*chosen);
 }
 
 void DocumentCommands::SaveCode() { Save(); }
@@ -69,68 +47,50 @@ void DocumentCommands::SaveCode() { Save(); }
 void DocumentCommands::SaveAsCode() { SaveAs(); }
 
 bool DocumentCommands::Save() {
-  if (doc_.IsNewTag) return SaveAs();
-  try {
-    SaveTagFile(doc_, doc_.TagFile);
-  } catch (...) {
-    notices_.ShowError(ErrorText(CurrentFailure()));
-    return false;
-  }
-  doc_.Changed = false;
-  return true;
+  const OpenDocument& current = window_.CurrentFile();
+  if (current.IsNew()) return SaveAs();
+  return SaveTo(current.TagFile());
 }
 
 bool DocumentCommands::SaveAs() {
-  std::string chosen;
+  const std::optional<std::string> chosen =
+      FirstChoice(notices_.ShowFileDialog(TypedRequest(DialogKind::Save, "Save As", kTagFiles)));
+  if (!chosen) return false;
+  return SaveTo(*chosen);
+}
+
+bool DocumentCommands::SaveTo(const std::string& tagFile) {
   try {
-    chosen = notices_.ShowSaveDialog({"Save As", "All Files (*.*)|*.*|TAG Files (*.TAG)|*.tag", 2,
-                                      doc_.DialogFlags + kFlagOverwritePrompt});
-    // The document takes the new name only once it is written there:
-    // otherwise the caption would name a file that does not hold it.
-    SaveTagFile(doc_, chosen);
-  } catch (...) {
-    const ErrorRecord failure = CurrentFailure();
-    if (failure.Number != ErrCancelled) notices_.ShowError(ErrorText(failure));
+    SaveTagFile(doc_, tagFile);
+  } catch (const std::exception&) {
+    notices_.ShowError(ErrorText(CurrentFailure()));
     return false;
   }
-  doc_.TagFile = chosen;
-  doc_.IsNewTag = false;
-  window_.UpdateCaption();
-  doc_.Changed = false;
+  // The document takes the name only once it is written there: otherwise
+  // the caption would name a file that does not hold it.
+  window_.SetCurrentFile(tagFile);
   return true;
 }
 
 void DocumentCommands::ExitCode() { window_.close(); }
 
-bool DocumentCommands::QueryUnload() {
-  try {
-    PromptChange();
-  } catch (const WexpanError& e) {
-    if (IsCancel(e)) return false;
-    notices_.ShowPlain(PlainText(e.record()));
-  } catch (...) {
-    notices_.ShowPlain(PlainText(CurrentFailure()));
-  }
-  return true;
-}
-
-void DocumentCommands::PromptChange() {
-  if (!doc_.Changed) return;
+bool DocumentCommands::PromptChange() {
+  const OpenDocument& current = window_.CurrentFile();
+  if (!current.Changed()) return true;
   std::string question = "Do you want to save your changes";
-  if (!doc_.TagFile.empty()) question += " to " + doc_.TagFile;
+  if (!current.IsNew()) question += " to " + current.TagFile();
   question += "?";
   switch (notices_.AskYesNoCancel(question)) {
     case Answer::Yes:
       // Unsaved work is dropped only when the user says No: a save that did
       // not happen stops the command that asked.
-      if (!Save()) Raise(ErrCancelled, "", "");
-      return;
+      return Save();
     case Answer::No:
-      return;
+      return true;
     case Answer::Cancel:
       break;
   }
-  Raise(ErrCancelled, "", "");
+  return false;
 }
 
 }  // namespace wexpan

@@ -1,15 +1,13 @@
 // The File menu's document commands (New, Open, Save, Save As, Exit) and the
 // close query, with the one guard for unsaved changes that they share.
 //
-// Failures: a cancelled dialog, or Cancel at the question, ends a command
-// and changes nothing more. A save that fails is reported in an error box
-// ("Error:  DESCRIPTION NUMBER") and changes nothing: the name, the caption
-// and the changed mark stay, and a command that asked for the save stops as
-// if Cancel had been chosen. Other failures of New and Open are shown as
-// "DESCRIPTION: NUMBER" and the command goes on with its next step.
+// A cancelled dialog, or Cancel at the question, ends a command and changes
+// nothing more. A save that fails is reported in an error box ("Error:
+// DESCRIPTION NUMBER") and changes nothing: the name, the caption and the
+// changed mark stay, and a command that asked for the save stops as if
+// Cancel had been chosen. A tag file that Open cannot read whole is reported
+// as "DESCRIPTION: NUMBER" and the window shows what was read.
 #pragma once
-
-#include <functional>
 
 #include "document/tag_document.h"
 
@@ -34,21 +32,20 @@ class DocumentCommands {
   // Asks the window to close; the close query runs first.
   void ExitCode();
 
-  // The close query: runs the guard; false when the window must stay open.
-  bool QueryUnload();
-
-  // The guard. With unsaved changes it asks "Do you want to save your
-  // changes[ to TAGFILE]?": Yes saves, No goes on, Cancel throws
-  // ErrCancelled, and so does a save that fails or is cancelled.
-  void PromptChange();
+  // The guard that New, Open and the close query share. With unsaved
+  // changes it asks "Do you want to save your changes[ to TAGFILE]?".
+  // Returns whether the caller may go on: after No, or after Yes and a save
+  // that was written; false after Cancel, or a save that failed or whose
+  // dialog was cancelled.
+  bool PromptChange();
 
  private:
   // True when the document was written.
   bool Save();
   bool SaveAs();
-  // Runs one step of New or Open: a cancel is thrown on, any other failure
-  // is shown and the command goes on.
-  void Step(const std::function<void()>& step);
+  // Writes the document to `tagFile`, which then becomes its own; a failure
+  // is shown and changes nothing.
+  bool SaveTo(const std::string& tagFile);
 
   TagDocument& doc_;
   Notices& notices_;

@@ -1,42 +1,17 @@
 #include "ui/event_guard.h"
 
-#include <exception>
-#include <new>
-
-#include "engine/notices.h"
+#include "engine/error.h"
+#include "startup/notices.h"
 
 namespace wexpan {
 
-namespace {
-constexpr std::int32_t kErrInternal = 51;
-}  // namespace
-
-ErrorRecord CurrentFailure() {
-  try {
-    throw;
-  } catch (const WexpanError& e) {
-    return e.record();
-  } catch (const std::bad_alloc&) {
-    return ErrorRecord{ErrOutOfMemory, "", "Out of memory"};
-  } catch (const std::exception& e) {
-    return ErrorRecord{kErrInternal, "", std::string("Internal error: ") + e.what()};
-  } catch (...) {
-    return ErrorRecord{kErrInternal, "", "Internal error"};
-  }
-}
-
 void RunEvent(Notices& notices, const std::function<void()>& work) {
+  // Anything at all: an exception that left a Qt event handler would end
+  // the program, and the user's unsaved work with it.
   try {
     work();
   } catch (...) {
-    const ErrorRecord failure = CurrentFailure();
-    // A cancelled dialog that reached this far has nothing left to stop.
-    if (failure.Number == ErrCancelled) return;
-    try {
-      notices.ShowError(ErrorText(failure));
-    } catch (...) {
-      // Nothing is left that could tell the user.
-    }
+    notices.ShowError(ErrorText(CurrentFailure()));
   }
 }
 

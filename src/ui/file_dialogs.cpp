@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QRegularExpression>
 
 #include "ui/text_codec.h"
 
@@ -10,75 +9,61 @@ namespace wexpan {
 
 namespace {
 
-QStringList Patterns(const QString& field) {
-  QStringList patterns;
-  const auto add = [&patterns](const QString& pattern) {
-    if (!patterns.contains(pattern)) patterns.append(pattern);
-  };
-  for (const QString& part : field.split(u';', Qt::SkipEmptyParts)) {
-    const QString pattern = part.trimmed().toLower();
-    if (pattern.isEmpty()) continue;
-    if (pattern == u"*.*" || pattern == u"*") {
-      add(QStringLiteral("*"));
-    } else if (pattern == u"*.htm" || pattern == u"*.html") {
-      // Pages are saved under either ending; showing one kind alone would
-      // hide half of a site.
-      add(QStringLiteral("*.htm"));
-      add(QStringLiteral("*.html"));
-    } else {
-      add(pattern);
-    }
+QStringList QtPatterns(const std::vector<std::string>& patterns) {
+  QStringList qt;
+  for (const std::string& pattern : patterns) {
+    const QString one = pattern == "*.*" ? QStringLiteral("*") : ToQString(pattern);
+    if (!qt.contains(one)) qt.append(one);
   }
-  if (patterns.isEmpty()) patterns.append(QStringLiteral("*"));
-  return patterns;
-}
-
-// The label without the patterns it names in parentheses at its end: they
-// are replaced by the patterns the dialog really uses.
-QString BareLabel(const QString& label) {
-  static const QRegularExpression kTrailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
-  QString bare = label;
-  bare.remove(kTrailingPatterns);
-  return bare.trimmed();
+  if (qt.isEmpty()) qt.append(QStringLiteral("*"));
+  return qt;
 }
 
 }  // namespace
 
-QStringList NameFilters(const std::string& filter) {
-  const QStringList fields = ToQString(filter).split(u'|');
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
-    const QStringList patterns = Patterns(fields[i + 1]);
-    QString label = BareLabel(fields[i]);
-    if (label.isEmpty()) label = patterns.join(u' ');
-    filters.append(label + QStringLiteral(" (") + patterns.join(u' ') + u')');
-  }
-  return filters;
+FileDialogRequest TypedRequest(DialogKind kind, std::string title, FileFilter files) {
+  FileDialogRequest request;
+  request.Kind = kind;
+  request.Title = std::move(title);
+  request.Filters = {{"All Files", {"*.*"}}, std::move(files)};
+  request.SelectedFilter = 1;
+  request.MustExist = kind == DialogKind::Open;
+  request.ConfirmOverwrite = kind == DialogKind::Save;
+  return request;
 }
 
-void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, DialogKind kind) {
+QStringList NameFilters(const std::vector<FileFilter>& filters) {
+  QStringList qt;
+  for (const FileFilter& filter : filters) {
+    const QString patterns = QtPatterns(filter.Patterns).join(u' ');
+    const QString label = filter.Label.empty() ? patterns : ToQString(filter.Label);
+    qt.append(label + QStringLiteral(" (") + patterns + u')');
+  }
+  return qt;
+}
+
+void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request) {
   // Qt's own dialog on every desktop: a desktop's native dialog would match
   // the patterns in its own way, some only in the letter case given.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setWindowTitle(ToQString(request.Title));
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
 
-  const QStringList filters = NameFilters(request.Filter);
+  const QStringList filters = NameFilters(request.Filters);
   dialog.setNameFilters(filters);
-  if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size()) {
-    dialog.selectNameFilter(filters[request.FilterIndex - 1]);
+  if (request.SelectedFilter < static_cast<std::size_t>(filters.size())) {
+    dialog.selectNameFilter(filters[static_cast<qsizetype>(request.SelectedFilter)]);
   }
 
-  if (kind == DialogKind::Save) {
+  if (request.Kind == DialogKind::Save) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite,
-                     (request.Flags & kFlagOverwritePrompt) == 0);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmOverwrite);
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (request.Flags & kFlagAllowMultiSelect) {
+    if (request.MultiSelect) {
       dialog.setFileMode(QFileDialog::ExistingFiles);
-    } else if (request.Flags & kFlagFileMustExist) {
+    } else if (request.MustExist) {
       dialog.setFileMode(QFileDialog::ExistingFile);
     } else {
       dialog.setFileMode(QFileDialog::AnyFile);

@@ -3,29 +3,31 @@
 
 #include <QStringList>
 #include <string>
+#include <vector>
 
-#include "engine/notices.h"
+#include "startup/notices.h"
 
 class QFileDialog;
 
 namespace wexpan {
 
-// Qt name filters for a filter of label and pattern pairs joined by "|",
-// in the same order:
+// The request every command makes: `kind` with `title`, the type list "All
+// Files" and then `files`, with `files` shown first. An open dialog takes
+// only files that exist; a save dialog asks before replacing one.
+FileDialogRequest TypedRequest(DialogKind kind, std::string title, FileFilter files);
+
+// Qt name filters for `filters`, in the same order:
 //
-//   "All Files (*.*)|*.*|HTML Files (*.htm)|*.HTM"
+//   {"All Files", {"*.*"}}, {"HTML Files", {"*.htm", "*.html"}}
 //     -> {"All Files (*)", "HTML Files (*.htm *.html)"}
 //
-// "*.*" means every file (on this system a name need not have a dot), a
-// pattern is shown in lower case, and .htm and .html stand for each other.
-// Several patterns of one pair are separated by ";".
-QStringList NameFilters(const std::string& filter);
+// "*.*" is every name (here a name need not have a dot). A filter without
+// patterns is every name too.
+QStringList NameFilters(const std::vector<FileFilter>& filters);
 
-enum class DialogKind { Open, Save };
-
-// Sets up `dialog` for `request`: title, filters with the preselected one,
-// the flags (several files, file must exist, ask before overwriting), and
-// names matched in any letter case. Does not show it.
-void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, DialogKind kind);
+// Sets up `dialog` for `request`: kind, title, type list with its shown
+// entry, several files, file must exist, ask before overwriting, and names
+// matched in any letter case. Does not show it.
+void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request);
 
 }  // namespace wexpan

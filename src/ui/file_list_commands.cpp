@@ -2,12 +2,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 
 #include "document/tag_formats.h"
-#include "engine/error.h"
-#include "engine/notices.h"
-#include "ui/event_guard.h"
+#include "startup/notices.h"
+#include "ui/file_dialogs.h"
+#include "ui/file_list_model.h"
 #include "ui/main_window.h"
 #include "ui/text_codec.h"
 
@@ -15,21 +14,7 @@ namespace wexpan {
 
 namespace {
 
-// Runs a dialog; true when it answered, false when the user cancelled.
-// Any other failure leaves the answer as it was (empty) and goes on.
-template <typename Dialog>
-bool Answered(Dialog&& dialog) {
-  try {
-    dialog();
-  } catch (...) {
-    if (CurrentFailure().Number == ErrCancelled) return false;
-  }
-  return true;
-}
-
-std::string First(const std::vector<std::string>& paths) {
-  return paths.empty() ? std::string() : paths.front();
-}
+const FileFilter kTextFiles{"Text Files", {"*.txt"}};
 
 }  // namespace
 
@@ -47,19 +32,15 @@ FileListCommands::FileListCommands(TagDocument& doc, Notices& notices, tgform& w
     : doc_(doc), notices_(notices), window_(window) {}
 
 void FileListCommands::cmdAddClick() {
-  std::vector<std::string> chosen;
-  const bool answered = Answered([&] {
-    chosen = notices_.ShowOpenDialog(
-        {"Add Filename", "All Files (*.*)|*.*|HTML Files (*.htm)|*.HTM", 2,
-         doc_.DialogFlags + kFlagFileMustExist + kFlagAllowMultiSelect + kFlagExplorer});
-  });
-  if (!answered) return;
-  doc_.Changed = true;
-  try {
-    AddUnparsed(chosen);
-  } catch (...) {
-    // The names added before the failure stay.
-  }
+  // Pages are saved under either ending; showing one kind alone would hide
+  // half of a site.
+  FileDialogRequest request =
+      TypedRequest(DialogKind::Open, "Add Filename", {"HTML Files", {"*.htm", "*.html"}});
+  request.MultiSelect = true;
+  const DialogChoice chosen = notices_.ShowFileDialog(request);
+  if (!chosen) return;
+  window_.MarkChanged();
+  AddUnparsed(*chosen);
 }
 
 void FileListCommands::AddUnparsed(const std::vector<std::string>& chosen) {
@@ -75,51 +56,33 @@ void FileListCommands::AddFile(const std::string& CFilename) {
       return;
     }
   }
-  QListWidget* list = window_.lbxFilenames();
-  list->addItem(QString());
-  doc_.Files.Names.emplace_back();
+  window_.Files().Append(CFilename);
   // Selecting the new row enables Remove through the list's own event.
-  window_.SelectRow(list->count() - 1);
-  const int row = window_.SelectedRow();
-  doc_.Files.Names[static_cast<std::size_t>(row)] = CFilename;
-  list->item(row)->setText(wanted);
+  window_.SelectRow(window_.Files().rowCount() - 1);
 }
 
 void FileListCommands::cmdRemoveClick() {
-  QListWidget* list = window_.lbxFilenames();
   const int row = window_.SelectedRow();
   if (row < 0) return;
-  doc_.Changed = true;
+  window_.MarkChanged();
   window_.SelectRow(row - 1);
-  delete list->takeItem(row);
-  doc_.Files.Names.erase(doc_.Files.Names.begin() + row);
+  window_.Files().Remove(row);
 }
 
 void FileListCommands::ImportCode() {
-  std::string chosen;
-  const bool answered = Answered([&] {
-    chosen = First(notices_.ShowOpenDialog({"Import List of Files",
-                                            "All Files (*.*)|*.*|Text Files (*.txt)|*.TXT", 2,
-                                            doc_.DialogFlags + kFlagFileMustExist}));
-  });
-  if (!answered) return;
-  TagImport(doc_, chosen, notices_, [this] { window_.UpdateVis(); });
+  const std::optional<std::string> chosen = FirstChoice(
+      notices_.ShowFileDialog(TypedRequest(DialogKind::Open, "Import List of Files", kTextFiles)));
+  if (!chosen) return;
+  if (TagImport(doc_, *chosen, notices_, [this] { window_.UpdateVis(); })) window_.MarkChanged();
 }
 
 void FileListCommands::ExportCode() {
-  std::string chosen;
-  const bool answered = Answered([&] {
-    chosen = notices_.ShowSaveDialog({"Export List of Files",
-                                      "All Files (*.*)|*.*|Text Files (*.TXT)|*.txt", 2,
-                                      doc_.DialogFlags + kFlagOverwritePrompt});
-  });
-  if (!answered) return;
-  try {
-    TagExport(doc_, chosen);
-  } catch (...) {
-    // Silence here would let the user believe the list was written.
-    notices_.ShowError(ErrorText(CurrentFailure()));
-  }
+  const std::optional<std::string> chosen = FirstChoice(
+      notices_.ShowFileDialog(TypedRequest(DialogKind::Save, "Export List of Files", kTextFiles)));
+  if (!chosen) return;
+  // A list that cannot be written goes on to the event's error box: silence
+  // would let the user believe it was written.
+  TagExport(doc_, *chosen);
 }
 
 }  // namespace wexpan

@@ -1,9 +1,10 @@
 // The commands that change the file list: Add and Remove (its buttons),
-// Import and Export (File menu). Add and Remove change the document's list
-// and the list box together, row r showing Names[r].
+// Import and Export (File menu). Add and Remove change the list through the
+// window's FileListModel, so the list box follows by itself.
 //
-// Failures: a cancelled dialog ends the command and changes nothing. Any
-// other failure is passed over in silence, and the command goes on.
+// A cancelled dialog ends the command and changes nothing. A list that
+// Export cannot write is reported in the event's error box; "Import failed."
+// says that Import could not read one.
 #pragma once
 
 #include <string>

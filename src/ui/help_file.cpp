@@ -18,9 +18,9 @@ QStringList HelpFolders(const QString& programFolder) {
   return folders;
 }
 
-QUrl HelpUrl(const QString& path, HelpCommand command) {
+QUrl HelpUrl(const QString& path, HelpTopic topic) {
   QUrl url = QUrl::fromLocalFile(path);
-  if (command == HelpCommand::Keyword) url.setFragment(QStringLiteral("index"));
+  if (topic == HelpTopic::Index) url.setFragment(QStringLiteral("index"));
   return url;
 }
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "engine/notices.h"
+#include "startup/notices.h"
 
 namespace wexpan {
 
@@ -17,7 +17,7 @@ inline constexpr const char* kHelpFileName = "wexpan-help.html";
 QStringList HelpFolders(const QString& programFolder);
 
 // The page at `path`, opened at its top for the contents and at its index
-// for a keyword search.
-QUrl HelpUrl(const QString& path, HelpCommand command);
+// for the index.
+QUrl HelpUrl(const QString& path, HelpTopic topic);
 
 }  // namespace wexpan

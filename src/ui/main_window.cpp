@@ -6,18 +6,19 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <climits>
 
-#include "engine/notices.h"
 #include "engine/text.h"
+#include "startup/notices.h"
 #include "startup/run_report.h"
 #include "ui/document_commands.h"
 #include "ui/event_guard.h"
 #include "ui/file_list_commands.h"
+#include "ui/file_list_model.h"
 #include "ui/program_pictures.h"
 #include "ui/text_codec.h"
 
@@ -38,12 +39,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, const Twi
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setWordWrap(true);
   return label;
-}
-
-QAction* AddItem(QMenu* menu, const char* name, const char* caption) {
-  QAction* item = caption ? menu->addAction(QString::fromUtf8(caption)) : menu->addSeparator();
-  item->setObjectName(QLatin1String(name));
-  return item;
 }
 
 }  // namespace
@@ -102,9 +97,11 @@ void tgform::BuildControls() {
   tbxData_->setTabChangesFocus(true);
 
   MakeLabel(client, "Label7", "Files", {120, 2400, 975, 255}, dpi);
-  lbxFilenames_ = Place(new QListWidget(client), "lbxFilenames", {1320, 2400, 6372, 816}, dpi);
+  lbxFilenames_ = Place(new QListView(client), "lbxFilenames", {1320, 2400, 6372, 816}, dpi);
+  files_ = new FileListModel(doc_.Files, this);
+  lbxFilenames_->setModel(files_);
   lbxFilenames_->setSelectionMode(QAbstractItemView::SingleSelection);
-  lbxFilenames_->setSortingEnabled(false);
+  lbxFilenames_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
   cmdAdd_ = Place(new QPushButton(QStringLiteral("&Add"), client), "cmdAdd",
                   {1320, 3600, 3132, 372}, dpi);
@@ -132,28 +129,42 @@ void tgform::BuildControls() {
 }
 
 void tgform::BuildMenus() {
+  // Each row is wired to its own command: adding a row cannot re-wire another.
+  static constexpr MenuRow kFileRows[] = {{"&New", &tgform::NewCode},
+                                          {"&Open...", &tgform::OpenCode},
+                                          {nullptr, nullptr},
+                                          {"&Save", &tgform::SaveCode},
+                                          {"Save &As...", &tgform::SaveAsCode},
+                                          {nullptr, nullptr},
+                                          {"&Import List of Files...", &tgform::ImportCode},
+                                          {"&Export List of Files...", &tgform::ExportCode},
+                                          {nullptr, nullptr},
+                                          {"&Exit", &tgform::ExitCode}};
+  static constexpr MenuRow kHelpRows[] = {{"&Contents", &tgform::ContentsCode},
+                                          {"&Search for Help On...", &tgform::SearchCode},
+                                          {nullptr, nullptr},
+                                          {"&About Wexpan...", &tgform::AboutCode}};
+  static_assert(std::size(kFileRows) == std::tuple_size_v<decltype(mnuFileItem_)>);
+  static_assert(std::size(kHelpRows) == std::tuple_size_v<decltype(mnuHelpItem_)>);
+
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("mnuFile"));
-  const char* const fileCaptions[] = {"&New",
-                                      "&Open...",
-                                      nullptr,
-                                      "&Save",
-                                      "Save &As...",
-                                      nullptr,
-                                      "&Import List of Files...",
-                                      "&Export List of Files...",
-                                      nullptr,
-                                      "&Exit"};
   for (std::size_t i = 0; i < mnuFileItem_.size(); ++i) {
-    mnuFileItem_[i] = AddItem(file, "mnuFileItem", fileCaptions[i]);
+    mnuFileItem_[i] = AddItem(file, "mnuFileItem", kFileRows[i]);
   }
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("mnuHelp"));
-  const char* const helpCaptions[] = {"&Contents", "&Search for Help On...", nullptr,
-                                      "&About Wexpan..."};
   for (std::size_t i = 0; i < mnuHelpItem_.size(); ++i) {
-    mnuHelpItem_[i] = AddItem(help, "mnuHelpItem", helpCaptions[i]);
+    mnuHelpItem_[i] = AddItem(help, "mnuHelpItem", kHelpRows[i]);
   }
+}
+
+QAction* tgform::AddItem(QMenu* menu, const char* name, const MenuRow& row) {
+  QAction* item =
+      row.caption ? menu->addAction(QString::fromUtf8(row.caption)) : menu->addSeparator();
+  item->setObjectName(QLatin1String(name));
+  if (row.command) connect(item, &QAction::triggered, this, row.command);
+  return item;
 }
 
 void tgform::ConnectEvents() {
@@ -162,41 +173,27 @@ void tgform::ConnectEvents() {
   connect(tbxData_, &QPlainTextEdit::textChanged, this, &tgform::tbxDataChange);
   // The click event follows every change of the selection, also those the
   // list makes on its own when rows go.
-  connect(lbxFilenames_, &QListWidget::itemSelectionChanged, this, &tgform::lbxFilenamesClick);
-  connect(lbxFilenames_->model(), &QAbstractItemModel::modelReset, this,
+  connect(lbxFilenames_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &tgform::lbxFilenamesClick);
-  connect(lbxFilenames_->model(), &QAbstractItemModel::rowsRemoved, this,
-          &tgform::lbxFilenamesClick);
+  connect(files_, &QAbstractItemModel::modelReset, this, &tgform::lbxFilenamesClick);
+  connect(files_, &QAbstractItemModel::rowsRemoved, this, &tgform::lbxFilenamesClick);
   connect(UpdateFiles_, &QPushButton::clicked, this, &tgform::UpdateFilesClick);
   connect(ClearFiles_, &QPushButton::clicked, this, &tgform::ClearFilesClick);
   connect(cmdAdd_, &QPushButton::clicked, this,
           [this] { RunEvent(notices_, [this] { fileListCommands_->cmdAddClick(); }); });
   connect(cmdRemove_, &QPushButton::clicked, this,
           [this] { RunEvent(notices_, [this] { fileListCommands_->cmdRemoveClick(); }); });
-  for (std::size_t i = 0; i < mnuFileItem_.size(); ++i) {
-    connect(mnuFileItem_[i], &QAction::triggered, this,
-            [this, i] { mnuFileItemClick(static_cast<int>(i)); });
-  }
-  for (std::size_t i = 0; i < mnuHelpItem_.size(); ++i) {
-    connect(mnuHelpItem_[i], &QAction::triggered, this,
-            [this, i] { mnuHelpItemClick(static_cast<int>(i)); });
-  }
 }
 
-void tgform::SetUpDialogs() { doc_.DialogFlags = BaseDialogFlags(); }
-
-void tgform::OpenNamedTagFile() {
-  doc_.IsNewTag = false;
-  UpdateCaption();
+void tgform::OpenNamedTagFile(const std::string& tagFile) {
   UpdateVis();
-  doc_.Changed = false;
+  SetCurrentFile(tagFile);
 }
 
 void tgform::OpenNewDocument() {
   ResetToNewDocument(doc_);
-  UpdateCaption();
   UpdateVis();
-  doc_.Changed = false;
+  SetCurrentFile({});
 }
 
 void tgform::CentreLogo() {
@@ -216,9 +213,8 @@ void tgform::UpdateVis() {
   tbxTagStart_->setText(ToQString(doc_.TagStart));
   tbxTagEnd_->setText(ToQString(doc_.TagEnd));
   tbxData_->setPlainText(between_.Show(doc_.BetweenText));
-  lbxFilenames_->clear();
-  for (const std::string& name : doc_.Files.Names) lbxFilenames_->addItem(ToQString(name));
-  if (lbxFilenames_->count() > 0) SelectRow(0);
+  files_->Refresh();
+  if (files_->rowCount() > 0) SelectRow(0);
 }
 
 int tgform::SelectedRow() const {
@@ -227,17 +223,18 @@ int tgform::SelectedRow() const {
 }
 
 void tgform::SelectRow(int row) {
+  QItemSelectionModel* selection = lbxFilenames_->selectionModel();
   if (row < 0) {
-    lbxFilenames_->clearSelection();
-    lbxFilenames_->setCurrentRow(-1);
+    selection->clearSelection();
+    selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
   } else {
-    lbxFilenames_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(files_->index(row), QItemSelectionModel::ClearAndSelect);
   }
 }
 
-void tgform::UpdateCaption() {
-  QString caption = doc_.IsNewTag ? QStringLiteral("Wexpan - new tag")
-                                  : QStringLiteral("Wexpan - ") + ToQString(doc_.TagFile);
+void tgform::SetCurrentFile(const std::string& tagFile) {
+  currentFile_.SetFile(tagFile);
+  QString caption = ToQString(currentFile_.Caption());
   // "[*]" would be taken for the modified mark and hidden; doubled it shows.
   caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
   setWindowTitle(caption);
@@ -245,7 +242,7 @@ void tgform::UpdateCaption() {
 
 void tgform::closeEvent(QCloseEvent* event) {
   bool close = true;
-  RunEvent(notices_, [&] { close = documentCommands_->QueryUnload(); });
+  RunEvent(notices_, [&] { close = documentCommands_->PromptChange(); });
   if (close) {
     event->accept();
   } else {
@@ -256,80 +253,68 @@ void tgform::closeEvent(QCloseEvent* event) {
 // Every change marks the document, even one that is undone by hand later:
 // the boxes cannot tell whether the text came back to what was saved.
 void tgform::tbxTagStartChange() {
-  doc_.Changed = true;
+  currentFile_.MarkChanged();
   doc_.TagStart = ToBytes(tbxTagStart_->text());
 }
 
 void tgform::tbxTagEndChange() {
-  doc_.Changed = true;
+  currentFile_.MarkChanged();
   doc_.TagEnd = ToBytes(tbxTagEnd_->text());
 }
 
 void tgform::tbxDataChange() {
-  doc_.Changed = true;
+  currentFile_.MarkChanged();
   doc_.BetweenText = between_.Take(tbxData_->document()->toRawText());
 }
 
 void tgform::lbxFilenamesClick() { cmdRemove_->setEnabled(SelectedRow() > -1); }
 
-bool tgform::TagsCanRun() {
-  if (TrimSpaces(doc_.TagStart).empty() || TrimSpaces(doc_.TagEnd).empty()) {
-    notices_.ShowInfo("Tags can't resolve to blank spaces");
-    return false;
-  }
-  if (doc_.TagStart != doc_.TagEnd) return true;
-  notices_.ShowInfo("Tag Start must be different from Tag End!");
-  return false;
-}
-
 void tgform::UpdateFilesClick() {
-  RunEvent(notices_, [this] {
-    if (TagsCanRun()) UpdateAllFiles(doc_, doc_.TagFile, notices_, {});
-  });
+  RunEvent(notices_, [this] { UpdateAllFiles(doc_, currentFile_.TagFile(), notices_, {}); });
 }
 
 void tgform::ClearFilesClick() {
-  RunEvent(notices_, [this] {
-    if (TagsCanRun()) EmptyAllFiles(doc_, doc_.TagFile, notices_, {});
-  });
+  RunEvent(notices_, [this] { EmptyAllFiles(doc_, currentFile_.TagFile(), notices_, {}); });
 }
 
-void tgform::mnuFileItemClick(int index) {
-  RunEvent(notices_, [this, index] {
-    switch (index) {
-      case 0:
-        return documentCommands_->NewCode();
-      case 1:
-        return documentCommands_->OpenCode();
-      case 3:
-        return documentCommands_->SaveCode();
-      case 4:
-        return documentCommands_->SaveAsCode();
-      case 6:
-        return fileListCommands_->ImportCode();
-      case 7:
-        return fileListCommands_->ExportCode();
-      case 9:
-        return documentCommands_->ExitCode();
-      default:
-        return;  // the separators
-    }
-  });
+void tgform::NewCode() {
+  RunEvent(notices_, [this] { documentCommands_->NewCode(); });
 }
 
-void tgform::mnuHelpItemClick(int index) {
-  RunEvent(notices_, [this, index] {
-    switch (index) {
-      case 0:
-        return notices_.ShowHelpFile(HelpCommand::Contents, "");
-      case 1:
-        return notices_.ShowHelpFile(HelpCommand::Keyword, "");
-      case 3:
-        return notices_.ShowAbout();
-      default:
-        return;  // the separator
-    }
-  });
+void tgform::OpenCode() {
+  RunEvent(notices_, [this] { documentCommands_->OpenCode(); });
+}
+
+void tgform::SaveCode() {
+  RunEvent(notices_, [this] { documentCommands_->SaveCode(); });
+}
+
+void tgform::SaveAsCode() {
+  RunEvent(notices_, [this] { documentCommands_->SaveAsCode(); });
+}
+
+void tgform::ImportCode() {
+  RunEvent(notices_, [this] { fileListCommands_->ImportCode(); });
+}
+
+void tgform::ExportCode() {
+  RunEvent(notices_, [this] { fileListCommands_->ExportCode(); });
+}
+
+void tgform::ExitCode() {
+  RunEvent(notices_, [this] { documentCommands_->ExitCode(); });
+}
+
+void tgform::ContentsCode() {
+  RunEvent(notices_, [this] { notices_.ShowHelp(HelpTopic::Contents); });
+}
+
+void tgform::SearchCode() {
+  RunEvent(notices_, [this] { notices_.ShowHelp(HelpTopic::Index); });
+}
+
+void tgform::AboutCode() {
+  RunEvent(notices_, [this] { notices_.ShowAbout(); });
 }
 
 }  // namespace wexpan

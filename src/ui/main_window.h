@@ -1,6 +1,12 @@
 // tgform, the main window: the tag document's tags, between text and file
 // list for editing, the File and Help menus, and the buttons that run the
 // batch over the listed files.
+//
+// The text boxes copy every edit into the document; the list box shows the
+// document's own list through a FileListModel. Which tag file the document
+// belongs to and whether it has unsaved changes is the window's
+// OpenDocument, set together with the caption by SetCurrentFile. The menus
+// are built from a table of captions and commands.
 #pragma once
 
 #include <QMainWindow>
@@ -10,13 +16,15 @@
 #include "document/tag_document.h"
 #include "startup/startup.h"
 #include "ui/multi_line_text.h"
+#include "ui/open_document.h"
 #include "ui/twips.h"
 
 class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -24,6 +32,7 @@ namespace wexpan {
 
 class DocumentCommands;
 class FileListCommands;
+class FileListModel;
 class Notices;
 
 class tgform : public QMainWindow, public StartupWindow {
@@ -40,20 +49,25 @@ class tgform : public QMainWindow, public StartupWindow {
   ~tgform() override;
 
   // The steps the start-up runs.
-  void SetUpDialogs() override;
-  void OpenNamedTagFile() override;
+  void OpenNamedTagFile(const std::string& tagFile) override;
   void OpenNewDocument() override;
   void CentreLogo() override;
   void UpdateVis() override;
 
-  // Sets the caption from the document: "Wexpan - new tag" while it is new,
-  // else "Wexpan - " and its tag file.
-  void UpdateCaption();
+  // The one place where the document takes a tag file (empty: none, it is
+  // new), is marked as matching it, and the caption follows. Callers show
+  // the document first: showing it marks it changed.
+  void SetCurrentFile(const std::string& tagFile);
+  const OpenDocument& CurrentFile() const { return currentFile_; }
+  // Marks the document as holding unsaved changes.
+  void MarkChanged() { currentFile_.MarkChanged(); }
 
   QLineEdit* tbxTagStart() const { return tbxTagStart_; }
   QLineEdit* tbxTagEnd() const { return tbxTagEnd_; }
   QPlainTextEdit* tbxData() const { return tbxData_; }
-  QListWidget* lbxFilenames() const { return lbxFilenames_; }
+  QListView* lbxFilenames() const { return lbxFilenames_; }
+  // The file list behind lbxFilenames.
+  FileListModel& Files() const { return *files_; }
   QPushButton* cmdAdd() const { return cmdAdd_; }
   QPushButton* cmdRemove() const { return cmdRemove_; }
   QPushButton* UpdateFiles() const { return UpdateFiles_; }
@@ -87,14 +101,29 @@ class tgform : public QMainWindow, public StartupWindow {
   void lbxFilenamesClick();
   void UpdateFilesClick();
   void ClearFilesClick();
-  void mnuFileItemClick(int index);
-  void mnuHelpItemClick(int index);
-  // The check both run buttons make: true when the tags can be run with;
-  // otherwise an information box has said why not.
-  bool TagsCanRun();
+  // The menu commands, each one event.
+  void NewCode();
+  void OpenCode();
+  void SaveCode();
+  void SaveAsCode();
+  void ImportCode();
+  void ExportCode();
+  void ExitCode();
+  void ContentsCode();
+  void SearchCode();
+  void AboutCode();
+
+  // One item of a menu: its caption and its command; a separator has
+  // neither.
+  struct MenuRow {
+    const char* caption;
+    void (tgform::*command)();
+  };
+  QAction* AddItem(QMenu* menu, const char* name, const MenuRow& row);
 
   TagDocument& doc_;
   Notices& notices_;
+  OpenDocument currentFile_;
   MultiLineText between_;
   std::unique_ptr<DocumentCommands> documentCommands_;
   std::unique_ptr<FileListCommands> fileListCommands_;
@@ -102,7 +131,8 @@ class tgform : public QMainWindow, public StartupWindow {
   QLineEdit* tbxTagStart_ = nullptr;
   QLineEdit* tbxTagEnd_ = nullptr;
   QPlainTextEdit* tbxData_ = nullptr;
-  QListWidget* lbxFilenames_ = nullptr;
+  FileListModel* files_ = nullptr;
+  QListView* lbxFilenames_ = nullptr;
   QPushButton* cmdAdd_ = nullptr;
   QPushButton* cmdRemove_ = nullptr;
   QPushButton* UpdateFiles_ = nullptr;

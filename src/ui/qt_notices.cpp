@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "engine/error.h"
 #include "ui/about_form.h"
 #include "ui/file_dialogs.h"
 #include "ui/help_file.h"
@@ -16,38 +15,26 @@
 
 namespace wexpan {
 
-namespace {
-
-// Messages break their lines with CR LF; a label wants a line feed alone.
-QString BoxText(const std::string& text) {
-  QString shown = ToQString(text);
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return shown;
-}
-
-}  // namespace
-
-std::unique_ptr<QMessageBox> MakeMessageBox(BoxStyle style, const std::string& text,
-                                            QWidget* owner) {
+std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, const std::string& text, QWidget* owner) {
   auto box = std::make_unique<QMessageBox>(owner);
-  box->setWindowTitle(QString::fromUtf8(style == BoxStyle::Error ? kErrorTitle : kProgramTitle));
+  box->setWindowTitle(QString::fromUtf8(BoxTitle(kind)));
   // File names may hold "<" or "&": the text is never read as markup.
   box->setTextFormat(Qt::PlainText);
-  box->setText(BoxText(text));
-  switch (style) {
-    case BoxStyle::Plain:
+  box->setText(ToQString(BoxLines(text)));
+  switch (kind) {
+    case BoxKind::Plain:
       box->setIcon(QMessageBox::NoIcon);
       box->setStandardButtons(QMessageBox::Ok);
       break;
-    case BoxStyle::Error:
+    case BoxKind::Error:
       box->setIcon(QMessageBox::Critical);
       box->setStandardButtons(QMessageBox::Ok);
       break;
-    case BoxStyle::Info:
+    case BoxKind::Info:
       box->setIcon(QMessageBox::Information);
       box->setStandardButtons(QMessageBox::Ok);
       break;
-    case BoxStyle::Question:
+    case BoxKind::Question:
       box->setIcon(QMessageBox::Question);
       box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       box->setDefaultButton(QMessageBox::Yes);
@@ -73,50 +60,34 @@ QWidget* QtNotices::Owner() const {
   return window_ && window_->isVisible() ? window_.data() : nullptr;
 }
 
-void QtNotices::ShowInfo(const std::string& text) {
-  MakeMessageBox(BoxStyle::Info, text, Owner())->exec();
-}
-
-void QtNotices::ShowPlain(const std::string& text) {
-  MakeMessageBox(BoxStyle::Plain, text, Owner())->exec();
-}
-
-void QtNotices::ShowError(const std::string& text) {
-  MakeMessageBox(BoxStyle::Error, text, Owner())->exec();
+void QtNotices::ShowMessage(BoxKind kind, const std::string& text) {
+  MakeMessageBox(kind, text, Owner())->exec();
 }
 
 Answer QtNotices::AskYesNoCancel(const std::string& text) {
-  return ToAnswer(MakeMessageBox(BoxStyle::Question, text, Owner())->exec());
+  return ToAnswer(MakeMessageBox(BoxKind::Question, text, Owner())->exec());
 }
 
-std::vector<std::string> QtNotices::RunFileDialog(const FileDialogRequest& request, bool save) {
+DialogChoice QtNotices::ShowFileDialog(const FileDialogRequest& request) {
   QFileDialog dialog(Owner());
-  ConfigureFileDialog(dialog, request, save ? DialogKind::Save : DialogKind::Open);
+  ConfigureFileDialog(dialog, request);
   dialog.setDirectory(lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_);
-  if (dialog.exec() != QDialog::Accepted) Raise(ErrCancelled, "", "");
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty()) Raise(ErrCancelled, "", "");
+  if (chosen.isEmpty()) return std::nullopt;
   lastFolder_ = QFileInfo(chosen.front()).absolutePath();
   std::vector<std::string> paths;
   for (const QString& path : chosen) paths.push_back(QFile::encodeName(path).toStdString());
   return paths;
 }
 
-std::vector<std::string> QtNotices::ShowOpenDialog(const FileDialogRequest& request) {
-  return RunFileDialog(request, false);
-}
-
-std::string QtNotices::ShowSaveDialog(const FileDialogRequest& request) {
-  return RunFileDialog(request, true).front();
-}
-
-void QtNotices::ShowHelpFile(HelpCommand command, const std::string&) {
+void QtNotices::ShowHelp(HelpTopic topic) {
   const QStringList folders = HelpFolders(QCoreApplication::applicationDirPath());
   const QString name = QString::fromUtf8(kHelpFileName);
   for (const QString& folder : folders) {
     const QString path = QDir(folder).filePath(name);
     if (!QFileInfo(path).isFile()) continue;
-    if (!QDesktopServices::openUrl(HelpUrl(path, command))) {
+    if (!QDesktopServices::openUrl(HelpUrl(path, topic))) {
       ShowInfo("No web browser could open the help page " + QFile::encodeName(path).toStdString() +
                ".");
     }

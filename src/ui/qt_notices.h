@@ -8,22 +8,13 @@
 #include <QWidget>
 #include <memory>
 
-#include "engine/notices.h"
+#include "startup/notices.h"
 
 namespace wexpan {
 
-// The message box styles, by the numbers the callers know them by.
-enum class BoxStyle {
-  Plain = 0,      // OK, no icon, title "Wexpan"
-  Error = 10,     // error icon, OK, title "Wexpan error"
-  Question = 35,  // question icon, Yes, No and Cancel, title "Wexpan"
-  Info = 64,      // information icon, OK, title "Wexpan"
-};
-
-// The box for `text` in `style`, not yet shown. Its text is plain (never
+// The box of `kind` for `text`, not yet shown. Its text is plain (never
 // markup), its lines broken with a line feed where the text has CR LF.
-std::unique_ptr<QMessageBox> MakeMessageBox(BoxStyle style, const std::string& text,
-                                            QWidget* owner);
+std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, const std::string& text, QWidget* owner);
 
 // What a question box's result means; anything but Yes or No is Cancel.
 Answer ToAnswer(int button);
@@ -36,24 +27,19 @@ class QtNotices : public Notices {
   // action it never is, and they stand alone).
   void SetWindow(QWidget* window) { window_ = window; }
 
-  void ShowInfo(const std::string& text) override;
-  void ShowPlain(const std::string& text) override;
-  void ShowError(const std::string& text) override;
+  void ShowMessage(BoxKind kind, const std::string& text) override;
   Answer AskYesNoCancel(const std::string& text) override;
-  std::vector<std::string> ShowOpenDialog(const FileDialogRequest& request) override;
-  std::string ShowSaveDialog(const FileDialogRequest& request) override;
+  // Each dialog opens in the folder the last one was left in.
+  DialogChoice ShowFileDialog(const FileDialogRequest& request) override;
   // Opens the help page in the web browser; when it cannot be found or
   // opened, an information box says where it was looked for.
-  void ShowHelpFile(HelpCommand command, const std::string& keyword) override;
+  void ShowHelp(HelpTopic topic) override;
   void ShowWorking(const std::string& caption) override;
   void ShowAbout() override;
 
  private:
   QWidget* Owner() const;
-  std::vector<std::string> RunFileDialog(const FileDialogRequest& request, bool save);
-
   QPointer<QWidget> window_;
-  // Each file dialog opens where the last one was left.
   QString lastFolder_;
 };
 

@@ -38,7 +38,6 @@ TEST(TagExport, WritesListAsOneFieldByteForByte) {
     TagExport(doc, dir.File("list.txt"));
     EXPECT_EQ(ReadBytes(dir.File("list.txt")), c.bytes) << c.name;
     EXPECT_EQ(doc.Files.Names, c.names) << c.name;
-    EXPECT_FALSE(doc.Changed) << c.name;
   }
 }
 
@@ -49,24 +48,25 @@ class TagImportTest : public testing::Test {
     doc_.Files.Names = {"old.html"};
   }
 
-  // Imports `bytes` as a list file and records, at the refresh, whether the
-  // document was already marked changed.
-  void Import(const std::string& bytes) { ImportFile(dir_.Write("list.txt", bytes)); }
-  void ImportFile(const std::string& path) {
-    TagImport(doc_, path, notices_, [this] { refreshedWhileChanged_.push_back(doc_.Changed); });
+  // Imports `bytes` as a list file and records, at each refresh, the list
+  // the document then held.
+  bool Import(const std::string& bytes) { return ImportFile(dir_.Write("list.txt", bytes)); }
+  bool ImportFile(const std::string& path) {
+    return TagImport(doc_, path, notices_, [this] { refreshedWith_.push_back(doc_.Files.Names); });
   }
 
   TempDir dir_;
   TagDocument doc_;
   test::ScriptedNotices notices_;
-  std::vector<bool> refreshedWhileChanged_;
+  std::vector<Names> refreshedWith_;
 };
 
-TEST_F(TagImportTest, ReplacesListRefreshesThenMarksChanged) {
-  Import("\"/srv/a.html\r\n/srv/b.html\"\r\n");
+// The window is refreshed once, with the new list, and is told that the
+// import took place, so that it marks the document changed.
+TEST_F(TagImportTest, ReplacesListRefreshesThenSaysSo) {
+  EXPECT_TRUE(Import("\"/srv/a.html\r\n/srv/b.html\"\r\n"));
   EXPECT_EQ(doc_.Files.Names, (Names{"/srv/a.html", "/srv/b.html"}));
-  EXPECT_EQ(refreshedWhileChanged_, std::vector<bool>{false});
-  EXPECT_TRUE(doc_.Changed);
+  EXPECT_EQ(refreshedWith_, std::vector<Names>{doc_.Files.Names});
   EXPECT_EQ(notices_.Lines(), Lines{});
 }
 
@@ -114,8 +114,8 @@ TEST_F(TagImportTest, ExportedListImportsBack) {
   EXPECT_EQ(doc_.Files.Names, exported);
 }
 
-// Any failure is the one notice and nothing more: the list, the refresh and
-// the changed mark are all left alone.
+// Any failure is the one notice and nothing more: the list and the refresh
+// are left alone, and the import says it did not take place.
 TEST_F(TagImportTest, FailureShowsImportFailedAndLeavesDocument) {
   struct {
     const char* name;
@@ -129,12 +129,11 @@ TEST_F(TagImportTest, FailureShowsImportFailedAndLeavesDocument) {
   };
   for (const auto& c : cases) {
     notices_.calls.clear();
-    ImportFile(c.path);
+    EXPECT_FALSE(ImportFile(c.path)) << c.name;
     EXPECT_EQ(notices_.Lines(), Lines{"error: Import failed."}) << c.name;
     EXPECT_EQ(doc_.Files.Names, Names{"old.html"}) << c.name;
-    EXPECT_FALSE(doc_.Changed) << c.name;
   }
-  EXPECT_TRUE(refreshedWhileChanged_.empty());
+  EXPECT_TRUE(refreshedWith_.empty());
 }
 
 // A list saved as UTF-16 or UTF-32 would import as names full of NULs; the
@@ -155,13 +154,12 @@ TEST_F(TagImportTest, WideFileIsRefusedWithAdvice) {
   };
   for (const auto& c : cases) {
     notices_.calls.clear();
-    Import(c.bytes);
+    EXPECT_FALSE(Import(c.bytes)) << c.name;
     EXPECT_EQ(notices_.Lines(),
               Lines{std::string("error: Import failed.\r\nThe file is saved as ") + c.encoding +
                     ", not as a tag file or list file: save it as UTF-8 and try again"})
         << c.name;
     EXPECT_EQ(doc_.Files.Names, Names{"old.html"}) << c.name;
-    EXPECT_FALSE(doc_.Changed) << c.name;
   }
 }
 

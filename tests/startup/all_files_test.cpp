@@ -18,7 +18,6 @@ using Lines = std::vector<std::string>;
 class AllFilesTest : public testing::Test {
  protected:
   AllFilesTest() {
-    doc_.NewLine = kNewLine;
     doc_.TagStart = "<!-- s -->";
     doc_.TagEnd = "<!-- e -->";
     doc_.BetweenText = "new\r\ntext";
@@ -27,8 +26,7 @@ class AllFilesTest : public testing::Test {
   }
 
   static std::vector<std::string> Unchanged(const TagDocument& doc) {
-    std::vector<std::string> parts = {doc.TagStart, doc.TagEnd, doc.BetweenText, doc.TagFile,
-                                      doc.Changed ? "changed" : "unchanged"};
+    std::vector<std::string> parts = {doc.TagStart, doc.TagEnd, doc.BetweenText};
     parts.insert(parts.end(), doc.Files.Names.begin(), doc.Files.Names.end());
     return parts;
   }

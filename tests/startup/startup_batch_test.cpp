@@ -24,7 +24,7 @@ TEST_F(StartupTest, UpdateRunsWithoutSummaryAndEndsWithZero) {
   EXPECT_EQ(ReadBytes(pageB_), Page(kBetween));
   EXPECT_EQ(notices_.Lines(), Lines{});
   // The program ends at once: the window never opens.
-  EXPECT_EQ(window_.steps, Steps{"SetUpDialogs"});
+  EXPECT_EQ(window_.steps, Steps{});
 }
 
 TEST_F(StartupTest, UpdateAndClearTogetherClear) {
@@ -50,7 +50,7 @@ TEST_F(StartupTest, ImportWithActionWordsImportsOnly) {
   EXPECT_EQ(saved.BetweenText, kBetween);
   EXPECT_EQ(saved.Files.Names, (std::vector<std::string>{pageB_, "/srv/new.html"}));
   // The import shows the document again, on the hidden window.
-  EXPECT_EQ(window_.steps, (Steps{"SetUpDialogs", "UpdateVis"}));
+  EXPECT_EQ(window_.steps, (Steps{"UpdateVis"}));
 }
 
 // A failed import is reported, and the tag file is written back anyway,

@@ -20,11 +20,14 @@ namespace wexpan::test {
 class FakeWindow : public StartupWindow {
  public:
   std::vector<std::string> steps;
+  std::string openedTagFile;  // the name OpenNamedTagFile was given
   std::string failingStep;
   ErrorRecord failure;
 
-  void SetUpDialogs() override { Step("SetUpDialogs"); }
-  void OpenNamedTagFile() override { Step("OpenNamedTagFile"); }
+  void OpenNamedTagFile(const std::string& tagFile) override {
+    openedTagFile = tagFile;
+    Step("OpenNamedTagFile");
+  }
   void OpenNewDocument() override { Step("OpenNewDocument"); }
   void CentreLogo() override { Step("CentreLogo"); }
   void UpdateVis() override { Step("UpdateVis"); }

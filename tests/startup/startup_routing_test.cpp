@@ -15,16 +15,15 @@ namespace {
 using Lines = std::vector<std::string>;
 using Steps = std::vector<std::string>;
 
-const Steps kNewDocumentSteps = {"SetUpDialogs", "OpenNewDocument", "CentreLogo"};
-const Steps kNamedFileSteps = {"SetUpDialogs", "OpenNamedTagFile", "CentreLogo"};
+const Steps kNewDocumentSteps = {"OpenNewDocument", "CentreLogo"};
+const Steps kNamedFileSteps = {"OpenNamedTagFile", "CentreLogo"};
 
 TEST_F(StartupTest, NoCommandLineOpensNewDocument) {
   const StartupOutcome outcome = Run("");
   EXPECT_TRUE(outcome.RunWindow);
   EXPECT_EQ(window_.steps, kNewDocumentSteps);
   EXPECT_EQ(notices_.Lines(), Lines{});
-  EXPECT_EQ(doc_.NewLine, "\r\n");
-  EXPECT_EQ(doc_.TagFile, "");
+  EXPECT_EQ(window_.openedTagFile, "");
 }
 
 // Without a tag file the action words mean nothing.
@@ -51,7 +50,7 @@ TEST_F(StartupTest, NamedTagFileWithoutActionOpensWindowOnIt) {
   EXPECT_TRUE(outcome.RunWindow);
   EXPECT_EQ(window_.steps, kNamedFileSteps);
   EXPECT_EQ(notices_.Lines(), Lines{}) << "no Working notice without an action";
-  EXPECT_EQ(doc_.TagFile, upper);
+  EXPECT_EQ(window_.openedTagFile, upper);
   EXPECT_EQ(doc_.TagStart, kStart);
   EXPECT_EQ(doc_.TagEnd, kEnd);
   EXPECT_EQ(doc_.BetweenText, kBetween);
@@ -84,7 +83,7 @@ TEST_F(StartupTest, NamedFileNotFoundEndsWithOneBox) {
     EXPECT_EQ(notices_.Lines(), Lines{"info: Couldn't find file specified in command-line: " +
                                       c.commandLine + "-2147221488"})
         << c.name;
-    EXPECT_EQ(window_.steps, Steps{"SetUpDialogs"}) << c.name;
+    EXPECT_EQ(window_.steps, Steps{}) << c.name;
   }
   EXPECT_EQ(ReadBytes(tagFile_), tagBytes);
   EXPECT_EQ(ReadBytes(pageA_), Page("old a"));
@@ -142,9 +141,9 @@ TEST_F(StartupTest, FailingWindowStepIsRouted) {
     Lines notices;
     bool runWindow;
   } cases[] = {
-      {"SetUpFails",
+      {"NewDocumentFails",
        "",
-       "SetUpDialogs",
+       "OpenNewDocument",
        {75, "x", "Path/File access error"},
        kNewDocumentSteps,
        {"error: Error:  Path/File access error 75"},
@@ -153,7 +152,7 @@ TEST_F(StartupTest, FailingWindowStepIsRouted) {
        "",
        "OpenNewDocument",
        {53, "x", "File not found"},
-       {"SetUpDialogs", "OpenNewDocument"},
+       {"OpenNewDocument"},
        {"info: Couldn't find file specified in command-line: 53"},
        false},
       {"NamedOpeningFails",
@@ -190,20 +189,15 @@ TEST_F(StartupTest, FailingWindowStepIsRouted) {
 TEST_F(StartupTest, DocumentOnlyWindowGivesDocumentItsOpeningState) {
   TagDocument doc;
   doc.TagStart = "left over";
-  doc.Changed = true;
+  doc.Files.Names = {"left.html"};
   DocumentOnlyWindow bare(doc);
   EXPECT_TRUE(RunStartup("", doc, notices_, bare).RunWindow);
-  EXPECT_EQ(doc.DialogFlags, 2052);
   EXPECT_EQ(doc.TagStart, "");
-  EXPECT_TRUE(doc.IsNewTag);
-  EXPECT_FALSE(doc.Changed);
+  EXPECT_TRUE(doc.Files.Names.empty());
 
-  doc.Changed = true;
   EXPECT_TRUE(RunStartup(TagWords(), doc, notices_, bare).RunWindow);
   EXPECT_EQ(doc.TagStart, kStart);
-  EXPECT_EQ(doc.TagFile, tagFile_);
-  EXPECT_FALSE(doc.IsNewTag);
-  EXPECT_FALSE(doc.Changed);
+  EXPECT_EQ(doc.Files.Names, (std::vector<std::string>{pageA_, pageB_}));
 }
 
 }  // namespace

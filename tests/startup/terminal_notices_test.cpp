@@ -5,8 +5,6 @@
 #include <sstream>
 #include <string>
 
-#include "engine/error.h"
-
 namespace wexpan {
 namespace {
 
@@ -15,18 +13,19 @@ namespace {
 TEST(TerminalNotices, WritesEachBoxAsTitledLines) {
   struct {
     const char* name;
-    void (TerminalNotices::*show)(const std::string&);
+    void (Notices::*show)(const std::string&);
     std::string text;
     std::string written;
   } cases[] = {
-      {"Info", &TerminalNotices::ShowInfo, "Files updated: 2\r\n\r\nChanges made: 3",
+      {"Info", &Notices::ShowInfo, "Files updated: 2\r\n\r\nChanges made: 3",
        "Wexpan: Files updated: 2\n\nChanges made: 3\n"},
-      {"Plain", &TerminalNotices::ShowPlain, "a\r\nb", "Wexpan: a\nb\n"},
-      {"Error", &TerminalNotices::ShowError,
-       "Missing TagEnd: <!-- end --> in file: /srv/www/a.html",
+      {"Plain", &Notices::ShowPlain, "a\r\nb", "Wexpan: a\nb\n"},
+      {"Error", &Notices::ShowError, "Missing TagEnd: <!-- end --> in file: /srv/www/a.html",
        "Wexpan error: Missing TagEnd: <!-- end --> in file: /srv/www/a.html\n"},
       // Only the pair is a line break here; a lone CR or LF stays as it is.
-      {"LoneLineEnds", &TerminalNotices::ShowError, "a\rb\nc", "Wexpan error: a\rb\nc\n"},
+      {"LoneLineEnds", &Notices::ShowError, "a\rb\nc", "Wexpan error: a\rb\nc\n"},
+      // Of a CR doubled before its LF, the first CR is part of the text.
+      {"DoubledCr", &Notices::ShowInfo, "a\r\r\nb", "Wexpan: a\r\nb\n"},
   };
   for (const auto& c : cases) {
     std::ostringstream out;
@@ -49,17 +48,11 @@ TEST(TerminalNotices, QuestionsAndDialogsAreCancelled) {
   TerminalNotices notices(out);
   EXPECT_EQ(notices.AskYesNoCancel("Save changes?"), Answer::Cancel);
   EXPECT_EQ(out.str(), "Wexpan: Save changes?\n");
-  for (bool open : {true, false}) {
-    try {
-      if (open) {
-        notices.ShowOpenDialog(FileDialogRequest{});
-      } else {
-        notices.ShowSaveDialog(FileDialogRequest{});
-      }
-      ADD_FAILURE() << (open ? "open" : "save") << " dialog was not cancelled";
-    } catch (const WexpanError& e) {
-      EXPECT_EQ(e.number(), ErrCancelled) << (open ? "open" : "save");
-    }
+  for (DialogKind kind : {DialogKind::Open, DialogKind::Save}) {
+    FileDialogRequest request;
+    request.Kind = kind;
+    EXPECT_FALSE(notices.ShowFileDialog(request).has_value())
+        << (kind == DialogKind::Open ? "open" : "save");
   }
 }
 

@@ -1,19 +1,14 @@
 #include "support/scripted_notices.h"
 
-#include "engine/error.h"
-
 namespace wexpan::test {
 
-void ScriptedNotices::ShowInfo(const std::string& text) { calls.push_back({"info", text, {}, {}}); }
-void ScriptedNotices::ShowPlain(const std::string& text) {
-  calls.push_back({"plain", text, {}, {}});
-}
-void ScriptedNotices::ShowError(const std::string& text) {
-  calls.push_back({"error", text, {}, {}});
+void ScriptedNotices::ShowMessage(BoxKind kind, const std::string& text) {
+  static const char* const kKinds[] = {"info", "plain", "error", "ask"};
+  calls.push_back({kKinds[static_cast<int>(kind)], text, {}});
 }
 
 Answer ScriptedNotices::AskYesNoCancel(const std::string& text) {
-  calls.push_back({"ask", text, {}, {}});
+  calls.push_back({"ask", text, {}});
   if (answers.empty()) {
     unexpected.push_back("question: " + text);
     return Answer::Cancel;
@@ -23,47 +18,48 @@ Answer ScriptedNotices::AskYesNoCancel(const std::string& text) {
   return answer;
 }
 
-namespace {
-DialogAnswer NextDialog(std::deque<DialogAnswer>& dialogs, std::vector<std::string>& unexpected,
-                        const std::string& title) {
+DialogChoice ScriptedNotices::ShowFileDialog(const FileDialogRequest& request) {
+  calls.push_back({request.Kind == DialogKind::Save ? "save" : "open", request.Title, request});
   if (dialogs.empty()) {
-    unexpected.push_back("dialog: " + title);
-    return DialogAnswer::Cancel();
+    unexpected.push_back("dialog: " + request.Title);
+    return std::nullopt;
   }
   DialogAnswer answer = dialogs.front();
   dialogs.pop_front();
-  return answer;
-}
-}  // namespace
-
-std::vector<std::string> ScriptedNotices::ShowOpenDialog(const FileDialogRequest& request) {
-  calls.push_back({"open", request.Title, request, {}});
-  DialogAnswer answer = NextDialog(dialogs, unexpected, request.Title);
-  if (answer.cancel) Raise(ErrCancelled, "", "");
+  if (answer.cancel) return std::nullopt;
   return answer.paths;
 }
 
-std::string ScriptedNotices::ShowSaveDialog(const FileDialogRequest& request) {
-  calls.push_back({"save", request.Title, request, {}});
-  DialogAnswer answer = NextDialog(dialogs, unexpected, request.Title);
-  if (answer.cancel) Raise(ErrCancelled, "", "");
-  return answer.paths.empty() ? std::string() : answer.paths.front();
-}
-
-void ScriptedNotices::ShowHelpFile(HelpCommand command, const std::string& keyword) {
-  calls.push_back({"help", keyword, {}, command});
+void ScriptedNotices::ShowHelp(HelpTopic topic) {
+  calls.push_back({"help", topic == HelpTopic::Index ? "index" : "contents", {}});
 }
 
 void ScriptedNotices::ShowWorking(const std::string& caption) {
-  calls.push_back({"working", caption, {}, {}});
+  calls.push_back({"working", caption, {}});
 }
 
-void ScriptedNotices::ShowAbout() { calls.push_back({"about", "", {}, {}}); }
+void ScriptedNotices::ShowAbout() { calls.push_back({"about", "", {}}); }
 
 std::vector<std::string> ScriptedNotices::Lines() const {
   std::vector<std::string> lines;
   for (const NoticeCall& call : calls) lines.push_back(call.kind + ": " + call.text);
   return lines;
+}
+
+std::string DialogAsked(const FileDialogRequest& request) {
+  std::string line = request.Title + " |";
+  for (std::size_t i = 0; i < request.Filters.size(); ++i) {
+    const FileFilter& filter = request.Filters[i];
+    line += (i == 0 ? " " : ", ") + filter.Label + ":";
+    for (const std::string& pattern : filter.Patterns) line += " " + pattern;
+  }
+  if (request.SelectedFilter < request.Filters.size()) {
+    line += " | shows " + request.Filters[request.SelectedFilter].Label;
+  }
+  if (request.MultiSelect) line += " | several";
+  if (request.MustExist) line += " | must exist";
+  if (request.ConfirmOverwrite) line += " | asks before overwriting";
+  return line;
 }
 
 }  // namespace wexpan::test

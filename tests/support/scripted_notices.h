@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/notices.h"
+#include "startup/notices.h"
 
 namespace wexpan::test {
 
 struct NoticeCall {
   std::string kind;  // "info", "plain", "error", "ask", "open", "save", "help", "working", "about"
-  std::string text;  // the box's text, a dialog's title, a help keyword, the Working caption
+  // The box's text, a dialog's title, the help topic ("contents", "index"),
+  // the Working caption.
+  std::string text;
   FileDialogRequest dialog;  // for "open" and "save"
-  HelpCommand help = HelpCommand::Contents;
   bool operator==(const NoticeCall& other) const {
     return kind == other.kind && text == other.text;
   }
@@ -36,18 +37,19 @@ class ScriptedNotices : public Notices {
   std::vector<NoticeCall> calls;
   std::vector<std::string> unexpected;
 
-  void ShowInfo(const std::string& text) override;
-  void ShowPlain(const std::string& text) override;
-  void ShowError(const std::string& text) override;
+  void ShowMessage(BoxKind kind, const std::string& text) override;
   Answer AskYesNoCancel(const std::string& text) override;
-  std::vector<std::string> ShowOpenDialog(const FileDialogRequest& request) override;
-  std::string ShowSaveDialog(const FileDialogRequest& request) override;
-  void ShowHelpFile(HelpCommand command, const std::string& keyword) override;
+  DialogChoice ShowFileDialog(const FileDialogRequest& request) override;
+  void ShowHelp(HelpTopic topic) override;
   void ShowWorking(const std::string& caption) override;
   void ShowAbout() override;
 
   // The calls as "kind: text" lines, for readable failure messages.
   std::vector<std::string> Lines() const;
 };
+
+// A file dialog as it was asked for, in one line:
+// "Open | All Files: *.*, TAG Files: *.tag | shows TAG Files | must exist".
+std::string DialogAsked(const FileDialogRequest& request);
 
 }  // namespace wexpan::test

@@ -32,7 +32,10 @@ struct ChangedNamedDocument : OpenWindow {
 
 // Makes the next write of the tag file fail: its name now runs through a
 // file as if it were a folder, which nobody can write to, root included.
-void MakeWritesFail(OpenWindow& w) { w.doc.TagFile += "/in-a-file/site.tag"; }
+void MakeWritesFail(OpenWindow& w) {
+  w.window->SetCurrentFile(w.window->CurrentFile().TagFile() + "/in-a-file/site.tag");
+  w.window->MarkChanged();
+}
 
 }  // namespace
 
@@ -105,7 +108,8 @@ class DocumentCommandsTest : public QObject {
       w = std::make_unique<OpenWindow>();
       w->window->tbxTagStart()->setText(QStringLiteral("<!--S-->"));
     }
-    const std::string target = namedDocument ? w->doc.TagFile : dir.File("new.tag");
+    const std::string target =
+        namedDocument ? w->window->CurrentFile().TagFile() : dir.File("new.tag");
     w->notices.answers = {Answer(answer)};
     if (!namedDocument) {
       w->notices.dialogs.push_back(save == int(SaveGoes::DialogCancelled) ? DialogAnswer::Cancel()
@@ -117,7 +121,7 @@ class DocumentCommandsTest : public QObject {
     w->window->mnuFileItem(kNew)->trigger();
 
     QCOMPARE(w->window->tbxTagStart()->text().isEmpty(), emptied);
-    QCOMPARE(w->doc.Changed, !emptied);
+    QCOMPARE(w->Changed(), !emptied);
     QCOMPARE(w->window->windowTitle(),
              emptied ? QStringLiteral("Wexpan - new tag") : captionBefore);
     if (written) QVERIFY(ReadBytes(target).starts_with("\"<!--S-->\"\r\n"));
@@ -158,10 +162,10 @@ class DocumentCommandsTest : public QObject {
       QCOMPARE(w.window->tbxTagStart()->text(), QStringLiteral("<b>"));
       QCOMPARE(w.Rows(), QStringList({"/w/x.htm", "/w/y.htm"}));
       QCOMPARE(w.window->SelectedRow(), 0);
-      QVERIFY(!w.doc.Changed);
+      QVERIFY(!w.Changed());
     } else {
       QCOMPARE(w.window->tbxTagStart()->text(), QStringLiteral("<!--S-->"));
-      QVERIFY(w.doc.Changed);
+      QVERIFY(w.Changed());
       QVERIFY(!Calls(w.notices).contains(QStringLiteral("open: Open")));
     }
     QCOMPARE(w.notices.unexpected.size(), 0u);
@@ -174,8 +178,8 @@ class DocumentCommandsTest : public QObject {
     w.notices.dialogs.push_back(DialogAnswer::Cancel());
     w.window->mnuFileItem(kOpen)->trigger();
     QCOMPARE(w.window->tbxTagStart()->text(), QStringLiteral("<!--S-->"));
-    QVERIFY(w.doc.Changed);
-    QCOMPARE(w.doc.TagFile, dir.File("site.tag"));
+    QVERIFY(w.Changed());
+    QCOMPARE(w.window->CurrentFile().TagFile(), dir.File("site.tag"));
   }
 
   // Nothing of a tag file that failed to load reaches the document.
@@ -188,7 +192,7 @@ class DocumentCommandsTest : public QObject {
     QCOMPARE(Calls(w.notices), QStringList({"open: Open", "plain: Input past end of file: 62"}));
     QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + shortFile));
     QCOMPARE(w.window->tbxTagEnd()->text(), QStringLiteral(""));
-    QVERIFY(!w.doc.Changed);
+    QVERIFY(!w.Changed());
   }
 
   void dialogsAreAskedAsTheCommandsSay() {
@@ -198,11 +202,11 @@ class DocumentCommandsTest : public QObject {
     w.window->mnuFileItem(kSaveAs)->trigger();
     QCOMPARE(w.notices.calls.size(), 2u);
     QCOMPARE(DialogAsked(w.notices.calls[0]),
-             QStringLiteral("Open | All Files (*.*)|*.*|TAG Files (*.tag)|*.TAG | 2 | %1")
-                 .arg(2052 + 4096));
+             QStringLiteral("Open | All Files: *.*, TAG Files: *.tag | shows TAG Files"
+                            " | must exist"));
     QCOMPARE(DialogAsked(w.notices.calls[1]),
-             QStringLiteral("Save As | All Files (*.*)|*.*|TAG Files (*.TAG)|*.tag | 2 | %1")
-                 .arg(2052 + 2));
+             QStringLiteral("Save As | All Files: *.*, TAG Files: *.tag | shows TAG Files"
+                            " | asks before overwriting"));
     QCOMPARE(w.window->windowTitle(), QStringLiteral("Wexpan - new tag"));
   }
 
@@ -222,7 +226,7 @@ class DocumentCommandsTest : public QObject {
     QCOMPARE(Bytes(ReadBytes(file)), Bytes(bytes));
     QCOMPARE(Calls(w.notices), QStringList{"open: Open"});
     QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + file));
-    QVERIFY(!w.doc.Changed);
+    QVERIFY(!w.Changed());
   }
 
   void saveOnANewDocumentIsSaveAs() {
@@ -235,8 +239,8 @@ class DocumentCommandsTest : public QObject {
     QCOMPARE(Bytes(ReadBytes(dir.File("new.tag"))),
              QByteArray("\"<i>\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"));
     QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + dir.File("new.tag")));
-    QVERIFY(!w.doc.IsNewTag);
-    QVERIFY(!w.doc.Changed);
+    QVERIFY(!w.window->CurrentFile().IsNew());
+    QVERIFY(!w.Changed());
   }
 
   void failedSaveIsReportedAndKeepsTheChanges() {
@@ -248,7 +252,7 @@ class DocumentCommandsTest : public QObject {
     const QStringList calls = Calls(w.notices);
     QCOMPARE(calls.size(), 1);
     QVERIFY2(calls[0].startsWith(QStringLiteral("error: Error:  ")), qPrintable(calls[0]));
-    QVERIFY(w.doc.Changed);
+    QVERIFY(w.Changed());
     QCOMPARE(w.window->windowTitle(), caption);
   }
 
@@ -266,7 +270,7 @@ class DocumentCommandsTest : public QObject {
     QFETCH(bool, writeFails);
     TempDir dir;
     ChangedNamedDocument w(dir);
-    const std::string before = w.doc.TagFile;
+    const std::string before = w.window->CurrentFile().TagFile();
     const QString captionBefore = w.window->windowTitle();
     const std::string target = writeFails ? dir.File("no-folder/copy.tag") : dir.File("copy.tag");
     w.notices.dialogs.push_back(cancelled ? DialogAnswer::Cancel() : DialogAnswer{{target}});
@@ -274,11 +278,11 @@ class DocumentCommandsTest : public QObject {
     w.window->mnuFileItem(kSaveAs)->trigger();
 
     const bool saved = !cancelled && !writeFails;
-    QCOMPARE(w.doc.TagFile, saved ? target : before);
+    QCOMPARE(w.window->CurrentFile().TagFile(), saved ? target : before);
     QCOMPARE(w.window->windowTitle(),
              saved ? QString::fromStdString("Wexpan - " + target) : captionBefore);
-    QVERIFY(!w.doc.IsNewTag);
-    QCOMPARE(w.doc.Changed, !saved);
+    QVERIFY(!w.window->CurrentFile().IsNew());
+    QCOMPARE(w.Changed(), !saved);
     const QStringList calls = Calls(w.notices);
     QCOMPARE(calls.size(), writeFails ? 2 : 1);
     if (writeFails) {
@@ -295,10 +299,10 @@ class DocumentCommandsTest : public QObject {
     w.window->tbxTagEnd()->setText(QStringLiteral("x"));
     w.notices.dialogs.push_back({{dir.File("no-folder/new.tag")}});
     w.window->mnuFileItem(kSaveAs)->trigger();
-    QVERIFY(w.doc.IsNewTag);
-    QVERIFY(w.doc.TagFile.empty());
+    QVERIFY(w.window->CurrentFile().IsNew());
+    QVERIFY(w.window->CurrentFile().TagFile().empty());
     QCOMPARE(w.window->windowTitle(), QStringLiteral("Wexpan - new tag"));
-    QVERIFY(w.doc.Changed);
+    QVERIFY(w.Changed());
   }
 
   // Exit and the close box take the same path through the question.
@@ -332,7 +336,7 @@ class DocumentCommandsTest : public QObject {
       w.window->close();
     }
     QCOMPARE(w.window->isVisible(), !closes);
-    QCOMPARE(w.doc.Changed, !closes || answer == int(Answer::No));
+    QCOMPARE(w.Changed(), !closes || answer == int(Answer::No));
     if (answer == int(Answer::Yes) && !saveFails) {
       QVERIFY(ReadBytes(dir.File("site.tag")).starts_with("\"<!--S-->\""));
     }

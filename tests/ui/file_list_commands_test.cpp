@@ -3,7 +3,7 @@
 #include "ui/file_list_commands.h"
 
 #include <QAction>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -22,7 +22,7 @@ struct ListedWindow : OpenWindow {
   explicit ListedWindow(const QStringList& names) {
     for (const QString& name : names) doc.Files.Names.push_back(name.toStdString());
     window->UpdateVis();
-    doc.Changed = false;
+    MarkSaved();
   }
 };
 
@@ -98,13 +98,13 @@ class FileListCommandsTest : public QObject {
     QCOMPARE(Strings(w.doc.Files.Names), rows);
     QCOMPARE(Calls(w.notices), QStringList{"open: Add Filename"} + notices);
     // Marked changed even when nothing was added.
-    QVERIFY(w.doc.Changed);
+    QVERIFY(w.Changed());
     const bool added = rows.size() > listed.size();
     QCOMPARE(w.window->SelectedRow(), added ? rows.size() - 1 : (listed.isEmpty() ? -1 : 0));
     QCOMPARE(w.window->cmdRemove()->isEnabled(), w.window->SelectedRow() >= 0);
     QCOMPARE(DialogAsked(w.notices.calls.front()),
-             QStringLiteral("Add Filename | All Files (*.*)|*.*|HTML Files (*.htm)|*.HTM | 2 | %1")
-                 .arg(2052 + 4096 + 512 + 0x80000));
+             QStringLiteral("Add Filename | All Files: *.*, HTML Files: *.htm *.html"
+                            " | shows HTML Files | several | must exist"));
   }
 
   void cancelledDialogsChangeNothing_data() {
@@ -122,7 +122,7 @@ class FileListCommandsTest : public QObject {
     if (command == u"import") w.window->mnuFileItem(kImport)->trigger();
     if (command == u"export") w.window->mnuFileItem(kExport)->trigger();
     QCOMPARE(w.Rows(), QStringList{"/w/a.htm"});
-    QVERIFY(!w.doc.Changed);
+    QVERIFY(!w.Changed());
     QCOMPARE(w.notices.calls.size(), 1u);
   }
 
@@ -152,7 +152,7 @@ class FileListCommandsTest : public QObject {
     QCOMPARE(Strings(w.doc.Files.Names), rows);
     QCOMPARE(w.window->SelectedRow(), selectedAfter);
     QCOMPARE(w.window->cmdRemove()->isEnabled(), selectedAfter >= 0);
-    QVERIFY(w.doc.Changed);
+    QVERIFY(w.Changed());
     QCOMPARE(Calls(w.notices), QStringList());
   }
 
@@ -167,28 +167,26 @@ class FileListCommandsTest : public QObject {
     QVERIFY(!w.window->cmdRemove()->isEnabled());
     w.window->cmdRemove()->click();
     QCOMPARE(w.Rows(), QStringList({"/w/a.htm", "/w/b.htm"}));
-    QVERIFY(!w.doc.Changed);
+    QVERIFY(!w.Changed());
   }
 
   void importReplacesTheListWholesale() {
     TempDir dir;
     const std::string list = dir.Write("list.txt", "\"/w/x.htm\r\n/w/X.HTM\r\n/w/x.htm\"\r\n");
     ListedWindow w({"/w/a.htm"});
-    w.doc.TagFile = "/w/site.tag";
-    w.doc.IsNewTag = false;
+    w.window->SetCurrentFile("/w/site.tag");
     w.notices.dialogs.push_back({{list}});
 
     w.window->mnuFileItem(kImport)->trigger();
 
     QCOMPARE(w.Rows(), QStringList({"/w/x.htm", "/w/X.HTM", "/w/x.htm"}));
     QCOMPARE(w.window->SelectedRow(), 0);
-    QVERIFY(w.doc.Changed);
-    QCOMPARE(w.doc.TagFile, std::string("/w/site.tag"));
-    QVERIFY(!w.doc.IsNewTag);
+    QVERIFY(w.Changed());
+    QCOMPARE(w.window->CurrentFile().TagFile(), std::string("/w/site.tag"));
+    QCOMPARE(w.window->windowTitle(), QStringLiteral("Wexpan - /w/site.tag"));
     QCOMPARE(DialogAsked(w.notices.calls.front()),
-             QStringLiteral("Import List of Files | All Files (*.*)|*.*|Text Files (*.txt)|*.TXT"
-                            " | 2 | %1")
-                 .arg(2052 + 4096));
+             QStringLiteral("Import List of Files | All Files: *.*, Text Files: *.txt"
+                            " | shows Text Files | must exist"));
   }
 
   void importOfAMissingFileFails() {
@@ -199,7 +197,7 @@ class FileListCommandsTest : public QObject {
     QCOMPARE(Calls(w.notices),
              QStringList({"open: Import List of Files", "error: Import failed."}));
     QCOMPARE(w.Rows(), QStringList{"/w/a.htm"});
-    QVERIFY(!w.doc.Changed);
+    QVERIFY(!w.Changed());
   }
 
   void exportWritesTheListAlone_data() {
@@ -218,11 +216,10 @@ class FileListCommandsTest : public QObject {
     w.notices.dialogs.push_back({{dir.File("list.txt")}});
     w.window->mnuFileItem(kExport)->trigger();
     QCOMPARE(Bytes(ReadBytes(dir.File("list.txt"))), bytes);
-    QVERIFY(!w.doc.Changed);
+    QVERIFY(!w.Changed());
     QCOMPARE(DialogAsked(w.notices.calls.front()),
-             QStringLiteral("Export List of Files | All Files (*.*)|*.*|Text Files (*.TXT)|*.txt"
-                            " | 2 | %1")
-                 .arg(2052 + 2));
+             QStringLiteral("Export List of Files | All Files: *.*, Text Files: *.txt"
+                            " | shows Text Files | asks before overwriting"));
   }
 
   void exportThatCannotWriteSaysWhy() {
@@ -232,7 +229,7 @@ class FileListCommandsTest : public QObject {
     w.window->mnuFileItem(kExport)->trigger();
     QCOMPARE(Calls(w.notices),
              QStringList({"save: Export List of Files", "error: Error:  Path not found 76"}));
-    QVERIFY(!w.doc.Changed);
+    QVERIFY(!w.Changed());
   }
 };
 

@@ -4,7 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,13 +34,12 @@ class MainWindowTest : public QObject {
     OpenWindow w;
     QVERIFY(w.outcome.RunWindow);
     QCOMPARE(w.window->windowTitle(), QStringLiteral("Wexpan - new tag"));
-    QVERIFY(w.doc.IsNewTag);
-    QCOMPARE(w.doc.DialogFlags, 2052);
-    QVERIFY(!w.doc.Changed);
+    QVERIFY(w.window->CurrentFile().IsNew());
+    QVERIFY(!w.Changed());
     QVERIFY(w.window->tbxTagStart()->text().isEmpty());
     QVERIFY(w.window->tbxTagEnd()->text().isEmpty());
     QVERIFY(w.window->tbxData()->toPlainText().isEmpty());
-    QCOMPARE(w.window->lbxFilenames()->count(), 0);
+    QCOMPARE(w.Rows(), QStringList());
     QVERIFY(!w.window->cmdRemove()->isEnabled());
     // Nothing is unsaved: closing asks nothing.
     QVERIFY(w.window->close());
@@ -63,8 +62,8 @@ class MainWindowTest : public QObject {
                   "\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"menu\"\r\n\"" + list.toStdString() + "\"\r\n");
     OpenWindow w("/tag/" + tagFile + "/tag/");
     QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + tagFile));
-    QVERIFY(!w.doc.IsNewTag);
-    QVERIFY(!w.doc.Changed);
+    QVERIFY(!w.window->CurrentFile().IsNew());
+    QVERIFY(!w.Changed());
     QCOMPARE(w.window->tbxTagStart()->text(), QStringLiteral("<!--s-->"));
     QCOMPARE(w.window->tbxTagEnd()->text(), QStringLiteral("<!--e-->"));
     QCOMPARE(w.window->tbxData()->toPlainText(), QStringLiteral("menu"));
@@ -201,8 +200,13 @@ class MainWindowTest : public QObject {
                                       << "<!--e-->" << QString();
     QTest::newRow("tags differ in letter case") << "<!--X-->"
                                                 << "<!--x-->" << QString();
-    QTest::newRow("tags differ by a leading space") << " <!--x-->"
-                                                    << "<!--x-->" << QString();
+    // The end tag inside the start tag would end every block early.
+    QTest::newRow("start tag holds the end tag")
+        << " <!--x-->"
+        << "<!--x-->"
+        << QStringLiteral(
+               "Tag Start holds Tag End: a second run would end the block there and change the "
+               "pages again.");
   }
 
   void tagCheck() {
@@ -213,12 +217,12 @@ class MainWindowTest : public QObject {
       OpenWindow w;
       w.window->tbxTagStart()->setText(start);
       w.window->tbxTagEnd()->setText(end);
-      w.doc.Changed = false;
+      w.MarkSaved();
       w.window->findChild<QPushButton*>(QLatin1String(button))->click();
       const QString said =
           refusal.isEmpty() ? QStringLiteral("Files updated: 0\r\n\r\nChanges made: 0") : refusal;
       QCOMPARE(Calls(w.notices), QStringList{QStringLiteral("info: ") + said});
-      QVERIFY2(!w.doc.Changed, button);
+      QVERIFY2(!w.Changed(), button);
     }
   }
 
@@ -231,7 +235,7 @@ class MainWindowTest : public QObject {
     w.window->tbxData()->setPlainText(QStringLiteral("new"));
     w.doc.Files.Names = {page};
     w.window->UpdateVis();
-    w.doc.Changed = false;
+    w.MarkSaved();
 
     w.window->UpdateFiles()->click();
     QCOMPARE(Bytes(ReadBytes(page)), QByteArray("<p>x<!--s-->new<!--e-->y</p>"));
@@ -239,7 +243,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(Bytes(ReadBytes(page)), QByteArray("<p>x<!--s--><!--e-->y</p>"));
     QCOMPARE(Calls(w.notices), QStringList({"info: Files updated: 1\r\n\r\nChanges made: 1",
                                             "info: Files updated: 1\r\n\r\nChanges made: 1"}));
-    QVERIFY(!w.doc.Changed);
+    QVERIFY(!w.Changed());
     QCOMPARE(Strings(w.doc.Files.Names), QStringList{QString::fromStdString(page)});
   }
 
@@ -255,14 +259,14 @@ class MainWindowTest : public QObject {
     OpenWindow w;
     auto* widget = w.window->findChild<QWidget*>(box);
     QTest::keyClicks(widget, QStringLiteral("ab"));
-    QVERIFY(w.doc.Changed);
+    QVERIFY(w.Changed());
     const std::string typed = w.doc.TagStart + w.doc.TagEnd + w.doc.BetweenText;
     QCOMPARE(Bytes(typed), QByteArray("ab"));
     // Typed and deleted again: still changed.
-    w.doc.Changed = false;
+    w.MarkSaved();
     QTest::keyClick(widget, Qt::Key_C);
     QTest::keyClick(widget, Qt::Key_Backspace);
-    QVERIFY(w.doc.Changed);
+    QVERIFY(w.Changed());
     QCOMPARE(Bytes(w.doc.TagStart + w.doc.TagEnd + w.doc.BetweenText), QByteArray("ab"));
   }
 
@@ -289,17 +293,16 @@ class MainWindowTest : public QObject {
     QCOMPARE(Bytes(w.doc.TagEnd), Bytes(bytes + "<e>"));
     QCOMPARE(Bytes(w.doc.BetweenText), text);
     QCOMPARE(Strings(w.doc.Files.Names), Strings({bytes, "second"}));
-    QCOMPARE(w.window->lbxFilenames()->count(), 2);
+    QCOMPARE(w.Rows().size(), 2);
   }
 
   void helpMenu_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("call");
-    QTest::addColumn<int>("command");
-    QTest::newRow("Contents") << 0 << QStringLiteral("help: ") << int(HelpCommand::Contents);
-    QTest::newRow("Search") << 1 << QStringLiteral("help: ") << int(HelpCommand::Keyword);
-    QTest::newRow("separator") << 2 << QString() << 0;
-    QTest::newRow("About") << 3 << QStringLiteral("about: ") << 0;
+    QTest::newRow("Contents") << 0 << QStringLiteral("help: contents");
+    QTest::newRow("Search") << 1 << QStringLiteral("help: index");
+    QTest::newRow("separator") << 2 << QString();
+    QTest::newRow("About") << 3 << QStringLiteral("about: ");
   }
 
   // The help and About commands open their viewer or window and leave the
@@ -307,24 +310,46 @@ class MainWindowTest : public QObject {
   void helpMenu() {
     QFETCH(int, index);
     QFETCH(QString, call);
-    QFETCH(int, command);
     OpenWindow w;
-    w.doc.Changed = true;
+    w.window->MarkChanged();
     w.window->mnuHelpItem(index)->trigger();
     w.window->mnuHelpItem(index)->trigger();
     QCOMPARE(Calls(w.notices), call.isEmpty() ? QStringList() : QStringList({call, call}));
-    if (call.startsWith(QStringLiteral("help"))) {
-      QCOMPARE(int(w.notices.calls.back().help), command);
-    }
-    QVERIFY(w.doc.Changed);
+    QVERIFY(w.Changed());
+  }
+
+  // Each File item reaches its own command, seen by the dialog it opens
+  // on a clean new document (every dialog cancelled).
+  void fileMenuItemsReachTheirCommands_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("call");  // empty: no dialog
+    QTest::addColumn<bool>("stillShown");
+    QTest::newRow("New") << 0 << QString() << true;
+    QTest::newRow("Open") << 1 << QStringLiteral("open: Open") << true;
+    QTest::newRow("Save of a new document") << 3 << QStringLiteral("save: Save As") << true;
+    QTest::newRow("Save As") << 4 << QStringLiteral("save: Save As") << true;
+    QTest::newRow("Import") << 6 << QStringLiteral("open: Import List of Files") << true;
+    QTest::newRow("Export") << 7 << QStringLiteral("save: Export List of Files") << true;
+    QTest::newRow("Exit") << 9 << QString() << false;
+  }
+
+  void fileMenuItemsReachTheirCommands() {
+    QFETCH(int, index);
+    QFETCH(QString, call);
+    QFETCH(bool, stillShown);
+    OpenWindow w;
+    if (!call.isEmpty()) w.notices.dialogs.push_back(DialogAnswer::Cancel());
+    w.window->mnuFileItem(index)->trigger();
+    QCOMPARE(Calls(w.notices), call.isEmpty() ? QStringList() : QStringList{call});
+    QCOMPARE(w.window->isVisible(), stillShown);
   }
 
   void fileMenuSeparatorsDoNothing() {
     OpenWindow w;
-    w.doc.Changed = true;
+    w.window->MarkChanged();
     for (int index : {2, 5, 8}) w.window->mnuFileItem(index)->trigger();
     QCOMPARE(Calls(w.notices), QStringList());
-    QVERIFY(w.doc.Changed);
+    QVERIFY(w.Changed());
     QVERIFY(w.window->isVisible());
   }
 };

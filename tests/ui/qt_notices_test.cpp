@@ -31,6 +31,23 @@ Q_DECLARE_METATYPE(QMessageBox::Icon)
 
 namespace {
 
+// Filters written compactly for the tables: "All Files: *.* | HTML Files:
+// *.htm *.html".
+std::vector<FileFilter> Filters(const QString& compact) {
+  std::vector<FileFilter> filters;
+  for (const QString& entry : compact.split(u'|')) {
+    const QStringList parts = entry.split(u':');
+    FileFilter filter{parts[0].trimmed().toStdString(), {}};
+    if (parts.size() > 1) {
+      for (const QString& pattern : parts[1].split(u' ', Qt::SkipEmptyParts)) {
+        filter.Patterns.push_back(pattern.toStdString());
+      }
+    }
+    filters.push_back(filter);
+  }
+  return filters;
+}
+
 QStringList ListedNames(QFileDialog& dialog) {
   auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
   QStringList names;
@@ -52,27 +69,26 @@ class QtNoticesTest : public QObject {
   void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
   void messageBoxes_data() {
-    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QMessageBox::Icon>("icon");
     QTest::addColumn<int>("buttons");
-    QTest::newRow("information, 64")
-        << int(BoxStyle::Info) << "Wexpan" << QMessageBox::Information << int(QMessageBox::Ok);
-    QTest::newRow("plain, 0") << int(BoxStyle::Plain) << "Wexpan" << QMessageBox::NoIcon
-                              << int(QMessageBox::Ok);
-    QTest::newRow("error, 10") << int(BoxStyle::Error) << "Wexpan error" << QMessageBox::Critical
-                               << int(QMessageBox::Ok);
-    QTest::newRow("question, 35") << int(BoxStyle::Question) << "Wexpan" << QMessageBox::Question
-                                  << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QTest::newRow("information") << int(BoxKind::Info) << "Wexpan" << QMessageBox::Information
+                                 << int(QMessageBox::Ok);
+    QTest::newRow("plain") << int(BoxKind::Plain) << "Wexpan" << QMessageBox::NoIcon
+                           << int(QMessageBox::Ok);
+    QTest::newRow("error") << int(BoxKind::Error) << "Wexpan error" << QMessageBox::Critical
+                           << int(QMessageBox::Ok);
+    QTest::newRow("question") << int(BoxKind::Question) << "Wexpan" << QMessageBox::Question
+                              << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
   }
 
   void messageBoxes() {
-    QFETCH(int, style);
+    QFETCH(int, kind);
     QFETCH(QString, title);
     QFETCH(QMessageBox::Icon, icon);
     QFETCH(int, buttons);
-    const auto box =
-        MakeMessageBox(BoxStyle(style), "Files updated: 1\r\n\r\n<b>a & b</b>", nullptr);
+    const auto box = MakeMessageBox(BoxKind(kind), "Files updated: 1\r\n\r\n<b>a & b</b>", nullptr);
     QCOMPARE(box->windowTitle(), title);
     QCOMPARE(box->icon(), icon);
     QCOMPARE(int(box->standardButtons()), buttons);
@@ -81,63 +97,71 @@ class QtNoticesTest : public QObject {
   }
 
   // Escape and the close box of the question give its escape button:
-  // Cancel, which answers 2.
+  // Cancel.
   void questionAnswers() {
     const auto box =
-        MakeMessageBox(BoxStyle::Question, "Do you want to save your changes?", nullptr);
+        MakeMessageBox(BoxKind::Question, "Do you want to save your changes?", nullptr);
     QCOMPARE(box->escapeButton(), box->button(QMessageBox::Cancel));
     QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
     QCOMPARE(ToAnswer(QMessageBox::Yes), Answer::Yes);
     QCOMPARE(ToAnswer(QMessageBox::No), Answer::No);
     QCOMPARE(ToAnswer(QMessageBox::Cancel), Answer::Cancel);
-    QCOMPARE(int(ToAnswer(QMessageBox::Cancel)), 2);
+    QCOMPARE(ToAnswer(QMessageBox::Close), Answer::Cancel);
   }
 
   void nameFilters_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("qtFilters");
-    QTest::newRow("Add") << "All Files (*.*)|*.*|HTML Files (*.htm)|*.HTM"
+    QTest::newRow("Add") << "All Files: *.* | HTML Files: *.htm *.html"
                          << QStringList{"All Files (*)", "HTML Files (*.htm *.html)"};
-    QTest::newRow("Open") << "All Files (*.*)|*.*|TAG Files (*.tag)|*.TAG"
+    QTest::newRow("Open") << "All Files: *.* | TAG Files: *.tag"
                           << QStringList{"All Files (*)", "TAG Files (*.tag)"};
-    QTest::newRow("Export") << "All Files (*.*)|*.*|Text Files (*.TXT)|*.txt"
-                            << QStringList{"All Files (*)", "Text Files (*.txt)"};
-    QTest::newRow("several patterns, html first")
-        << "Pages|*.HTML;*.shtml" << QStringList{"Pages (*.htm *.html *.shtml)"};
-    QTest::newRow("label without patterns, pair cut short")
-        << "Tags|*.tag|Dangling" << QStringList{"Tags (*.tag)"};
+    QTest::newRow("every name twice over") << "Any: *.* *" << QStringList{"Any (*)"};
+    QTest::newRow("no patterns is every name") << "Anything" << QStringList{"Anything (*)"};
+    QTest::newRow("no label shows the patterns") << ": *.tag" << QStringList{"*.tag (*.tag)"};
   }
 
   void nameFilters() {
     QFETCH(QString, filter);
     QFETCH(QStringList, qtFilters);
-    QCOMPARE(NameFilters(filter.toStdString()), qtFilters);
+    QCOMPARE(NameFilters(Filters(filter)), qtFilters);
   }
 
   void fileDialogSetUp_data() {
     QTest::addColumn<bool>("save");
-    QTest::addColumn<int>("flags");
+    QTest::addColumn<bool>("several");
+    QTest::addColumn<bool>("mustExist");
+    QTest::addColumn<bool>("askOverwrite");
     QTest::addColumn<int>("fileMode");
     QTest::addColumn<bool>("confirmOverwrite");
     QTest::newRow("Add: several files")
-        << false << 2052 + 4096 + 512 + 0x80000 << int(QFileDialog::ExistingFiles) << true;
+        << false << true << true << false << int(QFileDialog::ExistingFiles) << true;
     QTest::newRow("Open: file must exist")
-        << false << 2052 + 4096 << int(QFileDialog::ExistingFile) << true;
+        << false << false << true << false << int(QFileDialog::ExistingFile) << true;
+    QTest::newRow("open: any name")
+        << false << false << false << false << int(QFileDialog::AnyFile) << true;
     QTest::newRow("Save As: ask before overwriting")
-        << true << 2052 + 2 << int(QFileDialog::AnyFile) << true;
-    QTest::newRow("save without the overwrite flag")
-        << true << 2052 << int(QFileDialog::AnyFile) << false;
+        << true << false << false << true << int(QFileDialog::AnyFile) << true;
+    QTest::newRow("save that does not ask")
+        << true << false << false << false << int(QFileDialog::AnyFile) << false;
   }
 
   void fileDialogSetUp() {
     QFETCH(bool, save);
-    QFETCH(int, flags);
+    QFETCH(bool, several);
+    QFETCH(bool, mustExist);
+    QFETCH(bool, askOverwrite);
     QFETCH(int, fileMode);
     QFETCH(bool, confirmOverwrite);
     QFileDialog dialog;
-    ConfigureFileDialog(dialog,
-                        {"Save As", "All Files (*.*)|*.*|TAG Files (*.TAG)|*.tag", 2, flags},
-                        save ? DialogKind::Save : DialogKind::Open);
+    FileDialogRequest request{save ? DialogKind::Save : DialogKind::Open,
+                              "Save As",
+                              Filters(QStringLiteral("All Files: *.* | TAG Files: *.tag")),
+                              1,
+                              several,
+                              mustExist,
+                              askOverwrite};
+    ConfigureFileDialog(dialog, request);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Save As"));
     QCOMPARE(int(dialog.fileMode()), fileMode);
     QCOMPARE(dialog.acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -148,22 +172,23 @@ class QtNoticesTest : public QObject {
   // The dialog lists names in any letter case, .htm and .html together, and
   // names without a dot under "All Files".
   void fileDialogListsNamesInAnyCase_data() {
-    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<int>("shown");
     QTest::addColumn<QStringList>("listed");
-    QTest::newRow("HTML Files") << 2 << QStringList{"A.HTM", "b.htm", "c.Html"};
-    QTest::newRow("All Files") << 1 << QStringList{"A.HTM", "b.htm", "c.Html", "d.txt", "noext"};
+    QTest::newRow("HTML Files") << 1 << QStringList{"A.HTM", "b.htm", "c.Html"};
+    QTest::newRow("All Files") << 0 << QStringList{"A.HTM", "b.htm", "c.Html", "d.txt", "noext"};
   }
 
   void fileDialogListsNamesInAnyCase() {
-    QFETCH(int, filterIndex);
+    QFETCH(int, shown);
     QFETCH(QStringList, listed);
     test::TempDir dir;
     for (const char* name : {"A.HTM", "b.htm", "c.Html", "d.txt", "noext"}) dir.Write(name, "");
     QFileDialog dialog;
-    ConfigureFileDialog(dialog,
-                        {"Add Filename", "All Files (*.*)|*.*|HTML Files (*.htm)|*.HTM",
-                         filterIndex, 2052 + 4096 + 512},
-                        DialogKind::Open);
+    FileDialogRequest request =
+        TypedRequest(DialogKind::Open, "Add Filename", {"HTML Files", {"*.htm", "*.html"}});
+    request.SelectedFilter = static_cast<std::size_t>(shown);
+    request.MultiSelect = true;
+    ConfigureFileDialog(dialog, request);
     dialog.setDirectory(QString::fromStdString(dir.path()));
     dialog.show();
     QTRY_COMPARE(ListedNames(dialog), listed);
@@ -179,8 +204,8 @@ class QtNoticesTest : public QObject {
 
   void helpOpensAtTheTopOrAtTheIndex() {
     const QString page = QStringLiteral(WEXPAN_HELP_PAGE);
-    QCOMPARE(HelpUrl(page, HelpCommand::Contents), QUrl::fromLocalFile(page));
-    QCOMPARE(HelpUrl(page, HelpCommand::Keyword).fragment(), QStringLiteral("index"));
+    QCOMPARE(HelpUrl(page, HelpTopic::Contents), QUrl::fromLocalFile(page));
+    QCOMPARE(HelpUrl(page, HelpTopic::Index).fragment(), QStringLiteral("index"));
     // The page has the place the search opens at.
     QFile file(page);
     QVERIFY(file.open(QIODevice::ReadOnly));

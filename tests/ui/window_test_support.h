@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QByteArray>
-#include <QListWidget>
+#include <QListView>
 #include <QStringList>
 #include <memory>
 #include <string>
@@ -25,13 +25,9 @@ inline QStringList Calls(const ScriptedNotices& notices) {
   return lines;
 }
 
-// A file dialog as it was asked for: "TITLE | FILTER | INDEX | FLAGS".
+// A file dialog as it was asked for, in one line (see test::DialogAsked).
 inline QString DialogAsked(const NoticeCall& call) {
-  const FileDialogRequest& r = call.dialog;
-  return QStringLiteral("%1 | %2 | %3 | %4")
-      .arg(QString::fromStdString(r.Title), QString::fromStdString(r.Filter))
-      .arg(r.FilterIndex)
-      .arg(r.Flags);
+  return QString::fromStdString(DialogAsked(call.dialog));
 }
 
 inline QStringList Strings(const std::vector<std::string>& texts) {
@@ -51,12 +47,15 @@ struct OpenWindow {
     window->show();
   }
 
+  // Marks the document as matching its tag file, as a save would.
+  void MarkSaved() { window->SetCurrentFile(window->CurrentFile().TagFile()); }
+  bool Changed() const { return window->CurrentFile().Changed(); }
+
   // The rows of the file list as the list box shows them.
   QStringList Rows() const {
     QStringList rows;
-    for (int r = 0; r < window->lbxFilenames()->count(); ++r) {
-      rows << window->lbxFilenames()->item(r)->text();
-    }
+    const QAbstractItemModel* model = window->lbxFilenames()->model();
+    for (int r = 0; r < model->rowCount(); ++r) rows << model->index(r, 0).data().toString();
     return rows;
   }
 

@@ -1,0 +1,23 @@
+#include "startup/notices.h"
+
+namespace wexpan {
+
+const char* BoxTitle(BoxKind kind) { return kind == BoxKind::Error ? "Wexpan error" : "Wexpan"; }
+
+std::string BoxLines(const std::string& text) {
+  // One pass: of "\r\r\n" only the last two make a break; the first CR stays.
+  std::string lines;
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines += text[i];
+  }
+  return lines;
+}
+
+std::optional<std::string> FirstChoice(const DialogChoice& choice) {
+  if (!choice || choice->empty()) return std::nullopt;
+  return choice->front();
+}
+
+}  // namespace wexpan

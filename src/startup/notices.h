@@ -1,0 +1,95 @@
+// The one way the program speaks to its user.
+//
+// Message boxes, file dialogs, the help page and the modal windows are all
+// reached through Notices, so the program runs without a display and tests
+// can script every answer. Three presenters exist: the Qt one (ui/
+// qt_notices.h), the terminal one (terminal_notices.h) and the scripted one
+// of the tests. What they share (titles, line breaks, the first choice of a
+// dialog) lives here. The core sees only the Reporter part.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/reporter.h"
+
+namespace wexpan {
+
+// The message boxes. Each waits until it is dismissed.
+enum class BoxKind {
+  Info,      // information icon, OK
+  Plain,     // no icon, OK
+  Error,     // error icon, OK
+  Question,  // question icon; Yes, No and Cancel
+};
+
+// The title of a box: "Wexpan error" for an error, "Wexpan" for the rest.
+const char* BoxTitle(BoxKind kind);
+
+// `text` with each CR LF made a line feed, as a label or a terminal line
+// breaks it. A lone CR or LF stays as it is.
+std::string BoxLines(const std::string& text);
+
+// What a question box answers. Closing it is Cancel.
+enum class Answer { Yes, No, Cancel };
+
+// Where the help page opens.
+enum class HelpTopic { Contents, Index };
+
+// One entry of a file dialog's type list: "TAG Files" with {"*.tag"}.
+// Patterns match in any letter case; "*.*" matches every name, with a dot
+// or without.
+struct FileFilter {
+  std::string Label;
+  std::vector<std::string> Patterns;
+};
+
+enum class DialogKind { Open, Save };
+
+// What a caller asks of a file dialog.
+struct FileDialogRequest {
+  DialogKind Kind = DialogKind::Open;
+  std::string Title;
+  std::vector<FileFilter> Filters;
+  std::size_t SelectedFilter = 0;  // the entry of Filters shown when the dialog opens
+  bool MultiSelect = false;        // open: several files may be chosen at once
+  bool MustExist = false;          // open: only a file that exists can be chosen
+  bool ConfirmOverwrite = false;   // save: ask before a file is replaced
+};
+
+// The paths a file dialog answers: one or more, as full paths; nothing when
+// the user cancelled.
+using DialogChoice = std::optional<std::vector<std::string>>;
+
+// The first path of `choice`: the one file of a single-choice dialog.
+// Nothing when the user cancelled or the dialog named no file.
+std::optional<std::string> FirstChoice(const DialogChoice& choice);
+
+class Notices : public Reporter {
+ public:
+  void ShowInfo(const std::string& text) final { ShowMessage(BoxKind::Info, text); }
+  void ShowError(const std::string& text) final { ShowMessage(BoxKind::Error, text); }
+  void ShowPlain(const std::string& text) { ShowMessage(BoxKind::Plain, text); }
+
+  // Shows a box of `kind` with an OK button (not a Question) and returns
+  // once it is dismissed.
+  virtual void ShowMessage(BoxKind kind, const std::string& text) = 0;
+  // Shows a Question box and returns the button pressed.
+  virtual Answer AskYesNoCancel(const std::string& text) = 0;
+
+  // Shows a file dialog as `request` says.
+  virtual DialogChoice ShowFileDialog(const FileDialogRequest& request) = 0;
+
+  // Opens the help page at `topic`; nothing comes back.
+  virtual void ShowHelp(HelpTopic topic) = 0;
+
+  // The Working notice: shows `caption` and returns once it has closed itself.
+  virtual void ShowWorking(const std::string& caption) = 0;
+
+  // The About window, modal: returns when the user has closed it.
+  virtual void ShowAbout() = 0;
+};
+
+}  // namespace wexpan

@@ -1,0 +1,39 @@
+#include "ui/file_list_model.h"
+
+#include "ui/text_codec.h"
+
+namespace wexpan {
+
+FileListModel::FileListModel(FileList& files, QObject* parent)
+    : QAbstractListModel(parent), files_(files) {}
+
+int FileListModel::rowCount(const QModelIndex& parent) const {
+  // A list has no children; only the root has rows.
+  return parent.isValid() ? 0 : static_cast<int>(files_.Names.size());
+}
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+  return ToQString(files_.Names[static_cast<std::size_t>(index.row())]);
+}
+
+void FileListModel::Append(const std::string& name) {
+  const int row = rowCount();
+  beginInsertRows(QModelIndex(), row, row);
+  files_.Names.push_back(name);
+  endInsertRows();
+}
+
+void FileListModel::Remove(int row) {
+  if (row < 0 || row >= rowCount()) return;
+  beginRemoveRows(QModelIndex(), row, row);
+  files_.Names.erase(files_.Names.begin() + row);
+  endRemoveRows();
+}
+
+void FileListModel::Refresh() {
+  beginResetModel();
+  endResetModel();
+}
+
+}  // namespace wexpan

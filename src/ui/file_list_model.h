@@ -1,0 +1,37 @@
+// The document's file list as the list view sees it: row r shows Names[r].
+// The model holds no copy: Add and Remove change the list through it, and
+// a list replaced whole (a tag file opened, a list imported, a new
+// document) is followed by Refresh.
+#pragma once
+
+#include <QAbstractListModel>
+#include <string>
+
+#include "document/tag_document.h"
+
+namespace wexpan {
+
+class FileListModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  // The model over `files`, which must outlive it.
+  explicit FileListModel(FileList& files, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  // The name of the row, shown as its bytes decode (text_codec.h).
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+  // Adds `name` as the last row.
+  void Append(const std::string& name);
+  // Takes row `row` off the list; the rows below move up.
+  void Remove(int row);
+  // Tells the views that the list was replaced whole. Call it before the
+  // next event is handled: until then the views still see the old rows.
+  void Refresh();
+
+ private:
+  FileList& files_;
+};
+
+}  // namespace wexpan

@@ -1,0 +1,36 @@
+// The window's record of the document it shows: the tag file that the
+// document belongs to, and whether it holds changes not yet written there.
+// The tag document itself (document/tag_document.h) is only what a tag file
+// stores.
+#pragma once
+
+#include <string>
+
+namespace wexpan {
+
+class OpenDocument {
+ public:
+  // The full path of the document's tag file; empty while it has none.
+  const std::string& TagFile() const { return tagFile_; }
+  bool IsNew() const { return tagFile_.empty(); }
+  bool Changed() const { return changed_; }
+
+  // "Wexpan - new tag" while the document is new, else "Wexpan - " and its
+  // tag file.
+  std::string Caption() const { return IsNew() ? "Wexpan - new tag" : "Wexpan - " + tagFile_; }
+
+  // Any edit of the tags, the between text or the file list.
+  void MarkChanged() { changed_ = true; }
+  // The document now matches `tagFile` (empty: it is new and has none).
+  // tgform::SetCurrentFile is its one caller, so that the caption follows.
+  void SetFile(std::string tagFile) {
+    tagFile_ = std::move(tagFile);
+    changed_ = false;
+  }
+
+ private:
+  std::string tagFile_;
+  bool changed_ = false;
+};
+
+}  // namespace wexpan
