@@ -1,13 +1,17 @@
 #include "startup/startup.h"
 
 #include <functional>
+#include <optional>
+#include <ostream>
 
 #include "document/tag_formats.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
 #include "startup/command_line.h"
+#include "startup/interruption.h"
 #include "startup/notices.h"
 #include "startup/run_report.h"
+#include "startup/tag_file_lock.h"
 
 namespace wexpan {
 
@@ -46,8 +50,13 @@ struct EndProgram {
 
 class Startup {
  public:
-  Startup(const std::string& commandLine, TagDocument& doc, Notices& notices, StartupWindow& window)
-      : commandLine_(commandLine), doc_(doc), notices_(notices), window_(window) {}
+  Startup(const std::string& commandLine, TagDocument& doc, Notices& notices, StartupWindow& window,
+          const BatchOptions& options)
+      : commandLine_(commandLine),
+        doc_(doc),
+        notices_(notices),
+        window_(window),
+        options_(options) {}
 
   StartupOutcome Run() {
     try {
@@ -97,8 +106,30 @@ class Startup {
       return StartupOutcome{true, kExitOk};
     }
     RequireFile(tagFile);
+    if (!args.ImportFilename.empty() || args.TagState == "update" || args.TagState == "clear") {
+      return BatchAction(args, tagFile);
+    }
     Step([&] { LoadTagFile(doc_, tagFile); });
+    Step([&] { window_.OpenNamedTagFile(tagFile); });
+    Step([&] { window_.CentreLogo(); });
+    return StartupOutcome{true, kExitOk};
+  }
 
+  // A batch action holds the tag file's lock from before it is read until
+  // the end; a tag file that does not load stops it before any page or the
+  // tag file itself is touched.
+  StartupOutcome BatchAction(const CommandLine& args, const std::string& tagFile) {
+    InterruptionGuard interruption;
+    TagFileLock lock;
+    if (const std::optional<StartupOutcome> busy = Lock(lock, tagFile)) return *busy;
+    try {
+      LoadTagFile(doc_, tagFile);
+    } catch (const std::exception&) {
+      const ErrorRecord failure = CurrentFailure("Form.Load");
+      if (IsNotFoundNumber(failure.Number)) Step([&] { throw WexpanError(failure); });
+      notices_.ShowError(ErrorText(failure) + " in file: " + tagFile);
+      return End();
+    }
     if (!args.ImportFilename.empty()) {
       RequireFile(args.ImportFilename);
       Step([&] { TagImport(doc_, args.ImportFilename, notices_, [&] { window_.UpdateVis(); }); });
@@ -108,33 +139,60 @@ class Startup {
       }
       return End();
     }
-    if (args.TagState == "update" || args.TagState == "clear") {
-      Step([&] {
-        if (args.TagState == "update") {
-          UpdateAllFiles(doc_, tagFile, notices_, {false});
-        } else {
-          EmptyAllFiles(doc_, tagFile, notices_, {false});
-        }
-      });
-      if (args.ShowWorking) notices_.ShowWorking("Wexpan will " + args.TagState + " " + tagFile);
-      return End();
+    std::optional<RunSummary> summary;
+    ReportOptions report(false);
+    report.cancel = &Interrupted;
+    Step([&] {
+      summary = args.TagState == "update" ? UpdateAllFiles(doc_, tagFile, notices_, report)
+                                          : EmptyAllFiles(doc_, tagFile, notices_, report);
+    });
+    if (summary && options_.Status && !options_.Quiet && summary->Written > 0) {
+      *options_.Status << "Wexpan: " << AccountText(*summary) << '\n' << std::flush;
     }
-    Step([&] { window_.OpenNamedTagFile(tagFile); });
-    Step([&] { window_.CentreLogo(); });
-    return StartupOutcome{true, kExitOk};
+    if (const int signal = InterruptSignal()) {
+      notices_.ShowError("Stopped by signal " + std::to_string(signal) + " after " +
+                         std::to_string(summary ? summary->Written : 0) +
+                         " files were written; the files not reached are as they were.");
+      return StartupOutcome{false, kExitSignalBase + signal};
+    }
+    if (args.ShowWorking) notices_.ShowWorking("Wexpan will " + args.TagState + " " + tagFile);
+    return End();
+  }
+
+  // Nothing when the lock is held; otherwise how the program ends.
+  std::optional<StartupOutcome> Lock(TagFileLock& lock, const std::string& tagFile) {
+    TagFileLock::Result result = lock.TryLock(tagFile);
+    if (result == TagFileLock::Result::Busy) {
+      if (options_.NoWait) {
+        notices_.ShowError("Another run is working on " + tagFile + "; nothing was done.");
+        return StartupOutcome{false, kExitBusy};
+      }
+      if (options_.Status) {
+        *options_.Status << "Wexpan: waiting for another run on " << tagFile << " to end\n"
+                         << std::flush;
+      }
+      result = lock.Wait();
+    }
+    if (result == TagFileLock::Result::Interrupted) {
+      return StartupOutcome{false, kExitSignalBase + InterruptSignal()};
+    }
+    // A tag file that cannot be locked (a file system without locks) is
+    // still worked on, as it always was.
+    return std::nullopt;
   }
 
   const std::string& commandLine_;
   TagDocument& doc_;
   ReportCounter notices_;
   StartupWindow& window_;
+  const BatchOptions& options_;
 };
 
 }  // namespace
 
 StartupOutcome RunStartup(const std::string& commandLine, TagDocument& doc, Notices& notices,
-                          StartupWindow& window) {
-  return Startup(commandLine, doc, notices, window).Run();
+                          StartupWindow& window, const BatchOptions& options) {
+  return Startup(commandLine, doc, notices, window, options).Run();
 }
 
 }  // namespace wexpan

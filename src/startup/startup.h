@@ -2,6 +2,7 @@
 // on a named tag file and ends, or hands over to the main window.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 #include "document/tag_document.h"
@@ -39,7 +40,14 @@ class DocumentOnlyWindow : public StartupWindow {
   TagDocument& doc_;
 };
 
-// What the program does once the start-up has run.
+// How a batch update or clear runs, from the program's options.
+struct BatchOptions {
+  bool NoWait = false;  // another run holds the tag file: end at once with kExitBusy
+  bool Quiet = false;   // no account line
+  // The terminal's standard error, for the lines that are no notice (the
+  // account of a run, waiting for another run); none in a window.
+  std::ostream* Status = nullptr;
+};
 struct StartupOutcome {
   bool RunWindow = false;  // show the main window and run its event loop
   int ExitStatus = 0;      // otherwise end with this status
@@ -49,6 +57,8 @@ struct StartupOutcome {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailureReported = 1;  // a notice reported a failure
 inline constexpr int kExitNotFound = 2;         // a named file was not found
+inline constexpr int kExitBusy = 3;             // another run holds the tag file
+inline constexpr int kExitSignalBase = 128;     // plus the signal that stopped the run
 
 // Runs the start-up on `commandLine` (the arguments after the program's
 // name, joined by single spaces). With a tag file and an action named it
@@ -58,6 +68,6 @@ inline constexpr int kExitNotFound = 2;         // a named file was not found
 // failure, else 0. Otherwise the window has opened a document and the
 // outcome says to run it. Never throws a WexpanError.
 StartupOutcome RunStartup(const std::string& commandLine, TagDocument& doc, Notices& notices,
-                          StartupWindow& window);
+                          StartupWindow& window, const BatchOptions& options = {});
 
 }  // namespace wexpan

@@ -124,9 +124,21 @@ TEST_F(StartupTest, ShortTagFileWithActionIsRefused) {
   const StartupOutcome outcome = Run("/tag/" + list + "/tag/ /update/");
   EXPECT_FALSE(outcome.RunWindow);
   EXPECT_EQ(outcome.ExitStatus, 1);
-  EXPECT_EQ(notices_.Lines(), (Lines{"error: Error:  Input past end of file 62",
-                                     "info: Tags can't resolve to blank spaces"}));
+  EXPECT_EQ(notices_.Lines(), Lines{"error: Error:  Input past end of file 62 in file: " + list});
   EXPECT_EQ(ReadBytes(pageA_), Page("old a"));
+  EXPECT_EQ(ReadBytes(list), "\"" + pageA_ + "\"\r\n") << "the tag file is not saved over";
+}
+
+// An import into a tag file that exists but does not load stops too:
+// nothing is saved over the user's tags.
+TEST_F(StartupTest, ImportIntoUnloadableTagFileSavesNothing) {
+  const std::string wide = dir_.Write("wide.tag", std::string("\xFF\xFE\"\0a\0\"\0", 8));
+  const std::string list = dir_.Write("list.txt", "\"x.html\"\r\n");
+  const StartupOutcome outcome = Run("/tag/" + wide + "/tag/ /import/" + list + "/import/");
+  EXPECT_EQ(outcome.ExitStatus, 1);
+  ASSERT_EQ(notices_.Lines().size(), 1u);
+  EXPECT_NE(notices_.Lines()[0].find("in file: " + wide), std::string::npos) << notices_.Lines()[0];
+  EXPECT_EQ(ReadBytes(wide), std::string("\xFF\xFE\"\0a\0\"\0", 8));
 }
 
 // A failing window step is routed like any other: a missing file ends the
