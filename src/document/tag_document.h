@@ -25,6 +25,9 @@ struct TagDocument {
   std::string TagEnd;
   std::string BetweenText;
   FileList Files;
+  // End tags may close other kinds of block too: each one is looked for
+  // behind its start tag (EndTagMode::Shared).
+  bool SharedEndTag = false;
 
   // The main window's record of the document.
   std::string TagFile;    // full path of its tag file; empty for a new document
