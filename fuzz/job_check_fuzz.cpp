@@ -1,6 +1,6 @@
-// The job check against the splice itself: a job it accepts leaves every
-// page it rewrote alone on a second run, and a job it refuses for that
-// reason has a page that shows the fault. Tags that are blank or equal are
+// The job check against the splice itself, with each end tag rule: a job it
+// accepts leaves every page it rewrote alone on a second run, and a job it
+// refuses for that reason has a page that shows the fault. Tags that are blank or equal are
 // refused whatever they do and are not looked at here.
 #include <cstdlib>
 #include <optional>
@@ -15,12 +15,14 @@
 
 namespace {
 
+using wexpan::EndTagMode;
+
 std::optional<std::string> RunJob(const std::string& s, const std::string& e, const std::string& b,
-                                  const std::string& page) {
+                                  const std::string& page, EndTagMode mode) {
   std::string result;
   std::int64_t count = 0;
   try {
-    wexpan::UpdateTags(s, e, b, result, page, count);
+    wexpan::UpdateTags(s, e, b, result, page, count, mode);
   } catch (const wexpan::WexpanError&) {
     return std::nullopt;
   }
@@ -28,10 +30,10 @@ std::optional<std::string> RunJob(const std::string& s, const std::string& e, co
 }
 
 bool RunsTwiceDifferently(const std::string& s, const std::string& e, const std::string& b,
-                          const std::string& page) {
-  const auto once = RunJob(s, e, b, page);
+                          const std::string& page, EndTagMode mode) {
+  const auto once = RunJob(s, e, b, page, mode);
   if (!once) return false;
-  const auto twice = RunJob(s, e, b, *once);
+  const auto twice = RunJob(s, e, b, *once, mode);
   return !twice || *twice != *once;
 }
 
@@ -62,12 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto parts = wexpan::fuzz::Split(data, size, 4);
   const std::string &s = parts[0], &e = parts[1], &b = parts[2], &page = parts[3];
   if (wexpan::TrimSpaces(s).empty() || wexpan::TrimSpaces(e).empty() || s == e) return 0;
-  if (!wexpan::JobRefusal(s, e, b)) {
-    if (RunsTwiceDifferently(s, e, b, page)) std::abort();
-    return 0;
+  for (const EndTagMode mode : {EndTagMode::Strict, EndTagMode::Shared}) {
+    if (!wexpan::JobRefusal(s, e, b, mode)) {
+      if (RunsTwiceDifferently(s, e, b, page, mode)) std::abort();
+      continue;
+    }
+    bool shown = false;
+    for (const auto& witness : Witnesses(s, e, b)) {
+      if (RunsTwiceDifferently(s, e, b, witness, mode)) {
+        shown = true;
+        break;
+      }
+    }
+    if (!shown) std::abort();
   }
-  for (const auto& witness : Witnesses(s, e, b)) {
-    if (RunsTwiceDifferently(s, e, b, witness)) return 0;
-  }
-  std::abort();
+  return 0;
 }

@@ -1,4 +1,5 @@
-// The splice against a transcription of its rule with 1-based positions.
+// The splice against a transcription of its rule with 1-based positions, in
+// both end tag modes.
 #include <cstdlib>
 #include <optional>
 
@@ -14,8 +15,9 @@ std::size_t InStr(std::size_t p, const std::string& t, const std::string& s) {
 }
 
 // The result, or nullopt for a missing end tag; `count` as the rule counts.
+// With `shared`, the end tag is looked for from behind the start tag.
 std::optional<std::string> Reference(const std::string& s, const std::string& e,
-                                     const std::string& b, const std::string& t,
+                                     const std::string& b, const std::string& t, bool shared,
                                      std::int64_t& count) {
   std::string r;
   std::size_t p = 1;
@@ -23,7 +25,7 @@ std::optional<std::string> Reference(const std::string& s, const std::string& e,
     const std::size_t a = InStr(p, t, s);
     if (a == 0) return r + t.substr(p - 1);
     r += t.substr(p - 1, a - p);
-    const std::size_t z = InStr(p, t, e);
+    const std::size_t z = InStr(shared ? a + s.size() : p, t, e);
     if (z < a) return std::nullopt;
     ++count;
     r += s + b + e;
@@ -37,18 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto parts = wexpan::fuzz::Split(data, size, 4);
   const std::string &s = parts[0], &e = parts[1], &b = parts[2], &t = parts[3];
   if (s.empty() || e.empty()) return 0;
-  std::int64_t expectedCount = 0;
-  const auto expected = Reference(s, e, b, t, expectedCount);
-  std::string result;
-  std::int64_t count = 0;
-  bool failed = false;
-  try {
-    wexpan::UpdateTags(s, e, b, result, t, count);
-  } catch (const wexpan::WexpanError& error) {
-    failed = error.number() == wexpan::ErrMissingTagEnd;
-    if (!failed) std::abort();
+  for (const bool shared : {false, true}) {
+    std::int64_t expectedCount = 0;
+    const auto expected = Reference(s, e, b, t, shared, expectedCount);
+    std::string result;
+    std::int64_t count = 0;
+    bool failed = false;
+    try {
+      wexpan::UpdateTags(s, e, b, result, t, count,
+                         shared ? wexpan::EndTagMode::Shared : wexpan::EndTagMode::Strict);
+    } catch (const wexpan::WexpanError& error) {
+      failed = error.number() == wexpan::ErrMissingTagEnd;
+      if (!failed) std::abort();
+    }
+    if (failed != !expected.has_value() || count != expectedCount) std::abort();
+    if (expected && result != *expected) std::abort();
   }
-  if (failed != !expected.has_value() || count != expectedCount) std::abort();
-  if (expected && result != *expected) std::abort();
   return 0;
 }

@@ -26,10 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   wexpan::TagDocument read;
   read.TagStart = "kept";
   read.Files.Names = {"kept.html"};
+  read.SharedEndTag = true;
   try {
     wexpan::ParseTagFile(read, bytes);
   } catch (const wexpan::WexpanError&) {
-    if (read.TagStart != "kept" || read.Files.Names.size() != 1) std::abort();
+    if (read.TagStart != "kept" || read.Files.Names.size() != 1 || !read.SharedEndTag) {
+      std::abort();
+    }
   }
   wexpan::FileList list{{"kept.html"}};
   try {
@@ -47,11 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   doc.TagEnd = parts[1];
   doc.BetweenText = parts[2];
   wexpan::ParseFilenames(doc.Files, parts[3]);
+  doc.SharedEndTag = size % 2 == 1;
   wexpan::TagDocument back;
   wexpan::ParseTagFile(back, wexpan::FormatTagFile(doc));
   const bool oneEmptyName = doc.Files.Count() == 1 && doc.Files.Names[0].empty();
   if (back.TagStart != doc.TagStart || back.TagEnd != doc.TagEnd ||
-      back.BetweenText != doc.BetweenText ||
+      back.BetweenText != doc.BetweenText || back.SharedEndTag != doc.SharedEndTag ||
       (!oneEmptyName && back.Files.Names != doc.Files.Names)) {
     std::abort();
   }

@@ -37,7 +37,7 @@ std::string EarlyEndTag(std::size_t at, std::size_t startSize, std::size_t betwe
 }  // namespace
 
 std::optional<std::string> JobRefusal(std::string_view tagStart, std::string_view tagEnd,
-                                      std::string_view between) {
+                                      std::string_view between, EndTagMode mode) {
   if (TrimSpaces(tagStart).empty() || TrimSpaces(tagEnd).empty()) {
     return "Tags can't resolve to blank spaces";
   }
@@ -54,10 +54,16 @@ std::optional<std::string> JobRefusal(std::string_view tagStart, std::string_vie
 
   // First: the end tag turns up inside the written block before its place.
   // The second run ends the block there and copies what follows it: the
-  // page grows, or the rest no longer parses.
+  // page grows, or the rest no longer parses. With shared end tags the
+  // search starts behind the start tag, so only the between text and the
+  // end tag can hold it.
   const std::size_t written = tagStart.size() + between.size();
-  const std::size_t early = block.find(tagEnd);
+  const std::size_t early = block.find(tagEnd, mode == EndTagMode::Shared ? tagStart.size() : 0);
   if (early < written) return EarlyEndTag(early, tagStart.size(), between.size(), tagEnd.size());
+
+  // End tags in the text in front of a block are passed over with shared
+  // end tags, so the second fault below cannot happen there.
+  if (mode == EndTagMode::Shared) return std::nullopt;
 
   // Second: an end tag that begins in the text in front of the block and
   // runs over the whole start tag into what was written behind it. That

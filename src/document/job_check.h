@@ -8,19 +8,24 @@
 // rewrote byte for byte as the first run left it (an update run twice, or a
 // clear, which is the job with an empty between text). Jobs that fail this
 // would grow pages or damage them on every further run, so they are refused
-// before any file is touched.
+// before any file is touched. With shared end tags a second run looks for
+// each end tag only behind its start tag, so fewer jobs are refused.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/tag_splice.h"
+
 namespace wexpan {
 
 // The words that say why the job cannot run, or nothing when it can. Checks,
 // in this order: a tag that is empty or only spaces, equal tags, then any
-// job that a second run would change again, naming which text holds which.
+// job that a second run in `mode` would change again, naming which text
+// holds which.
 std::optional<std::string> JobRefusal(std::string_view tagStart, std::string_view tagEnd,
-                                      std::string_view between);
+                                      std::string_view between,
+                                      EndTagMode mode = EndTagMode::Strict);
 
 }  // namespace wexpan

@@ -29,6 +29,7 @@ void ResetToNewDocument(TagDocument& doc) {
   doc.TagEnd.clear();
   doc.BetweenText.clear();
   doc.Files.Names.clear();
+  doc.SharedEndTag = false;
 }
 
 }  // namespace wexpan

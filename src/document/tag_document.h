@@ -25,6 +25,9 @@ struct TagDocument {
   std::string TagEnd;
   std::string BetweenText;
   FileList Files;
+  // End tags may close other kinds of block too: each one is looked for
+  // behind its start tag (EndTagMode::Shared).
+  bool SharedEndTag = false;
 };
 
 // Replaces `list` with the names of `text`, split at every CR LF. The empty

@@ -151,6 +151,8 @@ std::string FormatTagFile(const TagDocument& doc) {
   AppendField(out, doc.TagEnd);
   AppendField(out, doc.BetweenText);
   AppendField(out, JoinedList(doc.Files));
+  // Only when on, so that every other tag file stays as it always was.
+  if (doc.SharedEndTag) AppendField(out, kSharedEndTagField);
   return out;
 }
 
@@ -160,12 +162,16 @@ void ParseTagFile(TagDocument& doc, std::string_view text) {
   std::string end = reader.Next();
   std::string between = reader.Next();
   std::string list = reader.Next();
+  // Anything else behind the four fields leaves the mode off, as it did
+  // before the mode existed.
+  const bool shared = !reader.AtEnd() && reader.Next() == kSharedEndTagField;
   FileList files;
   ParseFilenames(files, Unescape(std::move(list)));
   doc.TagStart = Unescape(std::move(start));
   doc.TagEnd = Unescape(std::move(end));
   doc.BetweenText = Unescape(std::move(between));
   doc.Files = std::move(files);
+  doc.SharedEndTag = shared;
 }
 
 std::string FormatListFile(const FileList& list) {

@@ -4,7 +4,8 @@
 // as a double quote, the text, a double quote and CR LF. A text may run over
 // several lines; every double quote in it is stored as "|||CODEQUOTE|||". A
 // tag file has four fields (start tag, end tag, text between, file list
-// joined with CR LF); a list file has the file list alone.
+// joined with CR LF), and a fifth, "shared-end-tag", only when end tags are
+// shared; a list file has the file list alone.
 //
 //   ""\r\n""\r\n""\r\n""\r\n      the tag file of an empty document (16 bytes)
 //
@@ -28,6 +29,9 @@ class Reporter;
 
 inline constexpr const char* kQuoteEscape = "|||CODEQUOTE|||";
 
+// The fifth field of a tag file whose end tags are shared.
+inline constexpr const char* kSharedEndTagField = "shared-end-tag";
+
 // The failure for a file saved with a UTF-16 or UTF-32 byte-order mark; its
 // description says to save the file as UTF-8.
 inline constexpr std::int32_t ErrWideText = 321;
@@ -35,8 +39,9 @@ inline constexpr std::int32_t ErrWideText = 321;
 // The text of the document's tag file.
 std::string FormatTagFile(const TagDocument& doc);
 
-// Reads a tag file's text into the document's TagStart, TagEnd, BetweenText
-// and Files, all or nothing: on failure (fewer than four fields: error 62; a
+// Reads a tag file's text into the document's TagStart, TagEnd, BetweenText,
+// Files and SharedEndTag (on only when a fifth field says so), all or
+// nothing: on failure (fewer than four fields: error 62; a
 // UTF-16 or UTF-32 text: ErrWideText) the document is as it was.
 void ParseTagFile(TagDocument& doc, std::string_view text);
 
@@ -56,8 +61,8 @@ void ParseListFile(FileList& list, std::string_view text);
 // file is then as it was.
 void SaveTagFile(const TagDocument& doc, const std::string& filename);
 
-// Reads TagStart, TagEnd, BetweenText and Files from `filename`, all or
-// nothing, and changes nothing else. Throws on failure, with the document
+// Reads TagStart, TagEnd, BetweenText, Files and SharedEndTag from
+// `filename`, all or nothing, and changes nothing else. Throws on failure, with the document
 // exactly as it was: the file cannot be read (the file error), holds fewer
 // than four fields (error 62), or is saved as UTF-16 or UTF-32 (ErrWideText).
 void LoadTagFile(TagDocument& doc, const std::string& filename);

@@ -174,7 +174,8 @@ class Run {
       ReadTextFileInto(outcome.Path, source_, &stamp);
       ++summary_.Read;
       NewText text(outcome.Path, source_, job_.CheckOnly);
-      SpliceTags(job_.TagStart, job_.TagEnd, job_.Between, source_, text, outcome.Blocks);
+      SpliceTags(job_.TagStart, job_.TagEnd, job_.Between, source_, text, outcome.Blocks,
+                 job_.Mode);
       if (!text.changed()) {
         outcome.Status = FileStatus::UpToDate;
       } else if (job_.CheckOnly) {

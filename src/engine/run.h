@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/error.h"
+#include "engine/tag_splice.h"
 
 namespace wexpan {
 
@@ -37,6 +38,7 @@ struct RunJob {
   std::string_view TagStart;             // not empty
   std::string_view TagEnd;               // not empty
   std::string_view Between;              // empty to empty the blocks out
+  EndTagMode Mode = EndTagMode::Strict;  // where each block's end tag is looked for
   bool CheckOnly = false;                // read and splice, write nothing
   // A file that is never one of the pages (the tag file the job came
   // from): listed by any name or link, it is refused.

@@ -15,12 +15,13 @@ void RaiseEmptyTag() {
 }  // namespace splice_detail
 
 void UpdateTags(std::string_view tagStart, std::string_view tagEnd, std::string_view between,
-                std::string& result, std::string_view source, std::int64_t& changeCount) {
+                std::string& result, std::string_view source, std::int64_t& changeCount,
+                EndTagMode mode) {
   result.clear();
   result.reserve(source.size());
   SpliceTags(
       tagStart, tagEnd, between, source,
-      [&result](std::string_view piece) { result.append(piece); }, changeCount);
+      [&result](std::string_view piece) { result.append(piece); }, changeCount, mode);
 }
 
 }  // namespace wexpan

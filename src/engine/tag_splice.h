@@ -26,44 +26,68 @@ inline std::size_t Find(std::string_view hay, std::string_view needle, std::size
 
 }  // namespace splice_detail
 
-// Streams the rebuilt text of `source` to `out`, a callable taking
-// std::string_view pieces, in order. Adds 1 to `changeCount` for each block
-// (a start tag and the first end tag searched from the scan position) as it
-// is accepted. An empty tag throws ErrInvalidArgument before anything is
-// streamed.
-// Throws ErrMissingTagEnd ("Missing TagEnd: " and the end tag) at the first
-// start tag with no end tag behind it, or with a stray end tag in front of
-// it; the blocks counted before stay counted and `out` has had a partial text.
-template <typename Sink>
-void SpliceTags(std::string_view tagStart, std::string_view tagEnd, std::string_view between,
-                std::string_view source, Sink&& out, std::int64_t& changeCount) {
+// Where the end tag of a block is looked for.
+enum class EndTagMode {
+  // From the scan position: an end tag in front of a start tag is a stray
+  // one and fails the page, which catches pages whose tags do not pair up.
+  Strict,
+  // From behind each start tag: end tags in front of it, such as those of
+  // other kinds of block that close with the same text, are passed over.
+  Shared,
+};
+
+// Calls `block(start, end)` for each block of `source` in order, where
+// [start, end) spans its start tag, old content and end tag. Needs tags that
+// are not empty. Throws ErrMissingTagEnd ("Missing TagEnd: " and the end
+// tag) at the first start tag with no end tag behind it, or in the strict
+// mode with a stray end tag in front of it; the blocks before it have been
+// reported.
+template <typename OnBlock>
+void FindBlocks(std::string_view tagStart, std::string_view tagEnd, std::string_view source,
+                EndTagMode mode, OnBlock&& block) {
   constexpr auto npos = std::string_view::npos;
-  // An empty tag is found everywhere; the splice would never end.
-  if (tagStart.empty() || tagEnd.empty()) splice_detail::RaiseEmptyTag();
   std::size_t p = 0;
   for (;;) {
     const std::size_t a = splice_detail::Find(source, tagStart, p);
-    if (a == npos) {
-      if (p < source.size()) out(source.substr(p));
-      return;
-    }
-    if (a > p) out(source.substr(p, a - p));
-    // The end tag is searched from the scan position, not from behind the
-    // start tag: an end tag standing before the start tag is a stray one.
-    const std::size_t z = splice_detail::Find(source, tagEnd, p);
+    if (a == npos) return;
+    const std::size_t z = mode == EndTagMode::Strict
+                              ? splice_detail::Find(source, tagEnd, p)
+                              : splice_detail::Find(source, tagEnd, a + tagStart.size());
     if (z == npos || z < a) splice_detail::RaiseMissingTagEnd(tagEnd);
+    p = z + tagEnd.size();
+    block(a, p);
+  }
+}
+
+// Streams the rebuilt text of `source` to `out`, a callable taking
+// std::string_view pieces, in order. Adds 1 to `changeCount` for each block
+// (a start tag and its end tag, found as `mode` says) as it is accepted. An
+// empty tag throws ErrInvalidArgument before anything is streamed.
+// Throws ErrMissingTagEnd as FindBlocks does; the blocks counted before stay
+// counted and `out` has had a partial text.
+template <typename Sink>
+void SpliceTags(std::string_view tagStart, std::string_view tagEnd, std::string_view between,
+                std::string_view source, Sink&& out, std::int64_t& changeCount,
+                EndTagMode mode = EndTagMode::Strict) {
+  // An empty tag is found everywhere; the splice would never end.
+  if (tagStart.empty() || tagEnd.empty()) splice_detail::RaiseEmptyTag();
+  std::size_t p = 0;
+  FindBlocks(tagStart, tagEnd, source, mode, [&](std::size_t start, std::size_t end) {
+    if (start > p) out(source.substr(p, start - p));
     ++changeCount;
     out(tagStart);
     if (!between.empty()) out(between);
     out(tagEnd);
-    p = z + tagEnd.size();
-  }
+    p = end;
+  });
+  if (p < source.size()) out(source.substr(p));
 }
 
 // Sets `result` to `source` with every block's content replaced by `between`
 // (see SpliceTags, which says what it throws and counts). On failure `result`
 // holds a partial text that must not be used.
 void UpdateTags(std::string_view tagStart, std::string_view tagEnd, std::string_view between,
-                std::string& result, std::string_view source, std::int64_t& changeCount);
+                std::string& result, std::string_view source, std::int64_t& changeCount,
+                EndTagMode mode = EndTagMode::Strict);
 
 }  // namespace wexpan

@@ -4,6 +4,7 @@
 
 #include "document/job_check.h"
 #include "document/listed_names.h"
+#include "document/name_patterns.h"
 #include "engine/text.h"
 #include "startup/notices.h"
 
@@ -44,12 +45,15 @@ std::string CurrentFolder() {
 std::optional<RunSummary> RunDocument(const TagDocument& doc, const std::string& tagFile,
                                       std::string_view between, Notices& notices,
                                       const ReportOptions& options) {
-  if (const auto refusal = JobRefusal(doc.TagStart, doc.TagEnd, between)) {
+  const EndTagMode mode =
+      doc.SharedEndTag || options.SharedEndTag ? EndTagMode::Shared : EndTagMode::Strict;
+  if (const auto refusal = JobRefusal(doc.TagStart, doc.TagEnd, between, mode)) {
     notices.ShowInfo(*refusal);
     return std::nullopt;
   }
-  const std::vector<ListedFile> files = FilesToRun(doc, tagFile);
+  const std::vector<ListedFile> files = FilesOf(doc, tagFile);
   RunJob job{files, doc.TagStart, doc.TagEnd, between};
+  job.Mode = mode;
   job.ProtectedFile = tagFile;
   return RunAndReport(job, notices, options);
 }
@@ -104,14 +108,8 @@ RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions
   return summary;
 }
 
-std::vector<ListedFile> FilesToRun(const TagDocument& doc, const std::string& tagFile) {
-  const std::string folder = CurrentFolder();
-  std::vector<ListedFile> files;
-  for (std::string& name : NamesToRun(doc.Files)) {
-    std::string path = ResolveListedName(name, tagFile, folder);
-    files.push_back(ListedFile{std::move(name), std::move(path)});
-  }
-  return files;
+std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFile) {
+  return FilesToRun(NamesToRun(doc.Files), tagFile, CurrentFolder());
 }
 
 std::optional<RunSummary> UpdateAllFiles(const TagDocument& doc, const std::string& tagFile,

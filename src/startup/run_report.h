@@ -36,6 +36,9 @@ bool NothingMatched(const RunSummary& summary);
 struct ReportOptions {
   ReportOptions(bool showSummary = true) : ShowSummary(showSummary) {}
   bool ShowSummary;  // end with the summary box
+  // Look for each end tag behind its start tag even when the document does
+  // not ask for it.
+  bool SharedEndTag = false;
   bool Cancelled() const { return cancel && cancel(); }
   // Asked before each file; true stops the run there.
   bool (*cancel)() = nullptr;
@@ -48,7 +51,8 @@ RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions
 // The files a run over `doc` takes: its list split into names (blank ones
 // left out), relative names taken from the folder of `tagFile` (or the
 // current folder while the document has none).
-std::vector<ListedFile> FilesToRun(const TagDocument& doc, const std::string& tagFile);
+// Patterns stand for the files they match.
+std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFile);
 
 // The two runs over the document's files with its tags: one puts its
 // between text between them, the other empties every block. A job that may

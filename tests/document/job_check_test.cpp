@@ -27,6 +27,7 @@ struct JobCase {
   std::string end;
   std::string between;
   std::string refusal;  // empty: the job runs
+  EndTagMode mode = EndTagMode::Strict;
 };
 
 void PrintTo(const JobCase& c, std::ostream* os) { *os << c.name; }
@@ -35,9 +36,10 @@ class JobRefusalTest : public testing::TestWithParam<JobCase> {};
 
 TEST_P(JobRefusalTest, RefusesOnlyWhatASecondRunWouldChange) {
   const JobCase& c = GetParam();
-  const std::optional<std::string> refusal = JobRefusal(c.start, c.end, c.between);
+  const std::optional<std::string> refusal = JobRefusal(c.start, c.end, c.between, c.mode);
   EXPECT_EQ(refusal.value_or(""), c.refusal)
-      << "JobRefusal(\"" << c.start << "\", \"" << c.end << "\", \"" << c.between << "\")";
+      << "JobRefusal(\"" << c.start << "\", \"" << c.end << "\", \"" << c.between << "\""
+      << (c.mode == EndTagMode::Shared ? ", shared end tag)" : ")");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,16 +74,32 @@ INSTANTIATE_TEST_SUITE_P(
             "AllThreeHoldEndTagEarly", "[a", "abab", "b",
             "Tag Start, the text between and Tag End hold Tag End before its own place" + kAgain},
         JobCase{"EndTagHoldsStartTagAndBeginningOfBetween", "<m>", "]<m>]", "]x", kEndHoldsStart},
-        JobCase{"EndTagHoldsStartTagAndBeginningOfEndTag", "b", "aba", "", kEndHoldsStart}),
+        JobCase{"EndTagHoldsStartTagAndBeginningOfEndTag", "b", "aba", "", kEndHoldsStart},
+
+        // Shared end tags: the end tag is looked for behind the start tag
+        // only, and end tags in front of a block are passed over.
+        JobCase{"SharedTypicalLibraryItem", "<!-- #BeginLibraryItem \"/Library/foot.lbi\" -->",
+                "<!-- #EndLibraryItem -->", "<p>(c)</p>", "", EndTagMode::Shared},
+        JobCase{"SharedStartTagEndsWithEndTag", "<s><e>", "<e>", "", "", EndTagMode::Shared},
+        JobCase{"SharedStartAndBetweenHoldEndTag", "<s><", "<e>", "e>", "", EndTagMode::Shared},
+        JobCase{"SharedEndTagHoldsStartTag", "<m>", "]<m>]", "]x", "", EndTagMode::Shared},
+        JobCase{"SharedBetweenHoldsEndTag", "<s>", "<e>", "a<e>b",
+                "The text between holds Tag End" + kAgain, EndTagMode::Shared},
+        JobCase{"SharedBetweenAndEndTagHoldEndTagEarly", "<s>", "x-x", "x-",
+                "The text between followed by Tag End holds Tag End before its own place" + kAgain,
+                EndTagMode::Shared},
+        JobCase{"SharedEqualTags", "<!-- m -->", "<!-- m -->", "x", kEqual, EndTagMode::Shared},
+        JobCase{"SharedBlankTag", "<s>", " ", "x", kBlank, EndTagMode::Shared}),
     [](const testing::TestParamInfo<JobCase>& info) { return std::string(info.param.name); });
 
 // The run of the job on `page`, or nothing when it fails.
 std::optional<std::string> RunJob(const std::string& start, const std::string& end,
-                                  const std::string& between, const std::string& page) {
+                                  const std::string& between, const std::string& page,
+                                  EndTagMode mode) {
   std::string result;
   std::int64_t count = 0;
   try {
-    UpdateTags(start, end, between, result, page, count);
+    UpdateTags(start, end, between, result, page, count, mode);
   } catch (const WexpanError&) {
     return std::nullopt;
   }
@@ -90,10 +108,10 @@ std::optional<std::string> RunJob(const std::string& start, const std::string& e
 
 // A page that one run rewrites and a second run then changes again or fails on.
 bool RunsTwiceDifferently(const std::string& start, const std::string& end,
-                          const std::string& between, const std::string& page) {
-  const auto once = RunJob(start, end, between, page);
+                          const std::string& between, const std::string& page, EndTagMode mode) {
+  const auto once = RunJob(start, end, between, page, mode);
   if (!once) return false;
-  const auto twice = RunJob(start, end, between, *once);
+  const auto twice = RunJob(start, end, between, *once, mode);
   return !twice || *twice != *once;
 }
 
@@ -118,7 +136,10 @@ std::vector<std::string> AllTexts(const std::string& letters, std::size_t minSiz
 // those two and a third. A page that shows a refused job's fault needs at
 // most twice the end tag and the start tag and one letter outside the tags,
 // so six letters find one for every job refused here.
-TEST(JobRefusal, AcceptsExactlyTheJobsASecondRunLeavesAlone) {
+class JobRefusalByMode : public testing::TestWithParam<EndTagMode> {};
+
+TEST_P(JobRefusalByMode, AcceptsExactlyTheJobsASecondRunLeavesAlone) {
+  const EndTagMode mode = GetParam();
   const auto tags = AllTexts("ab", 1, 3);
   const auto betweens = AllTexts("ab", 0, 3);
   const auto pages = AllTexts("abc", 0, 6);
@@ -128,11 +149,11 @@ TEST(JobRefusal, AcceptsExactlyTheJobsASecondRunLeavesAlone) {
     for (const auto& end : tags) {
       if (start == end) continue;
       for (const auto& between : betweens) {
-        const auto refusal = JobRefusal(start, end, between);
+        const auto refusal = JobRefusal(start, end, between, mode);
         const std::string job = "job \"" + start + "\", \"" + end + "\", \"" + between + "\"";
         std::optional<std::string> damaged;
         for (const auto& page : pages) {
-          if (RunsTwiceDifferently(start, end, between, page)) {
+          if (RunsTwiceDifferently(start, end, between, page, mode)) {
             damaged = page;
             break;
           }
@@ -150,13 +171,14 @@ TEST(JobRefusal, AcceptsExactlyTheJobsASecondRunLeavesAlone) {
     }
   }
   // Both sides are well represented, so neither direction passes trivially.
-  EXPECT_GT(refused, 500);
+  EXPECT_GT(refused, 300);
   EXPECT_GT(accepted, 500);
 }
 
 // Longer tags, pages built from the tags, the between text and stray
 // letters, so that they hold blocks, tags in odd places and near misses.
-TEST(JobRefusal, AcceptedJobsLeaveRandomPagesAloneOnASecondRun) {
+TEST_P(JobRefusalByMode, AcceptedJobsLeaveRandomPagesAloneOnASecondRun) {
+  const EndTagMode mode = GetParam();
   std::mt19937 random(20240611);
   auto text = [&](std::size_t minSize, std::size_t maxSize) {
     std::string t(std::uniform_int_distribution<std::size_t>(minSize, maxSize)(random), 'a');
@@ -166,7 +188,7 @@ TEST(JobRefusal, AcceptedJobsLeaveRandomPagesAloneOnASecondRun) {
   int pagesRewritten = 0;
   for (int job = 0; job < 3000; ++job) {
     const std::string start = text(1, 6), end = text(1, 6), between = text(0, 6);
-    if (JobRefusal(start, end, between)) continue;
+    if (JobRefusal(start, end, between, mode)) continue;
     for (int n = 0; n < 40; ++n) {
       std::string page;
       for (int piece = std::uniform_int_distribution<int>(0, 6)(random); piece > 0; --piece) {
@@ -187,16 +209,22 @@ TEST(JobRefusal, AcceptedJobsLeaveRandomPagesAloneOnASecondRun) {
             page += text(1, 3);
         }
       }
-      const auto once = RunJob(start, end, between, page);
+      const auto once = RunJob(start, end, between, page, mode);
       if (!once) continue;
       if (*once != page) ++pagesRewritten;
-      EXPECT_EQ(RunJob(start, end, between, *once), once)
+      EXPECT_EQ(RunJob(start, end, between, *once, mode), once)
           << "job \"" << start << "\", \"" << end << "\", \"" << between << "\" on page \"" << page
           << "\"";
     }
   }
   EXPECT_GT(pagesRewritten, 1000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, JobRefusalByMode,
+                         testing::Values(EndTagMode::Strict, EndTagMode::Shared),
+                         [](const testing::TestParamInfo<EndTagMode>& info) {
+                           return info.param == EndTagMode::Shared ? "SharedEndTag" : "Strict";
+                         });
 
 }  // namespace
 }  // namespace wexpan

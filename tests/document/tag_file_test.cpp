@@ -29,10 +29,16 @@ TagDocument Document(std::string start, std::string end, std::string between, Na
   return doc;
 }
 
-// The four parts of a document that a tag file holds, for comparing.
+TagDocument SharingEndTags(TagDocument doc) {
+  doc.SharedEndTag = true;
+  return doc;
+}
+
+// The parts of a document that a tag file holds, for comparing.
 std::vector<std::string> Stored(const TagDocument& doc) {
   std::vector<std::string> parts = {doc.TagStart, doc.TagEnd, doc.BetweenText};
   parts.insert(parts.end(), doc.Files.Names.begin(), doc.Files.Names.end());
+  if (doc.SharedEndTag) parts.push_back("[shared end tag]");
   return parts;
 }
 
@@ -60,6 +66,7 @@ TEST_P(TagFileBytesTest, SaveWritesExactBytesAndLeavesDocument) {
 TEST_P(TagFileBytesTest, LoadReadsWhatWasSaved) {
   const SavedCase& c = GetParam();
   TagDocument doc = Document("old start", "old end", "old between", {"old.html"});
+  doc.SharedEndTag = !c.doc.SharedEndTag;  // a four-field file turns the mode off
   LoadTagFile(doc, dir_.Write("site.tag", c.bytes));
   EXPECT_EQ(Stored(doc), Stored(c.doc)) << c.name;
 }
@@ -90,7 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
         SavedCase{"LoneLineEndsAndHighBytes", Document("s\n", "\re", "caf\xe9\n\r\x01", {"\xff"}),
                   "\"s\n\"\r\n\"\re\"\r\n\"caf\xe9\n\r\x01\"\r\n\"\xff\"\r\n"},
         SavedCase{"BlankLookingFields", Document("\r\n", "\r\n\r\n", " ", {"", ""}),
-                  "\"\r\n\"\r\n\"\r\n\r\n\"\r\n\" \"\r\n\"\r\n\"\r\n"}),
+                  "\"\r\n\"\r\n\"\r\n\r\n\"\r\n\" \"\r\n\"\r\n\"\r\n"},
+        SavedCase{
+            "SharedEndTagIsAFifthField",
+            SharingEndTags(Document("<!-- #BeginLibraryItem \"/Library/foot.lbi\" -->",
+                                    "<!-- #EndLibraryItem -->", "(c)", {"a.html"})),
+            "\"<!-- #BeginLibraryItem |||CODEQUOTE|||/Library/foot.lbi|||CODEQUOTE||| -->\"\r\n"
+            "\"<!-- #EndLibraryItem -->\"\r\n\"(c)\"\r\n\"a.html\"\r\n\"shared-end-tag\"\r\n"},
+        SavedCase{"SharedEndTagInAnEmptyDocument", SharingEndTags(Document("", "", "", {})),
+                  "\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"shared-end-tag\"\r\n"}),
     [](const testing::TestParamInfo<SavedCase>& info) { return std::string(info.param.name); });
 
 TEST(TagFile, EmptyDocumentIsSixteenBytes) {
@@ -204,6 +219,20 @@ TEST(TagFile, HandWrittenFilesReadAsMeant) {
       {"UnclosedLastFieldRunsToEnd",
        "\"s\"\r\n\"e\"\r\n\"b\"\r\n\"a.html\" x",
        {"s", "e", "b", "a.html\" x"}},
+      // Only the one word turns shared end tags on; other text behind the
+      // four fields is passed over as it always was.
+      {"UnquotedFifthField",
+       "\"s\"\r\n\"e\"\r\n\"b\"\r\n\"a\"\r\nshared-end-tag\r\n",
+       {"s", "e", "b", "a", "[shared end tag]"}},
+      {"FifthFieldAfterBlankLines",
+       "\"s\"\r\n\"e\"\r\n\"b\"\r\n\"a\"\r\n\r\n\r\n\"shared-end-tag\"",
+       {"s", "e", "b", "a", "[shared end tag]"}},
+      {"OtherFifthFieldLeavesModeOff",
+       "\"s\"\r\n\"e\"\r\n\"b\"\r\n\"a\"\r\n\"Shared-End-Tag\"\r\n",
+       {"s", "e", "b", "a"}},
+      {"TrailingBlankLinesLeaveModeOff",
+       "\"s\"\r\n\"e\"\r\n\"b\"\r\n\"a\"\r\n\r\n  \r\n",
+       {"s", "e", "b", "a"}},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -14,7 +14,8 @@ namespace {
 const std::string S = "<!-- s -->";
 const std::string E = "<!-- e -->";
 const std::string B = "NEW";
-constexpr std::int64_t kCountBefore = 10;  // the splice adds to the count, never resets it
+const std::string H = "<!-- other kind -->";  // the start tag of another kind of block
+constexpr std::int64_t kCountBefore = 10;     // the splice adds to the count, never resets it
 
 struct SpliceCase {
   const char* name;
@@ -24,6 +25,7 @@ struct SpliceCase {
   std::string start = S;
   std::string end = E;
   std::string between = B;
+  EndTagMode mode = EndTagMode::Strict;
 };
 
 std::string Cat(std::initializer_list<std::string> parts) {
@@ -41,13 +43,14 @@ TEST_P(SpliceTableTest, RebuildsTextAndCountsBlocks) {
   std::string result = "left over from before";
   std::int64_t count = kCountBefore;
   const std::string input = "UpdateTags(\"" + c.start + "\", \"" + c.end + "\", \"" + c.between +
-                            "\", source \"" + c.source + "\")";
+                            "\", source \"" + c.source + "\"" +
+                            (c.mode == EndTagMode::Shared ? ", shared end tag)" : ")");
   if (c.expected) {
-    UpdateTags(c.start, c.end, c.between, result, c.source, count);
+    UpdateTags(c.start, c.end, c.between, result, c.source, count, c.mode);
     EXPECT_EQ(result, *c.expected) << input;
   } else {
     try {
-      UpdateTags(c.start, c.end, c.between, result, c.source, count);
+      UpdateTags(c.start, c.end, c.between, result, c.source, count, c.mode);
       ADD_FAILURE() << input << " did not fail; gave \"" << result << "\"";
     } catch (const WexpanError& e) {
       EXPECT_EQ(e.number(), ErrMissingTagEnd) << input;
@@ -91,8 +94,71 @@ INSTANTIATE_TEST_SUITE_P(
         SpliceCase{"TagsOfSpacesOnly", "a  b  c", "a  NEW  b  NEW  c", 2, "  ", "  "},
         // The empty-out run: the tags stay, side by side.
         SpliceCase{"EmptyBetweenJoinsTags", Cat({"x", S, "o", E, "y"}), Cat({"x", S, E, "y"}), 1, S,
-                   E, ""}),
+                   E, ""},
+        // Another kind of block closing with the same end tag stands first:
+        // its end tag is a stray one unless end tags are shared.
+        SpliceCase{"OtherKindsEndTagInFront", Cat({"x", H, "h", E, "y", S, "o", E, "z"}),
+                   std::nullopt, 0},
+        SpliceCase{"SharedPassesOverOtherKindsEndTag", Cat({"x", H, "h", E, "y", S, "o", E, "z"}),
+                   Cat({"x", H, "h", E, "y", S, B, E, "z"}), 1, S, E, B, EndTagMode::Shared},
+        SpliceCase{
+            "SharedTwoBlocksAmongOthers", Cat({H, "h", E, S, "o", E, H, E, "y", S, "p", E, E}),
+            Cat({H, "h", E, S, B, E, H, E, "y", S, B, E, E}), 2, S, E, B, EndTagMode::Shared},
+        SpliceCase{"SharedNoStartTagLeavesEndTags", Cat({"x", E, "y", E}), Cat({"x", E, "y", E}), 0,
+                   S, E, B, EndTagMode::Shared},
+        SpliceCase{"SharedTwoStartsBeforeOneEnd", Cat({"x", S, "o", S, "p", E, "y"}),
+                   Cat({"x", S, B, E, "y"}), 1, S, E, B, EndTagMode::Shared},
+        SpliceCase{"SharedStartAtVeryEnd", Cat({"x", E, S}), std::nullopt, 0, S, E, B,
+                   EndTagMode::Shared},
+        SpliceCase{"SharedSecondStartWithoutEnd", Cat({"x", S, "o", E, "y", S, "p", E.substr(1)}),
+                   std::nullopt, 1, S, E, B, EndTagMode::Shared},
+        // Searched from behind the start tag, an end tag is never found
+        // inside or across the start tag itself.
+        SpliceCase{"SharedStartEndsWithEnd", Cat({"x", "u", E, "o", E, "y"}),
+                   Cat({"x", "u", E, B, E, "y"}), 1, "u" + E, E, B, EndTagMode::Shared},
+        SpliceCase{"SharedEndBeginsWithStart", Cat({"x", S, "w", "y"}), std::nullopt, 0, S, S + "w",
+                   B, EndTagMode::Shared},
+        SpliceCase{"SharedEqualTags", "xtoty", "xtNEWty", 1, "t", "t", B, EndTagMode::Shared}),
     [](const testing::TestParamInfo<SpliceCase>& info) { return std::string(info.param.name); });
+
+// Two kinds of library block on one page close with the same end tag. Each
+// kind is updated by a run of its own; the footer, which comes second, only
+// when end tags are shared.
+TEST(SpliceSharedEndTag, SecondKindOfLibraryBlockUpdatedOnlyInSharedMode) {
+  const std::string head = "<!-- #BeginLibraryItem \"/Library/head.lbi\" -->";
+  const std::string foot = "<!-- #BeginLibraryItem \"/Library/foot.lbi\" -->";
+  const std::string end = "<!-- #EndLibraryItem -->";
+  const std::string page = "<html>\r\n" + head + "<h1>Old</h1>" + end + "\r\n<p>Body</p>\r\n" +
+                           foot + "\r\n<p>(c) old</p>\r\n" + end + "\r\n</html>\r\n";
+  struct {
+    const char* name;
+    const std::string& start;
+    EndTagMode mode;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"HeadStrict", head, EndTagMode::Strict,
+       "<html>\r\n" + head + "NEW" + end + "\r\n<p>Body</p>\r\n" + foot + "\r\n<p>(c) old</p>\r\n" +
+           end + "\r\n</html>\r\n"},
+      {"HeadShared", head, EndTagMode::Shared,
+       "<html>\r\n" + head + "NEW" + end + "\r\n<p>Body</p>\r\n" + foot + "\r\n<p>(c) old</p>\r\n" +
+           end + "\r\n</html>\r\n"},
+      {"FootStrict", foot, EndTagMode::Strict, std::nullopt},
+      {"FootShared", foot, EndTagMode::Shared,
+       "<html>\r\n" + head + "<h1>Old</h1>" + end + "\r\n<p>Body</p>\r\n" + foot + "NEW" + end +
+           "\r\n</html>\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::string result;
+    std::int64_t count = 0;
+    try {
+      UpdateTags(c.start, end, "NEW", result, page, count, c.mode);
+      EXPECT_EQ(std::optional<std::string>(result), c.expected) << c.name;
+    } catch (const WexpanError& failure) {
+      EXPECT_FALSE(c.expected) << c.name << ": " << failure.record().Description;
+      EXPECT_EQ(failure.number(), ErrMissingTagEnd) << c.name;
+    }
+  }
+}
 
 // A block counts whether or not its content changed, so a second run over
 // its own result gives the same text and the same count.

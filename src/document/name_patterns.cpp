@@ -1,0 +1,208 @@
+#include "document/name_patterns.h"
+
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "document/listed_names.h"
+#include "engine/temp_files.h"
+
+namespace wexpan {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file a path comes to once every link is followed; empty when there
+// is none.
+std::string RealPath(const std::string& path) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(path, ec);
+  return ec ? std::string() : real.string();
+}
+
+bool IsOrdinaryFile(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::status(path, ec));
+}
+
+bool IsPattern(std::string_view name, std::string_view tagFile, std::string_view currentFolder) {
+  return HoldsPattern(name) && !IsOrdinaryFile(ResolveListedName(name, tagFile, currentFolder));
+}
+
+struct Match {
+  std::string Name;
+  std::string Real;
+};
+
+// Walks the folders one pattern reaches and collects the files it matches.
+class PatternWalk {
+ public:
+  PatternWalk(std::string_view tagFile, std::string_view currentFolder)
+      : tagFile_(tagFile),
+        currentFolder_(currentFolder),
+        realTagFile_(tagFile.empty() ? std::string()
+                                     : RealPath(ResolveListedName(tagFile, "", currentFolder))) {}
+
+  // The matches of `pattern`, sorted by name, each file once.
+  std::vector<Match> Matches(std::string_view pattern) {
+    parts_.clear();
+    // Only folders end in a slash, and a run takes files.
+    if (pattern.ends_with('/')) return {};
+    std::string prefix;
+    if (pattern.starts_with('/')) prefix = "/";
+    for (std::size_t from = 0; from <= pattern.size();) {
+      const std::size_t end = std::min(pattern.find('/', from), pattern.size());
+      if (end > from) parts_.emplace_back(pattern.substr(from, end - from));
+      from = end + 1;
+    }
+    if (parts_.empty()) return {};
+    if (parts_.back() == "**") parts_.emplace_back("*");
+    found_.clear();
+    onPath_.clear();
+    Walk(0, prefix);
+
+    std::sort(found_.begin(), found_.end(),
+              [](const Match& a, const Match& b) { return a.Name < b.Name; });
+    std::set<std::string> seen;
+    std::vector<Match> unique;
+    for (Match& match : found_) {
+      if (seen.insert(match.Real).second) unique.push_back(std::move(match));
+    }
+    return unique;
+  }
+
+ private:
+  std::string PathOf(const std::string& name) const {
+    return ResolveListedName(name.empty() ? "." : name, tagFile_, currentFolder_);
+  }
+
+  // Matches parts_[index...] in the folder `prefix` (empty, or ending in a
+  // slash), as the pattern writes it.
+  void Walk(std::size_t index, const std::string& prefix) {
+    const std::string& part = parts_[index];
+    const bool last = index + 1 == parts_.size();
+    if (part == "**") {
+      Walk(index + 1, prefix);
+      const std::string real = RealPath(PathOf(prefix));
+      if (real.empty() || !onPath_.insert(real).second) return;
+      for (const std::string& name : FolderNames(prefix)) {
+        if (name.front() == '.' || !IsFolder(prefix + name)) continue;
+        // A link back up to this folder or one above it, or to one already
+        // on the way down, would lead round in a circle.
+        const std::string sub = RealPath(PathOf(prefix + name));
+        if (sub.empty() || onPath_.contains(sub) || real == sub || real.starts_with(sub + "/")) {
+          continue;
+        }
+        Walk(index, prefix + name + "/");
+      }
+      onPath_.erase(real);
+      return;
+    }
+    if (!HoldsPattern(part)) {
+      Take(index, prefix + part, last);
+      return;
+    }
+    for (const std::string& name : FolderNames(prefix)) {
+      if (::fnmatch(part.c_str(), name.c_str(), FNM_PERIOD) == 0) Take(index, prefix + name, last);
+    }
+  }
+
+  void Take(std::size_t index, const std::string& name, bool last) {
+    if (!last) {
+      Walk(index + 1, name + "/");
+      return;
+    }
+    const std::string path = PathOf(name);
+    if (!IsOrdinaryFile(path) || IsTempName(fs::path(name).filename().string())) return;
+    std::string real = RealPath(path);
+    if (real.empty() || real == realTagFile_) return;
+    found_.push_back({name, std::move(real)});
+  }
+
+  bool IsFolder(const std::string& name) const {
+    std::error_code ec;
+    return fs::is_directory(fs::status(PathOf(name), ec));
+  }
+
+  // The names in a folder; none when it cannot be read.
+  std::vector<std::string> FolderNames(const std::string& prefix) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(PathOf(prefix), ec), end; !ec && it != end; it.increment(ec)) {
+      names.push_back(it->path().filename().string());
+    }
+    return names;
+  }
+
+  std::string_view tagFile_;
+  std::string_view currentFolder_;
+  std::string realTagFile_;
+  std::vector<std::string> parts_;
+  std::vector<Match> found_;
+  std::set<std::string> onPath_;
+};
+
+}  // namespace
+
+bool HoldsPattern(std::string_view name) {
+  return name.find_first_of("*?[") != std::string_view::npos;
+}
+
+std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,
+                                std::string_view currentFolder) {
+  std::vector<RunFile> files;
+  files.reserve(names.size());
+  std::vector<bool> pattern(names.size());
+  bool anyPattern = false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    pattern[i] = IsPattern(names[i], tagFile, currentFolder);
+    anyPattern = anyPattern || pattern[i];
+  }
+  // A list without patterns costs nothing more than it did before.
+  if (!anyPattern) {
+    for (const std::string& name : names) {
+      files.push_back({name, ResolveListedName(name, tagFile, currentFolder)});
+    }
+    return files;
+  }
+
+  // A pattern brings in what the list does not name otherwise, so a page
+  // named and matched, or matched twice, is still done once.
+  std::set<std::string> taken;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (pattern[i]) continue;
+    const std::string real = RealPath(ResolveListedName(names[i], tagFile, currentFolder));
+    if (!real.empty()) taken.insert(real);
+  }
+  PatternWalk walk(tagFile, currentFolder);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!pattern[i]) {
+      files.push_back({names[i], ResolveListedName(names[i], tagFile, currentFolder)});
+      continue;
+    }
+    std::vector<Match> matches = walk.Matches(names[i]);
+    if (matches.empty()) {
+      files.push_back({names[i], ResolveListedName(names[i], tagFile, currentFolder)});
+      continue;
+    }
+    for (Match& match : matches) {
+      if (!taken.insert(match.Real).second) continue;
+      std::string path = ResolveListedName(match.Name, tagFile, currentFolder);
+      files.push_back({std::move(match.Name), std::move(path)});
+    }
+  }
+  return files;
+}
+
+std::optional<std::size_t> PatternMatchCount(std::string_view name, std::string_view tagFile,
+                                             std::string_view currentFolder) {
+  if (!IsPattern(name, tagFile, currentFolder)) return std::nullopt;
+  return PatternWalk(tagFile, currentFolder).Matches(name).size();
+}
+
+}  // namespace wexpan

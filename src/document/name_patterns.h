@@ -1,0 +1,49 @@
+// Patterns in a file list: an entry that holds `*`, `?` or `[` and is not
+// itself an existing file stands for the files it matches when a run starts.
+//
+//   `*`, `?`    any text, any one character, within one folder level; a
+//               name beginning with a dot is matched only by a dot
+//   `[a-c]`     one character of a class; `[!a-c]` one character outside it
+//   `**/`       zero or more folder levels (hidden folders are passed over);
+//               `**` at the end means every file below
+//
+//   FilesToRun({"index.html", "site/**/*.html"}, "/srv/w/site.tag", "/home/u")
+//   // {"index.html", "/srv/w/index.html"}, {"site/a.html", "/srv/w/site/a.html"},
+//   // {"site/x/y/b.html", "/srv/w/site/x/y/b.html"}
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/run.h"
+
+namespace wexpan {
+
+// A file a run goes over: the name as listed (or a match as its pattern
+// writes it) and what the run opens (ResolveListedName of the name).
+using RunFile = ListedFile;
+
+// True when `name` holds `*`, `?` or `[`.
+bool HoldsPattern(std::string_view name);
+
+// The files a run takes from `names` (as NamesToRun gives them), in order.
+// A name is taken as it stands, repeats included. A pattern is replaced by
+// its matches, sorted by name, each ordinary file (links followed) taken
+// once and left out when another entry of the list already names or
+// matches it; relative patterns start from the folder of `tagFile` (of
+// `currentFolder` when it is empty), and matches are written relative as
+// the pattern is. The tag file itself and the program's temporary files are
+// never matched. A pattern that matches nothing stays as one entry under
+// its own name, so the run finds no such file.
+std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,
+                                std::string_view currentFolder);
+
+// How many files `name` matches on its own, or nothing when it is not a
+// pattern (for the window's tooltip).
+std::optional<std::size_t> PatternMatchCount(std::string_view name, std::string_view tagFile,
+                                             std::string_view currentFolder);
+
+}  // namespace wexpan
