@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/display_check.h"
 #include "document/tag_document.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
@@ -31,23 +32,27 @@ constexpr const char* kUsage =
     "  /working/             show a brief Working notice after the action\n"
     "\n"
     "Options:\n"
-    "  --console   write notices to standard error instead of message boxes\n"
-    "              (the default without a display)\n"
-    "  -h, --help  show this text\n"
-    "  --version   show the version\n"
+    "  --console         write notices to standard error instead of message boxes\n"
+    "                    (the default without a display)\n"
+    "  --check           with /update/ or /clear/: write nothing; list on standard\n"
+    "                    output each file whose blocks would change\n"
+    "  --diff            as --check, but print a unified diff of each such file\n"
+    "                    (patch -p0 applies it)\n"
+    "  --shared-end-tag  look for each end tag behind its own start tag, so that\n"
+    "                    end tags shared by other kinds of block are passed over\n"
+    "  --quiet           no account line at the end of a console run\n"
+    "  --no-wait         when another run holds the tag file, end at once (status 3)\n"
+    "                    instead of waiting for it\n"
+    "  -h, --help        show this text\n"
+    "  --version         show the version\n"
     "\n"
-    "Exit status: 0 all went well; 1 a failure was reported; 2 a named file\n"
-    "was not found, the main window could not open, or an option is unknown.\n";
+    "Exit status: 0 all went well (for --check: every file up to date); 1 a\n"
+    "failure was reported, nothing matched, or (--check) a file would change;\n"
+    "2 a named file was not found, the main window could not open, or the\n"
+    "options are wrong; 3 another run holds the tag file (--no-wait); 128+N the\n"
+    "run was stopped by signal N.\n";
 
 constexpr int kExitBadOption = 2;
-
-bool HasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -74,22 +79,47 @@ int main(int argc, char** argv) {
     std::cout << "Wexpan " << wexpan::kVersion << '\n';
     return 0;
   }
-  const bool console = program.Console;
+  wexpan::BatchOptions options;
+  options.NoWait = program.NoWait;
+  options.Quiet = program.Quiet;
+  options.SharedEndTag = program.SharedEndTag;
+  options.Check = program.Check;
+  options.Diff = program.Diff;
+  options.Output = &std::cout;
   // The start-up reads one text; a lone tag file's name reaches it as a
   // /tag/ pair, padded so that the name's own ends cannot form a marker with
   // the pair's. Marker words inside it then count for nothing.
   const std::string commandLine =
       program.WholeTagFile ? "/tag/ " + program.CommandLine + " /tag/" : program.CommandLine;
+  if (program.Check || program.Diff) {
+    wexpan::CommandLine args;
+    try {
+      wexpan::LoadArgs(commandLine, args);
+    } catch (const wexpan::WexpanError&) {
+    }
+    if (args.TagFilename.empty() || !args.ImportFilename.empty() ||
+        (args.TagState != "update" && args.TagState != "clear")) {
+      std::cerr << "Wexpan: --check and --diff need a tag file and /update/ or /clear/, and "
+                   "no import; nothing was done. See wexpan --help.\n";
+      return kExitBadOption;
+    }
+  }
+  // A check never opens a window; a display that does not answer is as
+  // good as none.
+  const bool console =
+      program.Console || program.Check || program.Diff || !wexpan::DisplayAnswers();
+  if (!console) return wexpan::RunGui(argc, argv, commandLine, options);
 
-  if (!console && HasDisplay()) return wexpan::RunGui(argc, argv, commandLine);
-
+  options.Status = &std::cerr;
   wexpan::TagDocument doc;
   wexpan::TerminalNotices notices(std::cerr);
   wexpan::DocumentOnlyWindow window(doc);
-  const wexpan::StartupOutcome outcome = wexpan::RunStartup(commandLine, doc, notices, window);
+  const wexpan::StartupOutcome outcome =
+      wexpan::RunStartup(commandLine, doc, notices, window, options);
   if (!outcome.RunWindow) return outcome.ExitStatus;
-  std::cerr << (console ? "Wexpan: the main window does not open with --console"
-                        : "Wexpan: the main window needs a display (DISPLAY or WAYLAND_DISPLAY)")
+  std::cerr << (program.Console ? "Wexpan: the main window does not open with --console"
+                                : "Wexpan: the main window needs a display (DISPLAY or "
+                                  "WAYLAND_DISPLAY) that answers; none does")
             << "; to work without one, name a tag file and an action: "
                "/tag/FILE/tag/ with /update/, /clear/ or /import/FILE/import/.\n";
   return wexpan::kExitNotFound;

@@ -127,6 +127,16 @@ ProgramArguments ReadProgramArguments(const std::vector<std::string>& words,
       kept.push_back(&word);
     } else if (word == "--console") {
       program.Console = true;
+    } else if (word == "--check") {
+      program.Check = true;
+    } else if (word == "--diff") {
+      program.Diff = true;
+    } else if (word == "--quiet") {
+      program.Quiet = true;
+    } else if (word == "--no-wait") {
+      program.NoWait = true;
+    } else if (word == "--shared-end-tag") {
+      program.SharedEndTag = true;
     } else if (word == "--help" || word == "-h") {
       program.Ask = ProgramArguments::Request::Help;
       return program;

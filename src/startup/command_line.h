@@ -41,13 +41,19 @@ struct ProgramArguments {
   enum class Request { Start, Help, Version, BadOption };
   Request Ask = Request::Start;
   bool Console = false;       // --console given
+  bool Check = false;         // --check: write nothing, list what would change
+  bool Diff = false;          // --diff: write nothing, print the diff
+  bool Quiet = false;         // --quiet: no account line
+  bool NoWait = false;        // --no-wait: do not wait for another run
+  bool SharedEndTag = false;  // --shared-end-tag
   std::string BadOption;      // the word, when Ask is BadOption
   std::string CommandLine;    // the other words, joined by single spaces
   bool WholeTagFile = false;  // CommandLine is one tag file's whole name
 };
 
 // Sorts `words` into options and the command line. Outside the names, a
-// whole word "--console", "--help" or "-h", or "--version" is an option and
+// whole word "--console", "--check", "--diff", "--quiet", "--no-wait",
+// "--shared-end-tag", "--help" or "-h", or "--version" is an option and
 // any other word beginning with "--" is a bad one; the first help, version
 // or bad option decides Ask. Inside a name every word is part of it.
 // WholeTagFile is set when exactly one word remains, it holds neither

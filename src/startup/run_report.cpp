@@ -22,14 +22,18 @@ std::string InFile(const std::string& text, const std::string& name) {
 
 class NoticeReporter : public RunObserver {
  public:
-  NoticeReporter(Notices& notices, const ReportOptions& options)
-      : notices_(notices), options_(options) {}
-  void FileDone(const FileOutcome& outcome) override { ReportFileOutcome(outcome, notices_); }
+  NoticeReporter(Notices& notices, const ReportOptions& options, const RunJob& job)
+      : notices_(notices), options_(options), job_(job) {}
+  void FileDone(const FileOutcome& outcome) override {
+    ReportFileOutcome(outcome, notices_);
+    if (options_.onOutcome) options_.onOutcome(outcome, job_);
+  }
   bool CancelRequested() override { return options_.Cancelled(); }
 
  private:
   Notices& notices_;
   const ReportOptions& options_;
+  const RunJob& job_;
 };
 
 std::string CurrentFolder() {
@@ -54,6 +58,7 @@ std::optional<RunSummary> RunDocument(const TagDocument& doc, const std::string&
   const std::vector<ListedFile> files = FilesOf(doc, tagFile);
   RunJob job{files, doc.TagStart, doc.TagEnd, between};
   job.Mode = mode;
+  job.CheckOnly = options.CheckOnly;
   job.ProtectedFile = tagFile;
   return RunAndReport(job, notices, options);
 }
@@ -97,7 +102,7 @@ std::string AccountText(const RunSummary& summary) {
 bool NothingMatched(const RunSummary& summary) { return summary.Read > 0 && summary.Matched == 0; }
 
 RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions& options) {
-  NoticeReporter reporter(notices, options);
+  NoticeReporter reporter(notices, options, job);
   const RunSummary summary = RunFiles(job, reporter);
   if (summary.SyncFailure) notices.ShowError(ErrorText(*summary.SyncFailure));
   if (NothingMatched(summary)) {

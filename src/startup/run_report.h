@@ -3,6 +3,7 @@
 // nowhere, and the summary or the account line.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,9 +40,12 @@ struct ReportOptions {
   // Look for each end tag behind its start tag even when the document does
   // not ask for it.
   bool SharedEndTag = false;
+  bool CheckOnly = false;  // read and splice every file, write none
+  // Told of every outcome after its notice (a check's listing, a report).
+  std::function<void(const FileOutcome&, const RunJob&)> onOutcome;
   bool Cancelled() const { return cancel && cancel(); }
   // Asked before each file; true stops the run there.
-  bool (*cancel)() = nullptr;
+  std::function<bool()> cancel;
 };
 
 // Runs `job`, reporting each outcome as it comes, a failed final flush and

@@ -7,6 +7,7 @@
 #include "document/tag_formats.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
+#include "engine/splice_diff.h"
 #include "startup/command_line.h"
 #include "startup/interruption.h"
 #include "startup/notices.h"
@@ -139,9 +140,11 @@ class Startup {
       }
       return End();
     }
+    if (options_.Check || options_.Diff) return CheckAction(args, tagFile);
     std::optional<RunSummary> summary;
     ReportOptions report(false);
     report.cancel = &Interrupted;
+    report.SharedEndTag = options_.SharedEndTag;
     Step([&] {
       summary = args.TagState == "update" ? UpdateAllFiles(doc_, tagFile, notices_, report)
                                           : EmptyAllFiles(doc_, tagFile, notices_, report);
@@ -157,6 +160,44 @@ class Startup {
     }
     if (args.ShowWorking) notices_.ShowWorking("Wexpan will " + args.TagState + " " + tagFile);
     return End();
+  }
+
+  // --check and --diff: the run reads and splices, writes nothing, and
+  // says on the output which files would change. Status 0 only when every
+  // file is up to date.
+  StartupOutcome CheckAction(const CommandLine& args, const std::string& tagFile) {
+    bool outputClosed = false;
+    ReportOptions report(false);
+    report.CheckOnly = true;
+    report.SharedEndTag = options_.SharedEndTag;
+    report.cancel = [&] { return outputClosed || Interrupted(); };
+    report.onOutcome = [&](const FileOutcome& outcome, const RunJob& job) {
+      if (outcome.Status != FileStatus::WouldChange || !options_.Output) return;
+      std::ostream& out = *options_.Output;
+      if (options_.Diff) {
+        try {
+          std::string old;
+          ReadTextFile(outcome.Path, old);
+          out << SpliceDiff(outcome.Name, old, job.TagStart, job.TagEnd, job.Between, job.Mode);
+        } catch (const std::exception&) {
+          notices_.ShowError(ErrorText(CurrentFailure("Diff")) + " in file: " + outcome.Name);
+        }
+      } else {
+        out << outcome.Name << '\n';
+      }
+      outputClosed = !out.flush();
+    };
+    std::optional<RunSummary> summary;
+    Step([&] {
+      summary = args.TagState == "update" ? UpdateAllFiles(doc_, tagFile, notices_, report)
+                                          : EmptyAllFiles(doc_, tagFile, notices_, report);
+    });
+    if (outputClosed) return StartupOutcome{false, kExitOutputClosed};
+    if (const int signal = InterruptSignal())
+      return StartupOutcome{false, kExitSignalBase + signal};
+    const bool clean =
+        summary && summary->WouldChange == 0 && summary->Failed == 0 && !NothingMatched(*summary);
+    return StartupOutcome{false, clean && !notices_.reported() ? kExitOk : kExitFailureReported};
   }
 
   // Nothing when the lock is held; otherwise how the program ends.

@@ -42,8 +42,14 @@ class DocumentOnlyWindow : public StartupWindow {
 
 // How a batch update or clear runs, from the program's options.
 struct BatchOptions {
-  bool NoWait = false;  // another run holds the tag file: end at once with kExitBusy
-  bool Quiet = false;   // no account line
+  bool NoWait = false;        // another run holds the tag file: end at once with kExitBusy
+  bool Quiet = false;         // no account line
+  bool SharedEndTag = false;  // look for each end tag behind its start tag
+  // --check: write nothing, list on `Output` each file whose blocks would
+  // change; --diff: print instead the unified diff of each such file.
+  bool Check = false;
+  bool Diff = false;
+  std::ostream* Output = nullptr;
   // The terminal's standard error, for the lines that are no notice (the
   // account of a run, waiting for another run); none in a window.
   std::ostream* Status = nullptr;
@@ -59,6 +65,7 @@ inline constexpr int kExitFailureReported = 1;  // a notice reported a failure
 inline constexpr int kExitNotFound = 2;         // a named file was not found
 inline constexpr int kExitBusy = 3;             // another run holds the tag file
 inline constexpr int kExitSignalBase = 128;     // plus the signal that stopped the run
+inline constexpr int kExitOutputClosed = 141;   // a check's reader went away (as SIGPIPE)
 
 // Runs the start-up on `commandLine` (the arguments after the program's
 // name, joined by single spaces). With a tag file and an action named it

@@ -11,7 +11,7 @@
 
 namespace wexpan {
 
-int RunGui(int argc, char** argv, const std::string& commandLine) {
+int RunGui(int argc, char** argv, const std::string& commandLine, const BatchOptions& options) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Wexpan"));
   QApplication::setApplicationVersion(QLatin1String(kVersion));
@@ -22,7 +22,7 @@ int RunGui(int argc, char** argv, const std::string& commandLine) {
   QtNotices notices;
   tgform window(doc, notices);
   notices.SetWindow(&window);
-  const StartupOutcome outcome = RunStartup(commandLine, doc, notices, window);
+  const StartupOutcome outcome = RunStartup(commandLine, doc, notices, window, options);
   // A batch action has ended the program: the window was never shown.
   if (!outcome.RunWindow) return outcome.ExitStatus;
   window.show();

@@ -96,7 +96,8 @@ TEST_F(ProgramTest, UpdateWritesEveryListedPage) {
     if (console) args.insert(args.begin(), "--console");
     const Ended ended = Run(args);
     EXPECT_EQ(ended.status, 0) << ended.err;
-    EXPECT_EQ(ended.err, "");
+    EXPECT_EQ(ended.err,
+              "Wexpan: 2 listed, 2 written, 0 up to date, 0 failed; 2 blocks replaced\n");
     EXPECT_EQ(ended.out, "");
     EXPECT_EQ(Bytes("index.html"), Page("Home", nav_)) << (console ? "--console" : "no display");
     EXPECT_EQ(Bytes("about.html"), Page("About", nav_)) << (console ? "--console" : "no display");
@@ -138,7 +139,9 @@ TEST_F(ProgramTest, MissingEndTagIsReportedAndPageLeftUntouched) {
   const std::int64_t mtime = Facts(broken).mtimeNs;
   const Ended ended = Run({"--console", TagWords(), "/update/"});
   EXPECT_EQ(ended.status, 1);
-  EXPECT_EQ(ended.err, "Wexpan error: Missing TagEnd: " + kEnd + " in file: " + broken + "\n");
+  EXPECT_EQ(ended.err,
+            "Wexpan error: Missing TagEnd: " + kEnd + " in file: " + broken +
+                "\nWexpan: 2 listed, 1 written, 0 up to date, 1 failed; 1 block replaced\n");
   EXPECT_EQ(Bytes("index.html"), "<p>" + kStart + "no end</p>\r\n");
   EXPECT_EQ(Facts(broken).mtimeNs, mtime);
   EXPECT_EQ(Bytes("about.html"), Page("About", nav_));
@@ -238,7 +241,8 @@ TEST(ProgramCommandLine, ActionWordsCountOnlyOutsideNames) {
       site.Write(std::string(folder) + "/site.tag", tag);
     }
     site.Write("--odd.tag", tag);
-    std::vector<std::string> args;
+    // The account line of a run is not what this shows.
+    std::vector<std::string> args = {"--quiet"};
     for (std::string arg : c.args) {
       if (const auto at = arg.find("DIR"); at != std::string::npos) {
         arg.replace(at, 3, site.path());
