@@ -96,8 +96,11 @@ TEST_F(ProgramTest, UpdateWritesEveryListedPage) {
     if (console) args.insert(args.begin(), "--console");
     const Ended ended = Run(args);
     EXPECT_EQ(ended.status, 0) << ended.err;
-    EXPECT_EQ(ended.err,
-              "Wexpan: 2 listed, 2 written, 0 up to date, 0 failed; 2 blocks replaced\n");
+    // The second run finds the pages up to date: it writes nothing, and says
+    // nothing either.
+    EXPECT_EQ(
+        ended.err,
+        console ? "Wexpan: 2 listed, 2 written, 0 up to date, 0 failed; 2 blocks replaced\n" : "");
     EXPECT_EQ(ended.out, "");
     EXPECT_EQ(Bytes("index.html"), Page("Home", nav_)) << (console ? "--console" : "no display");
     EXPECT_EQ(Bytes("about.html"), Page("About", nav_)) << (console ? "--console" : "no display");
