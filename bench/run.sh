@@ -8,8 +8,12 @@
 #   many  10,000 pages of 20 KB with two blocks each
 #   big   one page of 200 MB with 200,000 blocks
 # Each tool works on its own copy of a corpus, RUNS rounds (default 5) in
-# which the tools take turns; the median counts. Both tools rewrite every
-# file on every run, so the runs are alike.
+# which the tools take turns; the median counts. The new text alternates
+# between two versions from round to round, so that every run changes every
+# block (wexpan does not write a file whose text would not change).
+# The "again" table then runs wexpan a second time with the text the pages
+# already hold (it only reads), and wexpan --check, against perl rewriting
+# every page as it always does. CORPORA (default "many big") picks corpora.
 # Only wexpan flushes its files to the disk before it ends: "unflushed" is
 # wexpan with its flushes turned into no-ops, and "perl + sync" is perl
 # followed by sync, each compared with the other tool on equal terms.
@@ -22,10 +26,12 @@ out=$here/out
 runs=${RUNS:-5}
 start='<!-- menu -->'
 end='<!-- /menu -->'
-new='<ul><li>NEW</li></ul>'
+corpora=${CORPORA:-many big}
+# Two versions of the new text, taken in turns.
+new_text() { echo "<ul><li>NEW $1</li></ul>"; }
 # The same edit as a perl one-liner: the shortest stretch from each start tag
 # to the next end tag becomes start tag, new text, end tag.
-perl_edit='s{(\Q<!-- menu -->\E).*?(\Q<!-- /menu -->\E)}{$1<ul><li>NEW</li></ul>$2}gs'
+perl_edit() { echo "s{(\\Q<!-- menu -->\\E).*?(\\Q<!-- /menu -->\\E)}{\$1$(new_text "$1")\$2}gs"; }
 
 [ -x "$wexpan" ] || { echo "no program at $wexpan: run 'make' first" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (apt-get install time)" >&2; exit 1; }
@@ -64,14 +70,15 @@ make_big() {
     close $f;' "$1"
 }
 
-# tag_file DIR LIST: a tag file naming every .html page of DIR.
+# tag_file DIR VERSION: a tag file naming every .html page of DIR, whose new
+# text is that version's.
 tag_file() {
-  local dir=$1
+  local dir=$1 version=$2
   {
-    printf '"%s"\r\n"%s"\r\n"%s"\r\n"' "$start" "$end" "$new"
+    printf '"%s"\r\n"%s"\r\n"%s"\r\n"' "$start" "$end" "$(new_text "$version")"
     find "$dir" -name '*.html' | sort | sed '$!s/$/\r/' | tr -d '\n' | sed 's/\r/\r\n/g'
     printf '"\r\n'
-  } > "$dir.tag"
+  } > "$dir-$version.tag"
 }
 
 prepare() {  # prepare NAME MAKER
@@ -81,7 +88,7 @@ prepare() {  # prepare NAME MAKER
     if [ ! -d "$dir" ]; then
       mkdir -p "$dir.tmp" && $maker "$dir.tmp" && mv "$dir.tmp" "$dir"
     fi
-    if [ "$tool" = wexpan ]; then tag_file "$dir"; fi
+    if [ "$tool" = wexpan ]; then tag_file "$dir" A && tag_file "$dir" B; fi
   done
 }
 
@@ -101,32 +108,39 @@ timed() {
 # median FILE: the median of the numbers in FILE, one a line.
 median() { sort -n "$1" | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
+wexpan_cmd() { echo "$wexpan" --console --quiet "/tag/$out/$1-wexpan-$2.tag/tag/" /update/; }
+perl_cmd() {  # perl_cmd NAME VERSION SYNC
+  bash -c 'cd "$1" && find . -name "*.html" -print0 | xargs -0 perl -0777 -i -pe "$2" && { [ -z "$3" ] || sync; }' \
+    _ "$out/$1-perl" "$(perl_edit "$2")" "$3"
+}
+
+same_result() {  # same_result NAME: both copies hold the same pages
+  cmp -s <(cd "$out/$1-wexpan" && find . -name '*.html' | sort | xargs cat) \
+    <(cd "$out/$1-perl" && find . -name '*.html' | sort | xargs cat)
+}
+
 measure() {  # measure NAME
-  local name=$1
-  local wdir=$out/$name-wexpan pdir=$out/$name-perl
-  local wexpan_cmd=("$wexpan" --console "/tag/$wdir.tag/tag/" /update/)
-  local perl_cmd=(bash -c 'cd "$1" && find . -name "*.html" -print0 | xargs -0 perl -0777 -i -pe "$2" && { [ -z "$3" ] || sync; }' _ "$pdir" "$perl_edit")
-  # A first run of each brings the files to their updated form and into the cache.
-  "${wexpan_cmd[@]}" 2>/dev/null
-  "${perl_cmd[@]}" ""
+  local name=$1 times=$out/times-$name version=A
+  local wdir=$out/$name-wexpan
+  # A first run of each brings the files into the cache.
+  $(wexpan_cmd "$name" B) 2>/dev/null || true
+  perl_cmd "$name" B ""
   # The tools take turns in every round, so a disk that speeds up or slows
   # down over the minutes favours none of them; the median round counts.
-  local times=$out/times-$name
   rm -rf "$times" && mkdir -p "$times"
   for _ in $(seq "$runs"); do
-    timed "${wexpan_cmd[@]}" >> "$times/wexpan"
-    timed env LD_PRELOAD="$noflush" "${wexpan_cmd[@]}" >> "$times/unflushed"
-    timed "${perl_cmd[@]}" "" >> "$times/perl"
-    timed "${perl_cmd[@]}" sync >> "$times/perlsync"
+    # Each round changes every block: the flushed and unflushed runs of
+    # wexpan take the two versions in turn, and so do perl's two.
+    timed $(wexpan_cmd "$name" A) >> "$times/wexpan"
+    timed env LD_PRELOAD="$noflush" $(wexpan_cmd "$name" B) >> "$times/unflushed"
+    timed bash -c 'perl_cmd "$@"' _ "$name" A "" >> "$times/perl"
+    timed bash -c 'perl_cmd "$@"' _ "$name" B sync >> "$times/perlsync"
   done
+  same_result "$name" || { echo "$name: wexpan and perl disagree on the result" >&2; exit 1; }
   for tool in wexpan unflushed perl perlsync; do
     cut -d' ' -f1 "$times/$tool" > "$times/$tool.s"
     cut -d' ' -f2 "$times/$tool" > "$times/$tool.kib"
   done
-  if ! cmp -s <(cd "$wdir" && find . -name '*.html' | sort | xargs cat) <(cd "$pdir" && find . -name '*.html' | sort | xargs cat); then
-    echo "$name: wexpan and perl disagree on the result" >&2
-    exit 1
-  fi
   local wt nt pt st wm pm largest
   wt=$(median "$times/wexpan.s"); nt=$(median "$times/unflushed.s")
   pt=$(median "$times/perl.s"); st=$(median "$times/perlsync.s")
@@ -137,9 +151,41 @@ measure() {  # measure NAME
     "$st" "$(awk "BEGIN{print $wt/$st}")" "$wm" "$pm" "$(awk "BEGIN{print $wm*1024/$largest}")"
 }
 
+# measure_again NAME: the pages already hold version B; wexpan runs with it
+# again (nothing to write) and checks it, perl rewrites every page with it.
+measure_again() {
+  local name=$1 times=$out/again-$name
+  $(wexpan_cmd "$name" B) 2>/dev/null || true
+  perl_cmd "$name" B ""
+  rm -rf "$times" && mkdir -p "$times"
+  for _ in $(seq "$runs"); do
+    timed $(wexpan_cmd "$name" B) >> "$times/again"
+    timed "$wexpan" --check "/tag/$out/$name-wexpan-B.tag/tag/" /update/ >> "$times/check"
+    timed bash -c 'perl_cmd "$@"' _ "$name" B "" >> "$times/perl"
+  done
+  same_result "$name" || { echo "$name: wexpan and perl disagree on the result" >&2; exit 1; }
+  local at ct pt
+  at=$(cut -d' ' -f1 "$times/again" | sort -n > "$times/a.s"; median "$times/a.s")
+  ct=$(cut -d' ' -f1 "$times/check" | sort -n > "$times/c.s"; median "$times/c.s")
+  pt=$(cut -d' ' -f1 "$times/perl" | sort -n > "$times/p.s"; median "$times/p.s")
+  printf '| %s | %.2f s | %.2f | %.2f s | %.2f | %.2f s |\n' "$name" "$at" \
+    "$(awk "BEGIN{print $at/$pt}")" "$ct" "$(awk "BEGIN{print $ct/$pt}")" "$pt"
+}
+
+export -f perl_cmd perl_edit new_text
+export out
+
+echo "First runs (every block changes):"
+echo
 echo "| corpus | wexpan | perl | ratio | wexpan unflushed | ratio | perl + sync | ratio | wexpan peak | perl peak | wexpan peak / largest file |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|"
-prepare many make_many
-prepare big make_big
-measure many
-measure big
+for name in $corpora; do
+  prepare "$name" "make_$name"
+  measure "$name"
+done
+echo
+echo "Second runs over pages already up to date:"
+echo
+echo "| corpus | wexpan again | ratio to perl | wexpan --check | ratio to perl | perl rewrite |"
+echo "|---|---|---|---|---|---|"
+for name in $corpora; do measure_again "$name"; done
