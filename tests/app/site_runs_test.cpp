@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -319,6 +320,47 @@ TEST(OverlappingRuns, RunsOfDifferentTagFilesKeepEachOthersChanges) {
   EXPECT_EQ(header.Wait(), 0) << header.Err();
   EXPECT_EQ(footer.Wait(), 0) << footer.Err();
   EXPECT_EQ(site.Faults({Site::NewHeader()}, {Site::NewFooter()}), "");
+}
+
+// --- A full disk -------------------------------------------------------------
+
+// On a disk with no room left, each page whose new text does not fit is
+// named in its own notice and left whole, also one written in place.
+TEST(FullDisk, EachPageThatDoesNotFitIsNamedAndLeftWhole) {
+  TempDir disk;
+  if (::mount("tmpfs", disk.path().c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  }
+  const std::string old = Site::Page(0, "", "");
+  const std::vector<std::string> pages = {disk.Write("a.html", old), disk.Write("b.html", old)};
+  ::link(pages[1].c_str(), disk.File("b-link.html").c_str());
+  TempDir elsewhere;
+  const std::string tag =
+      elsewhere.Write("site.tag", std::string("\"") + Site::kHeaderStart + "\"\r\n\"" +
+                                      Site::kHeaderEnd + "\"\r\n\"" + std::string(300000, 'n') +
+                                      "\"\r\n\"" + pages[0] + "\r\n" + pages[1] + "\"\r\n");
+  {
+    const int fd = ::open(disk.File("filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::string chunk(4096, 'f');
+    for (std::size_t size = chunk.size(); size > 0; size /= 2) {
+      while (::write(fd, chunk.data(), size) == static_cast<ssize_t>(size)) {
+      }
+    }
+    ::close(fd);
+  }
+  Started program({kProgram, "--console", "/tag/" + tag + "/tag/", "/update/"});
+  const int status = program.Wait();
+  const std::string err = program.Err();
+  const std::string listing = disk.Listing();
+  std::vector<std::string> after;
+  for (const std::string& page : pages) after.push_back(ReadBytes(page));
+  ::umount2(disk.path().c_str(), MNT_DETACH);
+  EXPECT_EQ(status, 1) << err;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_NE(err.find("Disk full 61 in file: " + pages[i]), std::string::npos) << err;
+    EXPECT_EQ(after[i], old) << pages[i];
+  }
+  EXPECT_EQ(listing, "a.html\nb-link.html\nb.html\nfiller\n");
 }
 
 // --- A display that is gone --------------------------------------------------
