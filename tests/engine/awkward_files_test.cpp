@@ -86,6 +86,7 @@ class WriterLock {
     if (!held) fd_.reset();
   }
   ~WriterLock() { ::unlink(path_.c_str()); }
+  const std::string& path() const { return path_; }
 
  private:
   std::string path_;
@@ -125,6 +126,24 @@ TEST(LeftTemporaryFiles, OnlyThoseOfGoneWritersBesideTheRunsPagesAreRemoved) {
     EXPECT_EQ(ReadBytes(page), Page("new")) << c.name;
     EXPECT_EQ(fs::exists(dir.File(c.temp)), c.kept) << c.name;
   }
+}
+
+// A killed writer's lock file goes with its first temporary file found, so
+// that interruptions do not pile lock files up in the shared folder; a
+// living writer's stays.
+TEST(LeftTemporaryFiles, LockFileOfAGoneWriterIsRemovedToo) {
+  if (LockFolder().empty()) GTEST_SKIP() << "no shared lock folder here";
+  const WriterLock live("LliveWriter2", true);
+  const WriterLock killed("LkilledWrtr2", false);
+  TempDir dir;
+  const std::string page = dir.Write("page.html", Page("old"));
+  dir.Write(".page.html.wexpan-LliveWriter2-a1B2c3", Page("half"));
+  dir.Write(".page.html.wexpan-LkilledWrtr2-a1B2c3", Page("half"));
+  Outcomes outcomes;
+  Update({page}, "new", outcomes);
+  EXPECT_TRUE(fs::exists(live.path()));
+  EXPECT_FALSE(fs::exists(killed.path()));
+  EXPECT_EQ(dir.Listing(), ".page.html.wexpan-LliveWriter2-a1B2c3\npage.html\n");
 }
 
 // --- Names that are not ordinary files ---------------------------------------
