@@ -7,6 +7,7 @@
 #include "engine/group_commit.h"
 #include "engine/replacement_file.h"
 #include "engine/tag_splice.h"
+#include "engine/temp_files.h"
 
 namespace wexpan {
 
@@ -178,6 +179,10 @@ class Run {
                  job_.Mode);
       if (!text.changed()) {
         outcome.Status = FileStatus::UpToDate;
+        // A run killed while rewriting this page may have left its
+        // temporary file; the page is not written now, so no rewrite
+        // would ever find it.
+        if (!job_.CheckOnly) RemoveStaleTempsFor(outcome.Path);
       } else if (job_.CheckOnly) {
         outcome.Status = FileStatus::WouldChange;
       } else if (std::optional<ReplacementFile> file = text.Finish()) {

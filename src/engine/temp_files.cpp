@@ -59,6 +59,12 @@ std::string LockPath(const std::string& folder, std::string_view token) {
   return folder + "/wexpan-" + std::string(token) + ".lock";
 }
 
+bool SameFile(int fd, const std::string& path) {
+  struct stat opened, named;
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 // This process's token, and the lock that stays held until the process ends.
 class ProcessToken {
  public:
@@ -72,12 +78,18 @@ class ProcessToken {
         if (errno == EEXIST) continue;
         break;
       }
-      if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+      if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) continue;  // being removed as a gone writer's
+        ::unlink(LockPath(folder_, token_).c_str());
+        break;
+      }
+      // Between the create and the lock, another run may have taken the
+      // new file for a gone writer's and removed it: the lock must be on
+      // the file the name holds.
+      if (SameFile(fd.get(), LockPath(folder_, token_))) {
         lock_ = std::move(fd);
         return;
       }
-      ::unlink(LockPath(folder_, token_).c_str());
-      break;
     }
     token_ = 'U' + RandomLetters(kTokenLength - 1);
   }
@@ -128,7 +140,12 @@ bool TokenIsGone(std::string_view token) {
   const std::string path = LockPath(Token().folder(), token);
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!fd) return errno == ENOENT;
-  return ::flock(fd.get(), LOCK_SH | LOCK_NB) == 0;
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  // A killed writer never removed its lock file; without this every kill
+  // would leave one in the shared folder for good. A missing lock file
+  // says the same as an unlocked one.
+  if (SameFile(fd.get(), path)) ::unlink(path.c_str());
+  return true;
 }
 
 // Stale temporary files per folder, by the base name they were made for.
