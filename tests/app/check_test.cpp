@@ -195,5 +195,24 @@ TEST(CheckOutputClosed, StopsQuietly) {
   EXPECT_EQ(ReadBytes(site.File(names.back())), kStale);
 }
 
+// Output that cannot be written for any other reason (a full disk) is no
+// reader gone away: the listing is incomplete, and the check says so.
+TEST(CheckOutputFailing, IsReported) {
+  TempDir site;
+  site.Write("a.html", kStale);
+  site.Write("site.tag", TagFileText(kStart, kEnd, kNav, {"a.html"}));
+  for (const char* option : {"--check", "--diff"}) {
+    Launch launch;
+    launch.args = {option, "/tag/site.tag/tag/", "/update/"};
+    launch.cwd = site.path();
+    launch.outputTo = "/dev/full";
+    const Ended ended = RunProgram(launch);
+    EXPECT_EQ(ended.status, 1) << option;
+    EXPECT_EQ(ended.err,
+              "Wexpan error: Standard output could not be written: Error:  Disk full 61\n")
+        << option;
+  }
+}
+
 }  // namespace
 }  // namespace wexpan::test

@@ -58,9 +58,10 @@ Ended RunProgram(const Launch& launch) {
   if (pid < 0) return {};
   if (pid == 0) {
     const int in = ::open("/dev/null", O_RDONLY);
+    const std::string& outName = launch.outputTo.empty() ? outFile : launch.outputTo;
     const int out = launch.closeOutputAfterOneLine
                         ? outPipe[1]
-                        : ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+                        : ::open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
         ::dup2(err, 2) < 0) {
@@ -88,7 +89,7 @@ Ended RunProgram(const Launch& launch) {
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : kSignalStatusBase + WTERMSIG(status);
-  if (!launch.closeOutputAfterOneLine) ended.out = ReadBytes(outFile);
+  if (!launch.closeOutputAfterOneLine && launch.outputTo.empty()) ended.out = ReadBytes(outFile);
   ended.err = ReadBytes(errFile);
   return ended;
 }

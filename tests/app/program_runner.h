@@ -20,6 +20,8 @@ struct Launch {
   // Read only the first line of standard output, then close it while the
   // program may still be writing, as `| head -1` does.
   bool closeOutputAfterOneLine = false;
+  // Where standard output goes instead of being collected ("/dev/full").
+  std::string outputTo;
 };
 
 struct Ended {
