@@ -17,23 +17,27 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: wexpan [--console] [COMMAND LINE]\n"
+    "Usage: wexpan [OPTION...] [COMMAND LINE]\n"
     "       wexpan [--console] FILE.tag\n"
+    "       wexpan --check|--diff /tag/FILE/tag/ /update/|/clear/\n"
     "\n"
     "Keeps one marked block of text identical across a set of HTML files.\n"
     "Without a command line the main window opens on a new tag document; with\n"
     "one tag file's name alone it opens on that file.\n"
     "\n"
-    "Command line words (in any order and letter case):\n"
+    "Command line words (in any order and letter case; inside a name they are\n"
+    "part of it):\n"
     "  /tag/FILE/tag/        the tag file to open or to work on\n"
-    "  /import/FILE/import/  replace the tag file's file list with a list file's, save\n"
-    "  /update/              put the tag file's text between the tags of every listed file\n"
+    "  /import/FILE/import/  replace the tag file's file list with a list file's,\n"
+    "                        and save the tag file\n"
+    "  /update/              put the tag file's text between the tags of every\n"
+    "                        listed file\n"
     "  /clear/               empty what stands between the tags of every listed file\n"
     "  /working/             show a brief Working notice after the action\n"
     "\n"
     "Options:\n"
     "  --console         write notices to standard error instead of message boxes\n"
-    "                    (the default without a display)\n"
+    "                    (the default without a display that answers)\n"
     "  --check           with /update/ or /clear/: write nothing; list on standard\n"
     "                    output each file whose blocks would change\n"
     "  --diff            as --check, but print a unified diff of each such file\n"
@@ -46,11 +50,14 @@ constexpr const char* kUsage =
     "  -h, --help        show this text\n"
     "  --version         show the version\n"
     "\n"
+    "Relative names in a tag file are taken from its folder; a listed name that\n"
+    "holds *, ? or [ is a pattern (site/**/*.html takes every page below site/).\n"
+    "\n"
     "Exit status: 0 all went well (for --check: every file up to date); 1 a\n"
     "failure was reported, nothing matched, or (--check) a file would change;\n"
     "2 a named file was not found, the main window could not open, or the\n"
     "options are wrong; 3 another run holds the tag file (--no-wait); 128+N the\n"
-    "run was stopped by signal N.\n";
+    "run was stopped by signal N; 141 (--check) the output was closed early.\n";
 
 constexpr int kExitBadOption = 2;
 

@@ -1,5 +1,6 @@
 #include "startup/startup.h"
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -167,6 +168,7 @@ class Startup {
   // file is up to date.
   StartupOutcome CheckAction(const CommandLine& args, const std::string& tagFile) {
     bool outputClosed = false;
+    std::optional<ErrorRecord> outputFailure;
     ReportOptions report(false);
     report.CheckOnly = true;
     report.SharedEndTag = options_.SharedEndTag;
@@ -174,6 +176,7 @@ class Startup {
     report.onOutcome = [&](const FileOutcome& outcome, const RunJob& job) {
       if (outcome.Status != FileStatus::WouldChange || !options_.Output) return;
       std::ostream& out = *options_.Output;
+      errno = 0;
       if (options_.Diff) {
         try {
           std::string old;
@@ -185,13 +188,23 @@ class Startup {
       } else {
         out << outcome.Name << '\n';
       }
-      outputClosed = !out.flush();
+      if (out.flush()) return;
+      // A reader that went away (`| head`) has all it wanted: the check
+      // ends without a word. Any other failure leaves the listing short,
+      // and a script must not take it for complete.
+      const int err = errno;
+      if (err != 0 && err != EPIPE && err != EBADF) outputFailure = FileErrorRecord(err, "Check");
+      outputClosed = true;
     };
     std::optional<RunSummary> summary;
     Step([&] {
       summary = args.TagState == "update" ? UpdateAllFiles(doc_, tagFile, notices_, report)
                                           : EmptyAllFiles(doc_, tagFile, notices_, report);
     });
+    if (outputFailure) {
+      notices_.ShowError("Standard output could not be written: " + ErrorText(*outputFailure));
+      return StartupOutcome{false, kExitFailureReported};
+    }
     if (outputClosed) return StartupOutcome{false, kExitOutputClosed};
     if (const int signal = InterruptSignal())
       return StartupOutcome{false, kExitSignalBase + signal};

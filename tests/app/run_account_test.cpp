@@ -1,0 +1,260 @@
+// What a batch run over a real folder takes and what it says: patterns in
+// the list, the account line, a start tag found nowhere, and end tags that
+// several kinds of block share.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/temp_files.h"
+#include "program_runner.h"
+#include "site_tree.h"
+#include "support/temp_dir.h"
+
+namespace wexpan::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kStart = "<!-- nav -->";
+const std::string kEnd = "<!-- /nav -->";
+const std::string kNav = "<a href=\"/\">Home</a>";
+
+std::string Page(const std::string& nav) { return "<p>" + kStart + nav + kEnd + "</p>\r\n"; }
+
+const std::string kStale = Page("old");
+const std::string kCurrent = Page(kNav);
+
+// `site/**/*.html` beside the tag file, read from another folder: every
+// page below site/ once, sorted, and never the tag file or a temporary
+// file of ours.
+TEST(ListPatterns, TakeEachMatchOnceInOrder) {
+  TempDir root;
+  const std::string top = root.File("top");
+  for (const char* page : {"top/site/m.html", "top/site/x/y/b.html", "top/site/a.html",
+                           "top/site/x/c.html", "top/site/.keep.html", "top/index.html"}) {
+    WriteBelow(root.path(), page, kStale);
+  }
+  WriteBelow(root.path(), "top/site/notes.txt", kStale);
+  std::string temp;
+  ASSERT_TRUE(CreateTempFor(top + "/site/a.html", 0644, temp));
+  WriteBelow(root.path(), temp.substr(root.path().size() + 1), kStale);
+  // The second entry matches pages the first took already; "*" matches the
+  // tag file; ".*" matches the temporary file.
+  const std::string tagText =
+      TagFileText(kStart, kEnd, kNav, {"site/**/*.html", "site/*.html", "*", "site/.*"});
+  const std::string tagFile = WriteBelow(root.path(), "top/site.tag", tagText);
+  fs::create_directory(root.File("elsewhere"));
+
+  const Ended check =
+      RunProgram({"--check", "/tag/../top/site.tag/tag/", "/update/"}, root.File("elsewhere"));
+  EXPECT_EQ(check.status, 1) << check.err;
+  EXPECT_EQ(
+      check.out,
+      "site/a.html\nsite/m.html\nsite/x/c.html\nsite/x/y/b.html\nindex.html\nsite/.keep.html\n");
+  EXPECT_EQ(check.err, "");
+
+  const Ended run =
+      RunProgram({"--console", "/tag/../top/site.tag/tag/", "/update/"}, root.File("elsewhere"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "Wexpan: 6 listed, 6 written, 0 up to date, 0 failed; 6 blocks replaced\n");
+  for (const char* page : {"site/m.html", "site/x/y/b.html", "site/a.html", "site/x/c.html",
+                           "site/.keep.html", "index.html"}) {
+    EXPECT_EQ(ReadBytes(top + "/" + page), kCurrent) << page;
+  }
+  EXPECT_EQ(ReadBytes(top + "/site/notes.txt"), kStale);
+  EXPECT_EQ(ReadBytes(temp), kStale);
+  EXPECT_EQ(ReadBytes(tagFile), tagText);
+}
+
+TEST(ListPatterns, MatchingNothingIsAMissingFile) {
+  TempDir site;
+  site.Write("a.html", kStale);
+  site.Write("site.tag", TagFileText(kStart, kEnd, kNav, {"a.html", "pages/**/*.htm"}));
+  const Ended ended = RunProgram({"/tag/site.tag/tag/", "/update/"}, site.path());
+  EXPECT_EQ(ended.status, 1);
+  EXPECT_EQ(ended.err,
+            "Wexpan: The file pages/**/*.htm can't be found: -2147221488\n"
+            "Wexpan: 2 listed, 1 written, 0 up to date, 1 failed; 1 block replaced\n");
+  EXPECT_EQ(ReadBytes(site.File("a.html")), kCurrent);
+}
+
+// The last line of a console run tells how it went; failures are told
+// whatever the options.
+struct AccountCase {
+  const char* name;
+  std::vector<std::string> words;  // besides the tag file
+  std::string tagStart;
+  std::string a, b;  // the two listed pages; "" for a missing one
+  bool linkA;        // a has a second (hard) link, so it is written in place
+  int status;
+  std::string err;
+};
+
+void PrintTo(const AccountCase& c, std::ostream* os) { *os << c.name; }
+
+class AccountTest : public testing::TestWithParam<AccountCase> {};
+
+TEST_P(AccountTest, LastLineOnStandardError) {
+  const AccountCase& c = GetParam();
+  TempDir site;
+  if (!c.a.empty()) site.Write("a.html", c.a);
+  if (!c.b.empty()) site.Write("b.html", c.b);
+  if (c.linkA) {
+    ASSERT_EQ(::link(site.File("a.html").c_str(), site.File("a-link.html").c_str()), 0);
+  }
+  site.Write("site.tag", TagFileText(c.tagStart, kEnd, kNav, {"a.html", "b.html"}));
+  std::vector<std::string> args = {"/tag/site.tag/tag/"};
+  args.insert(args.end(), c.words.begin(), c.words.end());
+  const Ended ended = RunProgram(args, site.path());
+  EXPECT_EQ(ended.status, c.status) << ended.err;
+  EXPECT_EQ(ended.err, c.err);
+  EXPECT_EQ(ended.out, "");
+}
+
+const std::string kWrongCase = "<!-- NAV -->";
+const std::string kMissingB = "Wexpan: The file b.html can't be found: -2147221488\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, AccountTest,
+    testing::Values(
+        AccountCase{"OneWrittenOneUpToDate",
+                    {"--console", "/update/"},
+                    kStart,
+                    kStale,
+                    kCurrent,
+                    false,
+                    0,
+                    "Wexpan: 2 listed, 1 written, 1 up to date, 0 failed; 2 blocks replaced\n"},
+        AccountCase{"WrittenInPlace",
+                    {"/update/"},
+                    kStart,
+                    kStale,
+                    kStale,
+                    true,
+                    0,
+                    "Wexpan: 2 listed, 2 written (1 in place), 0 up to date, 0 failed; 2 blocks "
+                    "replaced\n"},
+        AccountCase{
+            "NothingWrittenNothingSaid", {"/update/"}, kStart, kCurrent, kCurrent, false, 0, ""},
+        AccountCase{"Quiet", {"--quiet", "/update/"}, kStart, kStale, kStale, false, 0, ""},
+        AccountCase{
+            "FailureThenAccount",
+            {"/update/"},
+            kStart,
+            kStale,
+            "",
+            false,
+            1,
+            kMissingB + "Wexpan: 2 listed, 1 written, 0 up to date, 1 failed; 1 block replaced\n"},
+        AccountCase{
+            "QuietKeepsFailures", {"--quiet", "/update/"}, kStart, kStale, "", false, 1, kMissingB},
+        AccountCase{"BeforeWorkingNotice",
+                    {"/clear/", "/working/"},
+                    kStart,
+                    kStale,
+                    kCurrent,
+                    false,
+                    0,
+                    "Wexpan: 2 listed, 2 written, 0 up to date, 0 failed; 2 blocks replaced\n"
+                    "Wexpan will clear site.tag\n"},
+        // A start tag typed in the wrong letter case matches nowhere.
+        AccountCase{
+            "NothingMatched",
+            {"/update/"},
+            kWrongCase,
+            kStale,
+            kStale,
+            false,
+            1,
+            "Wexpan: The start tag " + kWrongCase + " was found in none of the 2 files read.\n"},
+        AccountCase{"NothingMatchedQuiet",
+                    {"--quiet", "/clear/", "--console"},
+                    kWrongCase,
+                    kStale,
+                    "",
+                    false,
+                    1,
+                    kMissingB + "Wexpan: The start tag " + kWrongCase +
+                        " was found in none of the 1 files read.\n"}),
+    [](const testing::TestParamInfo<AccountCase>& info) { return info.param.name; });
+
+// Two kinds of library block that close with the same end tag, as
+// hand-kept sites write them: the second kind is found only when each end
+// tag is looked for behind its own start tag.
+const std::string kHeadStart = "<!-- #BeginLibraryItem \"/Library/head.lbi\" -->";
+const std::string kFootStart = "<!-- #BeginLibraryItem \"/Library/foot.lbi\" -->";
+const std::string kLibraryEnd = "<!-- #EndLibraryItem -->";
+
+std::string LibraryPage(const std::string& head, const std::string& foot) {
+  return "<html>\r\n" + kHeadStart + head + kLibraryEnd + "\r\n<p>body</p>\r\n" + kFootStart +
+         foot + kLibraryEnd + "\r\n</html>\r\n";
+}
+
+struct SharedCase {
+  const char* name;
+  std::string tagStart;
+  std::string fifth;  // the tag file's fifth field
+  std::vector<std::string> words;
+  int status;
+  std::string err;
+  std::string page;
+};
+
+void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.name; }
+
+class SharedEndTagTest : public testing::TestWithParam<SharedCase> {};
+
+TEST_P(SharedEndTagTest, SecondKindOnlyInSharedMode) {
+  const SharedCase& c = GetParam();
+  TempDir site;
+  site.Write("page.html", LibraryPage("old head", "old foot"));
+  const std::string tagText = TagFileText(c.tagStart, kLibraryEnd, "new", {"page.html"}, c.fifth);
+  site.Write("site.tag", tagText);
+  std::vector<std::string> args = {"--quiet", "/tag/site.tag/tag/", "/update/"};
+  args.insert(args.end(), c.words.begin(), c.words.end());
+  const Ended ended = RunProgram(args, site.path());
+  EXPECT_EQ(ended.status, c.status) << ended.err;
+  EXPECT_EQ(ended.err, c.err);
+  EXPECT_EQ(ReadBytes(site.File("page.html")), c.page);
+  EXPECT_EQ(ReadBytes(site.File("site.tag")), tagText) << "a batch run never saves the tag file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SharedEndTagTest,
+    testing::Values(
+        SharedCase{"FirstKindStrict", kHeadStart, "", {}, 0, "", LibraryPage("new", "old foot")},
+        SharedCase{"SecondKindStrictFails",
+                   kFootStart,
+                   "",
+                   {},
+                   1,
+                   "Wexpan error: Missing TagEnd: " + kLibraryEnd + " in file: page.html\n",
+                   LibraryPage("old head", "old foot")},
+        SharedCase{"SecondKindWithOption",
+                   kFootStart,
+                   "",
+                   {"--shared-end-tag"},
+                   0,
+                   "",
+                   LibraryPage("old head", "new")},
+        SharedCase{"SecondKindWithFifthField",
+                   kFootStart,
+                   "shared-end-tag",
+                   {},
+                   0,
+                   "",
+                   LibraryPage("old head", "new")},
+        SharedCase{"FirstKindWithFifthField",
+                   kHeadStart,
+                   "shared-end-tag",
+                   {},
+                   0,
+                   "",
+                   LibraryPage("new", "old foot")}),
+    [](const testing::TestParamInfo<SharedCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace wexpan::test
