@@ -1,5 +1,7 @@
 #include "startup/notices.h"
 
+#include "startup/run_report.h"
+
 namespace wexpan {
 
 const char* BoxTitle(BoxKind kind) { return kind == BoxKind::Error ? "Wexpan error" : "Wexpan"; }
@@ -18,6 +20,11 @@ std::string BoxLines(const std::string& text) {
 std::optional<std::string> FirstChoice(const DialogChoice& choice) {
   if (!choice || choice->empty()) return std::nullopt;
   return choice->front();
+}
+
+void Notices::ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) {
+  for (const ReportLine& line : lines) ShowMessage(line.Kind, line.Text);
+  ShowInfo(SummaryText(summary));
 }
 
 }  // namespace wexpan

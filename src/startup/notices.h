@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/reporter.h"
+#include "engine/run.h"
 
 namespace wexpan {
 
@@ -67,6 +68,16 @@ using DialogChoice = std::optional<std::vector<std::string>>;
 // Nothing when the user cancelled or the dialog named no file.
 std::optional<std::string> FirstChoice(const DialogChoice& choice);
 
+// One line of a run's report: what one box would have said, and its kind
+// (Info or Error).
+struct ReportLine {
+  BoxKind Kind = BoxKind::Info;
+  std::string Text;
+  bool operator==(const ReportLine& other) const {
+    return Kind == other.Kind && Text == other.Text;
+  }
+};
+
 class Notices : public Reporter {
  public:
   void ShowInfo(const std::string& text) final { ShowMessage(BoxKind::Info, text); }
@@ -90,6 +101,15 @@ class Notices : public Reporter {
 
   // The About window, modal: returns when the user has closed it.
   virtual void ShowAbout() = 0;
+
+  // Whether a run's problems are kept for one report at its end rather than
+  // shown one box each: a run over a big site would otherwise stack a box
+  // per page in front of the user.
+  virtual bool GathersRunReports() const { return false; }
+  // The report of a run that had problems: its summary and counts, then
+  // every line in order. Returns once it is dismissed. Presenters that do
+  // not gather show each line as its own box, then the summary.
+  virtual void ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines);
 };
 
 }  // namespace wexpan

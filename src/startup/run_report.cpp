@@ -19,17 +19,30 @@ std::string InFile(const std::string& text, const std::string& name) {
   return text + " in file: " + name;
 }
 
+// Shows each outcome as it comes, or keeps them all when the notices
+// gather a run's report.
 class NoticeReporter : public RunObserver {
  public:
   NoticeReporter(Notices& notices, const ReportOptions& options)
-      : notices_(notices), options_(options) {}
-  void FileDone(const FileOutcome& outcome) override { ReportFileOutcome(outcome, notices_); }
+      : notices_(notices), options_(options), gather_(notices.GathersRunReports()) {}
+  void FileDone(const FileOutcome& outcome) override {
+    if (!gather_) ReportFileOutcome(outcome, notices_);
+    outcomes_.push_back(outcome);
+  }
   bool CancelRequested() override { return options_.Cancelled(); }
+  bool gathers() const { return gather_; }
+  const std::vector<FileOutcome>& outcomes() const { return outcomes_; }
 
  private:
   Notices& notices_;
   const ReportOptions& options_;
+  const bool gather_;
+  std::vector<FileOutcome> outcomes_;
 };
+
+void ShowAll(const std::vector<ReportLine>& lines, Notices& notices) {
+  for (const ReportLine& line : lines) notices.ShowMessage(line.Kind, line.Text);
+}
 
 std::string CurrentFolder() {
   std::string folder(4096, '\0');
@@ -56,19 +69,70 @@ std::optional<RunSummary> RunDocument(const TagDocument& doc, const std::string&
 
 }  // namespace
 
-void ReportFileOutcome(const FileOutcome& outcome, Notices& notices) {
-  if (!outcome.Error) return;
+std::vector<ReportLine> OutcomeLines(const FileOutcome& outcome) {
+  if (outcome.Status == FileStatus::Cancelled) {
+    return {{BoxKind::Info, "Not written, the run was stopped: " + outcome.Name}};
+  }
+  if (!outcome.Error) return {};
   const ErrorRecord& error = *outcome.Error;
   if (error.Number == ErrMissingTagEnd) {
-    notices.ShowError(InFile(error.Description, outcome.Name));
-  } else if (IsNotFoundNumber(error.Number)) {
-    notices.ShowInfo(NotFoundText(outcome.Name, error.Number));
-  } else if (outcome.Status == FileStatus::Missing) {
+    return {{BoxKind::Error, InFile(error.Description, outcome.Name)}};
+  }
+  if (IsNotFoundNumber(error.Number)) {
+    return {{BoxKind::Info, NotFoundText(outcome.Name, error.Number)}};
+  }
+  if (outcome.Status == FileStatus::Missing) {
     // The name could not even be tested: it is taken as missing.
-    notices.ShowError(InFile(ErrorText(error), outcome.Name));
-    notices.ShowInfo(NotFoundText(outcome.Name, ErrNoFile));
-  } else {
-    notices.ShowError(InFile(ErrorText(error), outcome.Name));
+    return {{BoxKind::Error, InFile(ErrorText(error), outcome.Name)},
+            {BoxKind::Info, NotFoundText(outcome.Name, ErrNoFile)}};
+  }
+  return {{BoxKind::Error, InFile(ErrorText(error), outcome.Name)}};
+}
+
+void ReportFileOutcome(const FileOutcome& outcome, Notices& notices) {
+  ShowAll(OutcomeLines(outcome), notices);
+}
+
+std::vector<ReportLine> ClosingLines(const RunJob& job, const RunSummary& summary,
+                                     const std::vector<FileOutcome>& outcomes) {
+  std::vector<ReportLine> lines;
+  if (summary.SyncFailure) lines.push_back({BoxKind::Error, ErrorText(*summary.SyncFailure)});
+  if (NothingMatched(summary)) {
+    lines.push_back({BoxKind::Info, "The start tag " + std::string(job.TagStart) +
+                                        " was found in none of the " +
+                                        std::to_string(summary.Read) + " files read."});
+  }
+  if (summary.Cancelled) {
+    lines.push_back({BoxKind::Info, "Stopped after " + std::to_string(outcomes.size()) + " of " +
+                                        std::to_string(summary.Listed) + " files; " +
+                                        std::to_string(summary.Written) + " written."});
+    for (const FileOutcome& outcome : outcomes) {
+      if (outcome.Status == FileStatus::Written) {
+        lines.push_back({BoxKind::Info, "Written: " + outcome.Name});
+      }
+    }
+  }
+  return lines;
+}
+
+std::vector<ReportLine> RunReportLines(const RunJob& job, const RunSummary& summary,
+                                       const std::vector<FileOutcome>& outcomes) {
+  std::vector<ReportLine> lines;
+  for (const FileOutcome& outcome : outcomes) {
+    std::vector<ReportLine> more = OutcomeLines(outcome);
+    lines.insert(lines.end(), more.begin(), more.end());
+  }
+  std::vector<ReportLine> closing = ClosingLines(job, summary, outcomes);
+  lines.insert(lines.end(), closing.begin(), closing.end());
+  return lines;
+}
+
+void ShowGatheredRun(Notices& notices, const RunSummary& summary,
+                     const std::vector<ReportLine>& lines, bool showSummary) {
+  if (!lines.empty() || summary.Cancelled) {
+    notices.ShowRunReport(summary, lines);
+  } else if (showSummary) {
+    notices.ShowInfo(SummaryText(summary));
   }
 }
 
@@ -95,11 +159,13 @@ bool NothingMatched(const RunSummary& summary) { return summary.Read > 0 && summ
 RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions& options) {
   NoticeReporter reporter(notices, options);
   const RunSummary summary = RunFiles(job, reporter);
-  if (summary.SyncFailure) notices.ShowError(ErrorText(*summary.SyncFailure));
-  if (NothingMatched(summary)) {
-    notices.ShowInfo("The start tag " + std::string(job.TagStart) + " was found in none of the " +
-                     std::to_string(summary.Read) + " files read.");
+  if (reporter.gathers()) {
+    ShowGatheredRun(notices, summary, RunReportLines(job, summary, reporter.outcomes()),
+                    options.ShowSummary);
+    return summary;
   }
+  // Outcomes were shown as they came: only the closing words are left.
+  ShowAll(ClosingLines(job, summary, reporter.outcomes()), notices);
   if (options.ShowSummary) notices.ShowInfo(SummaryText(summary));
   return summary;
 }

@@ -33,6 +33,11 @@ class ReportCounter : public Notices {
   void ShowHelp(HelpTopic topic) override { inner_.ShowHelp(topic); }
   void ShowWorking(const std::string& caption) override { inner_.ShowWorking(caption); }
   void ShowAbout() override { inner_.ShowAbout(); }
+  bool GathersRunReports() const override { return inner_.GathersRunReports(); }
+  void ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) override {
+    reported_ = true;
+    inner_.ShowRunReport(summary, lines);
+  }
 
  private:
   Notices& inner_;

@@ -20,6 +20,7 @@
 #include "ui/file_list_commands.h"
 #include "ui/file_list_model.h"
 #include "ui/program_pictures.h"
+#include "ui/run_controller.h"
 #include "ui/text_codec.h"
 
 namespace wexpan {
@@ -54,6 +55,7 @@ tgform::tgform(TagDocument& doc, Notices& notices, QWidget* parent)
   setObjectName(QStringLiteral("tgform"));
   setWindowTitle(QStringLiteral("Wexpan"));
   setWindowIcon(ProgramIcon());
+  runs_ = new RunController(notices_, this);
   BuildControls();
   BuildMenus();
   ConnectEvents();
@@ -179,6 +181,7 @@ void tgform::ConnectEvents() {
   connect(files_, &QAbstractItemModel::rowsRemoved, this, &tgform::lbxFilenamesClick);
   connect(UpdateFiles_, &QPushButton::clicked, this, &tgform::UpdateFilesClick);
   connect(ClearFiles_, &QPushButton::clicked, this, &tgform::ClearFilesClick);
+  connect(runs_, &RunController::runningChanged, this, &tgform::RunningChanged);
   connect(cmdAdd_, &QPushButton::clicked, this,
           [this] { RunEvent(notices_, [this] { fileListCommands_->cmdAddClick(); }); });
   connect(cmdRemove_, &QPushButton::clicked, this,
@@ -241,6 +244,13 @@ void tgform::SetCurrentFile(const std::string& tagFile) {
 }
 
 void tgform::closeEvent(QCloseEvent* event) {
+  if (runs_->Running()) {
+    // The run stops after its file at hand and reports what it wrote; the
+    // window closes on the next request.
+    runs_->Cancel();
+    event->ignore();
+    return;
+  }
   bool close = true;
   RunEvent(notices_, [&] { close = documentCommands_->PromptChange(); });
   if (close) {
@@ -270,11 +280,18 @@ void tgform::tbxDataChange() {
 void tgform::lbxFilenamesClick() { cmdRemove_->setEnabled(SelectedRow() > -1); }
 
 void tgform::UpdateFilesClick() {
-  RunEvent(notices_, [this] { UpdateAllFiles(doc_, currentFile_.TagFile(), notices_, {}); });
+  RunEvent(notices_,
+           [this] { runs_->Start(doc_, currentFile_.TagFile(), RunController::Kind::Update); });
 }
 
 void tgform::ClearFilesClick() {
-  RunEvent(notices_, [this] { EmptyAllFiles(doc_, currentFile_.TagFile(), notices_, {}); });
+  RunEvent(notices_,
+           [this] { runs_->Start(doc_, currentFile_.TagFile(), RunController::Kind::Empty); });
+}
+
+void tgform::RunningChanged(bool running) {
+  UpdateFiles_->setEnabled(!running);
+  ClearFiles_->setEnabled(!running);
 }
 
 void tgform::NewCode() {

@@ -34,6 +34,7 @@ class DocumentCommands;
 class FileListCommands;
 class FileListModel;
 class Notices;
+class RunController;
 
 class tgform : public QMainWindow, public StartupWindow {
   Q_OBJECT
@@ -77,6 +78,8 @@ class tgform : public QMainWindow, public StartupWindow {
   // The items of the two menus by index; separators included.
   QAction* mnuFileItem(int index) const { return mnuFileItem_.at(index); }
   QAction* mnuHelpItem(int index) const { return mnuHelpItem_.at(index); }
+  // The runs that the two run buttons start.
+  RunController& Runs() const { return *runs_; }
 
   // The selected row of lbxFilenames, or -1 when none is selected. (The
   // list's current row is not enough: it moves to the first row whenever the
@@ -101,6 +104,8 @@ class tgform : public QMainWindow, public StartupWindow {
   void lbxFilenamesClick();
   void UpdateFilesClick();
   void ClearFilesClick();
+  // While a run goes, a second one cannot start.
+  void RunningChanged(bool running);
   // The menu commands, each one event.
   void NewCode();
   void OpenCode();
@@ -127,6 +132,7 @@ class tgform : public QMainWindow, public StartupWindow {
   MultiLineText between_;
   std::unique_ptr<DocumentCommands> documentCommands_;
   std::unique_ptr<FileListCommands> fileListCommands_;
+  RunController* runs_ = nullptr;
 
   QLineEdit* tbxTagStart_ = nullptr;
   QLineEdit* tbxTagEnd_ = nullptr;

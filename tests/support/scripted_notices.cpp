@@ -1,5 +1,7 @@
 #include "support/scripted_notices.h"
 
+#include "startup/run_report.h"
+
 namespace wexpan::test {
 
 void ScriptedNotices::ShowMessage(BoxKind kind, const std::string& text) {
@@ -39,6 +41,12 @@ void ScriptedNotices::ShowWorking(const std::string& caption) {
 }
 
 void ScriptedNotices::ShowAbout() { calls.push_back({"about", "", {}}); }
+
+void ScriptedNotices::ShowRunReport(const RunSummary& summary,
+                                    const std::vector<ReportLine>& lines) {
+  calls.push_back({"report", SummaryText(summary), {}});
+  reports.push_back({summary, lines});
+}
 
 std::vector<std::string> ScriptedNotices::Lines() const {
   std::vector<std::string> lines;

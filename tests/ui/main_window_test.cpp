@@ -219,6 +219,7 @@ class MainWindowTest : public QObject {
       w.window->tbxTagEnd()->setText(end);
       w.MarkSaved();
       w.window->findChild<QPushButton*>(QLatin1String(button))->click();
+      QVERIFY(w.WaitForRun());
       const QString said =
           refusal.isEmpty() ? QStringLiteral("Files updated: 0\r\n\r\nChanges made: 0") : refusal;
       QCOMPARE(Calls(w.notices), QStringList{QStringLiteral("info: ") + said});
@@ -238,8 +239,10 @@ class MainWindowTest : public QObject {
     w.MarkSaved();
 
     w.window->UpdateFiles()->click();
+    QVERIFY(w.WaitForRun());
     QCOMPARE(Bytes(ReadBytes(page)), QByteArray("<p>x<!--s-->new<!--e-->y</p>"));
     w.window->ClearFiles()->click();
+    QVERIFY(w.WaitForRun());
     QCOMPARE(Bytes(ReadBytes(page)), QByteArray("<p>x<!--s--><!--e-->y</p>"));
     QCOMPARE(Calls(w.notices), QStringList({"info: Files updated: 1\r\n\r\nChanges made: 1",
                                             "info: Files updated: 1\r\n\r\nChanges made: 1"}));

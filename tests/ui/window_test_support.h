@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QListView>
 #include <QStringList>
+#include <QTest>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "startup/startup.h"
 #include "support/scripted_notices.h"
 #include "ui/main_window.h"
+#include "ui/run_controller.h"
 
 namespace wexpan::test {
 
@@ -50,6 +52,11 @@ struct OpenWindow {
   // Marks the document as matching its tag file, as a save would.
   void MarkSaved() { window->SetCurrentFile(window->CurrentFile().TagFile()); }
   bool Changed() const { return window->CurrentFile().Changed(); }
+  // Waits until the run going (if any) has ended and reported; false when
+  // it did not end in time.
+  bool WaitForRun() const {
+    return QTest::qWaitFor([this] { return !window->Runs().Running(); }, 20000);
+  }
 
   // The rows of the file list as the list box shows them.
   QStringList Rows() const {
