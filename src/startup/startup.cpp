@@ -78,6 +78,7 @@ class Startup {
                         std::to_string(failure.Number));
       throw EndProgram{kExitNotFound};
     }
+    stepFailed_ = true;
     notices_.ShowError(ErrorText(failure));
   }
 
@@ -124,7 +125,13 @@ class Startup {
       if (args.ShowWorking) notices_.ShowWorking("Wexpan will " + args.TagState + " " + tagFile);
       return End();
     }
-    Step([&] { window_.OpenNamedTagFile(tagFile); });
+    if (stepFailed_) {
+      // The tag file did not load: a window on its name would let Save
+      // write the partial document over it.
+      Step([&] { window_.OpenNewDocument(); });
+    } else {
+      Step([&] { window_.OpenNamedTagFile(tagFile); });
+    }
     Step([&] { window_.CentreLogo(); });
     return StartupOutcome{true, kExitOk};
   }
@@ -133,6 +140,7 @@ class Startup {
   TagDocument& doc_;
   ReportCounter notices_;
   StartupWindow& window_;
+  bool stepFailed_ = false;  // a step was reported and the next one followed
 };
 
 }  // namespace

@@ -6,7 +6,9 @@
 // DESCRIPTION NUMBER") and changes nothing: the name, the caption and the
 // changed mark stay, and a command that asked for the save stops as if
 // Cancel had been chosen. A tag file that Open cannot read whole is reported
-// as "DESCRIPTION: NUMBER" and the window shows what was read.
+// as "DESCRIPTION: NUMBER in file: NAME" and the window keeps its document,
+// name and changed mark. Save As into another folder rewrites relative
+// names in the list so that they still name the same files.
 #pragma once
 
 #include "document/tag_document.h"

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <filesystem>
 
 #include "engine/error.h"
 #include "support/temp_dir.h"
@@ -182,17 +183,62 @@ class DocumentCommandsTest : public QObject {
     QCOMPARE(w.window->CurrentFile().TagFile(), dir.File("site.tag"));
   }
 
-  // Nothing of a tag file that failed to load reaches the document.
-  void openOfAShortTagFileKeepsTheTags() {
+  // Nothing of a tag file that failed to load reaches the window: the
+  // document, its name, caption and changed mark stay exactly as they were.
+  void openOfATagFileThatFailsChangesNothing_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("too few fields")
+        << QByteArray("\"<b>\"\r\n\"</b>\"\r\n") << QStringLiteral("Input past end of file: 62");
+    QTest::newRow("saved as UTF-16") << QByteArray("\xff\xfe\"\0<\0b\0>\0\"\0", 12) << QString();
+  }
+
+  void openOfATagFileThatFailsChangesNothing() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, said);
+    for (const bool changed : {true, false}) {
+      TempDir dir;
+      const std::string broken = dir.Write("broken.tag", bytes.toStdString());
+      ChangedNamedDocument w(dir);
+      if (!changed) w.MarkSaved();
+      const TagDocument before = w.doc;
+      const QString title = w.window->windowTitle();
+      if (changed) w.notices.answers = {Answer::No};
+      w.notices.dialogs.push_back({{broken}});
+      w.window->mnuFileItem(kOpen)->trigger();
+      const NoticeCall& last = w.notices.calls.back();
+      QCOMPARE(QString::fromStdString(last.kind), QStringLiteral("plain"));
+      QVERIFY(QString::fromStdString(last.text).startsWith(said));
+      QVERIFY(QString::fromStdString(last.text).endsWith(
+          QString::fromStdString(" in file: " + broken)));
+      QCOMPARE(w.window->windowTitle(), title);
+      QCOMPARE(w.window->CurrentFile().TagFile(), dir.File("site.tag"));
+      QCOMPARE(w.Changed(), changed);
+      QCOMPARE(w.window->tbxTagStart()->text(), QString::fromStdString(before.TagStart));
+      QCOMPARE(Bytes(w.doc.TagEnd), Bytes(before.TagEnd));
+      QCOMPARE(Bytes(w.doc.BetweenText), Bytes(before.BetweenText));
+      QCOMPARE(Strings(w.doc.Files.Names), Strings(before.Files.Names));
+      QCOMPARE(w.Rows(), QStringList{"/w/a.htm"});
+    }
+  }
+
+  // Relative names are taken from the tag file's folder: Save As elsewhere
+  // rewrites them to name the same files; absolute names stay as written.
+  void saveAsIntoAnotherFolderKeepsNamingTheSameFiles() {
     TempDir dir;
-    const std::string shortFile = dir.Write("short.tag", "\"<b>\"\r\n\"</b>\"\r\n");
-    OpenWindow w;
-    w.notices.dialogs.push_back({{shortFile}});
-    w.window->mnuFileItem(kOpen)->trigger();
-    QCOMPARE(Calls(w.notices), QStringList({"open: Open", "plain: Input past end of file: 62"}));
-    QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + shortFile));
-    QCOMPARE(w.window->tbxTagEnd()->text(), QStringLiteral(""));
+    std::filesystem::create_directory(dir.File("site"));
+    const std::string tagFile = dir.Write(
+        "site/site.tag", "\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"x\"\r\n\"a.htm\r\n/w/b.htm\"\r\n");
+    OpenWindow w("/tag/" + tagFile + "/tag/");
+    w.notices.dialogs.push_back({{dir.File("copy.tag")}});
+    w.window->mnuFileItem(kSaveAs)->trigger();
+    QCOMPARE(w.Rows(), QStringList({"site/a.htm", "/w/b.htm"}));
     QVERIFY(!w.Changed());
+    QCOMPARE(Bytes(ReadBytes(dir.File("copy.tag"))),
+             QByteArray("\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"x\"\r\n\"site/a.htm\r\n/w/b.htm\"\r\n"));
+    // The file it came from keeps its own names.
+    QCOMPARE(Bytes(ReadBytes(tagFile)),
+             QByteArray("\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"x\"\r\n\"a.htm\r\n/w/b.htm\"\r\n"));
   }
 
   void dialogsAreAskedAsTheCommandsSay() {
