@@ -47,7 +47,7 @@ struct FileFilter {
   std::vector<std::string> Patterns;
 };
 
-enum class DialogKind { Open, Save };
+enum class DialogKind { Open, Save, Folder };
 
 // What a caller asks of a file dialog.
 struct FileDialogRequest {
@@ -58,7 +58,18 @@ struct FileDialogRequest {
   bool MultiSelect = false;        // open: several files may be chosen at once
   bool MustExist = false;          // open: only a file that exists can be chosen
   bool ConfirmOverwrite = false;   // save: ask before a file is replaced
+  // save: added to a typed name that has no extension (".tag"), before
+  // the question about replacing a file.
+  std::string DefaultSuffix;
 };
+
+// `path` with `suffix` added when its last name has no extension: a dot
+// after its first character.
+//
+//   WithDefaultSuffix("/w/site", ".tag")     // "/w/site.tag"
+//   WithDefaultSuffix("/w/site.x", ".tag")   // "/w/site.x"
+//   WithDefaultSuffix("/w.d/.site", ".tag")  // "/w.d/.site.tag"
+std::string WithDefaultSuffix(const std::string& path, const std::string& suffix);
 
 // The paths a file dialog answers: one or more, as full paths; nothing when
 // the user cancelled.

@@ -35,17 +35,26 @@ void DocumentCommands::OpenCode() {
   const std::optional<std::string> chosen =
       FirstChoice(notices_.ShowFileDialog(TypedRequest(DialogKind::Open, "Open", kTagFiles)));
   if (!chosen) return;
+  Load(*chosen);
+}
+
+void DocumentCommands::OpenFile(const std::string& tagFile) {
+  if (!PromptChange()) return;
+  Load(tagFile);
+}
+
+void DocumentCommands::Load(const std::string& tagFile) {
   // All or nothing: a file that did not load leaves the document, its name
   // and its changed mark as they were, so that a run or a save cannot mix
   // the old document with the new name.
   try {
-    LoadTagFile(doc_, *chosen);
+    LoadTagFile(doc_, tagFile);
   } catch (const std::exception&) {
-    notices_.ShowPlain(PlainText(CurrentFailure()) + " in file: " + *chosen);
+    notices_.ShowPlain(PlainText(CurrentFailure()) + " in file: " + tagFile);
     return;
   }
   window_.UpdateVis();
-  window_.SetCurrentFile(*chosen);
+  window_.SetCurrentFile(tagFile);
 }
 
 void DocumentCommands::SaveCode() { Save(); }
@@ -59,13 +68,14 @@ bool DocumentCommands::Save() {
 }
 
 bool DocumentCommands::SaveAs() {
-  const std::optional<std::string> chosen =
-      FirstChoice(notices_.ShowFileDialog(TypedRequest(DialogKind::Save, "Save As", kTagFiles)));
+  const FileDialogRequest request = TypedRequest(DialogKind::Save, "Save As", kTagFiles);
+  const std::optional<std::string> chosen = FirstChoice(notices_.ShowFileDialog(request));
   if (!chosen) return false;
-  return SaveTo(*chosen);
+  return SaveTo(WithDefaultSuffix(*chosen, request.DefaultSuffix));
 }
 
 bool DocumentCommands::SaveTo(const std::string& tagFile) {
+  window_.CommitEdits();
   // Relative names are taken from the tag file's folder: saved into another
   // folder they are rewritten to name the same files from there.
   TagDocument saved = doc_;

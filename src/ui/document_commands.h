@@ -26,6 +26,8 @@ class DocumentCommands {
   void NewCode();
   // After the guard and the Open dialog: the chosen tag file, loaded.
   void OpenCode();
+  // After the guard: `tagFile`, loaded (a recent file, a dropped one).
+  void OpenFile(const std::string& tagFile);
   // Writes the document to its tag file; a new document goes to Save As.
   void SaveCode();
   // Writes the document to a tag file chosen in the Save As dialog, which
@@ -42,6 +44,8 @@ class DocumentCommands {
   bool PromptChange();
 
  private:
+  // Loads `tagFile` all or nothing and shows it.
+  void Load(const std::string& tagFile);
   // True when the document was written.
   bool Save();
   bool SaveAs();

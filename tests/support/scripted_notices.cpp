@@ -21,7 +21,8 @@ Answer ScriptedNotices::AskYesNoCancel(const std::string& text) {
 }
 
 DialogChoice ScriptedNotices::ShowFileDialog(const FileDialogRequest& request) {
-  calls.push_back({request.Kind == DialogKind::Save ? "save" : "open", request.Title, request});
+  static const char* const kKinds[] = {"open", "save", "folder"};
+  calls.push_back({kKinds[static_cast<int>(request.Kind)], request.Title, request});
   if (dialogs.empty()) {
     unexpected.push_back("dialog: " + request.Title);
     return std::nullopt;
@@ -67,6 +68,7 @@ std::string DialogAsked(const FileDialogRequest& request) {
   if (request.MultiSelect) line += " | several";
   if (request.MustExist) line += " | must exist";
   if (request.ConfirmOverwrite) line += " | asks before overwriting";
+  if (!request.DefaultSuffix.empty()) line += " | adds " + request.DefaultSuffix;
   return line;
 }
 

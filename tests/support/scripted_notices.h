@@ -10,8 +10,8 @@
 namespace wexpan::test {
 
 struct NoticeCall {
-  // "info", "plain", "error", "ask", "open", "save", "help", "working",
-  // "about", "report"
+  // "info", "plain", "error", "ask", "open", "save", "folder", "help",
+  // "working", "about", "report"
   std::string kind;
   // The box's text, a dialog's title, the help topic ("contents", "index"),
   // the Working caption, a report's summary.

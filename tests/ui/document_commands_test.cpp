@@ -117,13 +117,13 @@ class DocumentCommandsTest : public QObject {
                                                                           : DialogAnswer{{target}});
     }
     if (save == int(SaveGoes::Fails)) MakeWritesFail(*w);
-    const QString captionBefore = w->window->windowTitle();
+    const QString captionBefore = ShownCaption(*w->window);
 
     w->window->mnuFileItem(kNew)->trigger();
 
     QCOMPARE(w->window->tbxTagStart()->text().isEmpty(), emptied);
     QCOMPARE(w->Changed(), !emptied);
-    QCOMPARE(w->window->windowTitle(),
+    QCOMPARE(ShownCaption(*w->window),
              emptied ? QStringLiteral("Wexpan - new tag") : captionBefore);
     if (written) QVERIFY(ReadBytes(target).starts_with("\"<!--S-->\"\r\n"));
     if (!written && namedDocument) QCOMPARE(Bytes(ReadBytes(target)), QByteArray(kSiteTag));
@@ -159,7 +159,7 @@ class DocumentCommandsTest : public QObject {
     w.window->mnuFileItem(kOpen)->trigger();
 
     if (opened) {
-      QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + other));
+      QCOMPARE(ShownCaption(*w.window), QString::fromStdString("Wexpan - " + other));
       QCOMPARE(w.window->tbxTagStart()->text(), QStringLiteral("<b>"));
       QCOMPARE(w.Rows(), QStringList({"/w/x.htm", "/w/y.htm"}));
       QCOMPARE(w.window->SelectedRow(), 0);
@@ -202,7 +202,7 @@ class DocumentCommandsTest : public QObject {
       ChangedNamedDocument w(dir);
       if (!changed) w.MarkSaved();
       const TagDocument before = w.doc;
-      const QString title = w.window->windowTitle();
+      const QString title = ShownCaption(*w.window);
       if (changed) w.notices.answers = {Answer::No};
       w.notices.dialogs.push_back({{broken}});
       w.window->mnuFileItem(kOpen)->trigger();
@@ -211,7 +211,7 @@ class DocumentCommandsTest : public QObject {
       QVERIFY(QString::fromStdString(last.text).startsWith(said));
       QVERIFY(QString::fromStdString(last.text).endsWith(
           QString::fromStdString(" in file: " + broken)));
-      QCOMPARE(w.window->windowTitle(), title);
+      QCOMPARE(ShownCaption(*w.window), title);
       QCOMPARE(w.window->CurrentFile().TagFile(), dir.File("site.tag"));
       QCOMPARE(w.Changed(), changed);
       QCOMPARE(w.window->tbxTagStart()->text(), QString::fromStdString(before.TagStart));
@@ -252,8 +252,8 @@ class DocumentCommandsTest : public QObject {
                             " | must exist"));
     QCOMPARE(DialogAsked(w.notices.calls[1]),
              QStringLiteral("Save As | All Files: *.*, TAG Files: *.tag | shows TAG Files"
-                            " | asks before overwriting"));
-    QCOMPARE(w.window->windowTitle(), QStringLiteral("Wexpan - new tag"));
+                            " | asks before overwriting | adds .tag"));
+    QCOMPARE(ShownCaption(*w.window), QStringLiteral("Wexpan - new tag"));
   }
 
   // Open and Save give back the tag file byte for byte.
@@ -271,7 +271,7 @@ class DocumentCommandsTest : public QObject {
     w.window->mnuFileItem(kSave)->trigger();
     QCOMPARE(Bytes(ReadBytes(file)), Bytes(bytes));
     QCOMPARE(Calls(w.notices), QStringList{"open: Open"});
-    QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + file));
+    QCOMPARE(ShownCaption(*w.window), QString::fromStdString("Wexpan - " + file));
     QVERIFY(!w.Changed());
   }
 
@@ -284,7 +284,7 @@ class DocumentCommandsTest : public QObject {
     QCOMPARE(Calls(w.notices), QStringList{"save: Save As"});
     QCOMPARE(Bytes(ReadBytes(dir.File("new.tag"))),
              QByteArray("\"<i>\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"));
-    QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + dir.File("new.tag")));
+    QCOMPARE(ShownCaption(*w.window), QString::fromStdString("Wexpan - " + dir.File("new.tag")));
     QVERIFY(!w.window->CurrentFile().IsNew());
     QVERIFY(!w.Changed());
   }
@@ -293,13 +293,13 @@ class DocumentCommandsTest : public QObject {
     TempDir dir;
     ChangedNamedDocument w(dir);
     MakeWritesFail(w);
-    const QString caption = w.window->windowTitle();
+    const QString caption = ShownCaption(*w.window);
     w.window->mnuFileItem(kSave)->trigger();
     const QStringList calls = Calls(w.notices);
     QCOMPARE(calls.size(), 1);
     QVERIFY2(calls[0].startsWith(QStringLiteral("error: Error:  ")), qPrintable(calls[0]));
     QVERIFY(w.Changed());
-    QCOMPARE(w.window->windowTitle(), caption);
+    QCOMPARE(ShownCaption(*w.window), caption);
   }
 
   void saveAs_data() {
@@ -317,7 +317,7 @@ class DocumentCommandsTest : public QObject {
     TempDir dir;
     ChangedNamedDocument w(dir);
     const std::string before = w.window->CurrentFile().TagFile();
-    const QString captionBefore = w.window->windowTitle();
+    const QString captionBefore = ShownCaption(*w.window);
     const std::string target = writeFails ? dir.File("no-folder/copy.tag") : dir.File("copy.tag");
     w.notices.dialogs.push_back(cancelled ? DialogAnswer::Cancel() : DialogAnswer{{target}});
 
@@ -325,7 +325,7 @@ class DocumentCommandsTest : public QObject {
 
     const bool saved = !cancelled && !writeFails;
     QCOMPARE(w.window->CurrentFile().TagFile(), saved ? target : before);
-    QCOMPARE(w.window->windowTitle(),
+    QCOMPARE(ShownCaption(*w.window),
              saved ? QString::fromStdString("Wexpan - " + target) : captionBefore);
     QVERIFY(!w.window->CurrentFile().IsNew());
     QCOMPARE(w.Changed(), !saved);
@@ -347,7 +347,8 @@ class DocumentCommandsTest : public QObject {
     w.window->mnuFileItem(kSaveAs)->trigger();
     QVERIFY(w.window->CurrentFile().IsNew());
     QVERIFY(w.window->CurrentFile().TagFile().empty());
-    QCOMPARE(w.window->windowTitle(), QStringLiteral("Wexpan - new tag"));
+    // Still unsaved: the caption keeps its mark.
+    QCOMPARE(ShownCaption(*w.window), QStringLiteral("Wexpan - new tag*"));
     QVERIFY(w.Changed());
   }
 

@@ -160,13 +160,15 @@ class QtNoticesTest : public QObject {
                               1,
                               several,
                               mustExist,
-                              askOverwrite};
+                              askOverwrite,
+                              save ? ".tag" : ""};
     ConfigureFileDialog(dialog, request);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Save As"));
     QCOMPARE(int(dialog.fileMode()), fileMode);
     QCOMPARE(dialog.acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     QCOMPARE(!dialog.testOption(QFileDialog::DontConfirmOverwrite), confirmOverwrite);
     QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("TAG Files (*.tag)"));
+    QCOMPARE(dialog.defaultSuffix(), save ? QStringLiteral("tag") : QString());
   }
 
   // The dialog lists names in any letter case, .htm and .html together, and
