@@ -2,11 +2,13 @@
 // list for editing, the File and Help menus, and the buttons that run the
 // batch over the listed files.
 //
-// The text boxes copy every edit into the document; the list box shows the
-// document's own list through a FileListModel. Which tag file the document
-// belongs to and whether it has unsaved changes is the window's
-// OpenDocument, set together with the caption by SetCurrentFile. The menus
-// are built from a table of captions and commands.
+// The tag boxes copy every edit into the document; the between text is read
+// into it when a command needs it (CommitEdits) or once typing pauses. The
+// list box shows the document's own list through a FileListModel. Which
+// tag file the document belongs to and whether it has unsaved changes is
+// the window's OpenDocument, set together with the caption by
+// SetCurrentFile. The menus are built from a table of captions and
+// commands (main_window_commands.cpp).
 #pragma once
 
 #include <QKeySequence>

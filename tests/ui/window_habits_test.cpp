@@ -167,7 +167,9 @@ class WindowHabitsTest : public QObject {
       placed = w.window->geometry();
       QVERIFY(w.window->close());
     }
-    tgform next(*new TagDocument, *new ScriptedNotices);
+    TagDocument doc;
+    ScriptedNotices notices;
+    tgform next(doc, notices);
     next.RestoreSettings();
     QCOMPARE(next.size(), placed.size());
   }
