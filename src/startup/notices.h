@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/reporter.h"
+#include "engine/run.h"
 
 namespace wexpan {
 
@@ -46,7 +47,7 @@ struct FileFilter {
   std::vector<std::string> Patterns;
 };
 
-enum class DialogKind { Open, Save };
+enum class DialogKind { Open, Save, Folder };
 
 // What a caller asks of a file dialog.
 struct FileDialogRequest {
@@ -57,7 +58,18 @@ struct FileDialogRequest {
   bool MultiSelect = false;        // open: several files may be chosen at once
   bool MustExist = false;          // open: only a file that exists can be chosen
   bool ConfirmOverwrite = false;   // save: ask before a file is replaced
+  // save: added to a typed name that has no extension (".tag"), before
+  // the question about replacing a file.
+  std::string DefaultSuffix;
 };
+
+// `path` with `suffix` added when its last name has no extension: a dot
+// after its first character.
+//
+//   WithDefaultSuffix("/w/site", ".tag")     // "/w/site.tag"
+//   WithDefaultSuffix("/w/site.x", ".tag")   // "/w/site.x"
+//   WithDefaultSuffix("/w.d/.site", ".tag")  // "/w.d/.site.tag"
+std::string WithDefaultSuffix(const std::string& path, const std::string& suffix);
 
 // The paths a file dialog answers: one or more, as full paths; nothing when
 // the user cancelled.
@@ -66,6 +78,16 @@ using DialogChoice = std::optional<std::vector<std::string>>;
 // The first path of `choice`: the one file of a single-choice dialog.
 // Nothing when the user cancelled or the dialog named no file.
 std::optional<std::string> FirstChoice(const DialogChoice& choice);
+
+// One line of a run's report: what one box would have said, and its kind
+// (Info or Error).
+struct ReportLine {
+  BoxKind Kind = BoxKind::Info;
+  std::string Text;
+  bool operator==(const ReportLine& other) const {
+    return Kind == other.Kind && Text == other.Text;
+  }
+};
 
 class Notices : public Reporter {
  public:
@@ -90,6 +112,15 @@ class Notices : public Reporter {
 
   // The About window, modal: returns when the user has closed it.
   virtual void ShowAbout() = 0;
+
+  // Whether a run's problems are kept for one report at its end rather than
+  // shown one box each: a run over a big site would otherwise stack a box
+  // per page in front of the user.
+  virtual bool GathersRunReports() const { return false; }
+  // The report of a run that had problems: its summary and counts, then
+  // every line in order. Returns once it is dismissed. Presenters that do
+  // not gather show each line as its own box, then the summary.
+  virtual void ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines);
 };
 
 }  // namespace wexpan

@@ -20,21 +20,32 @@ std::string InFile(const std::string& text, const std::string& name) {
   return text + " in file: " + name;
 }
 
+// Shows each outcome as it comes, or keeps them all when the notices
+// gather a run's report.
 class NoticeReporter : public RunObserver {
  public:
   NoticeReporter(Notices& notices, const ReportOptions& options, const RunJob& job)
-      : notices_(notices), options_(options), job_(job) {}
+      : notices_(notices), options_(options), job_(job), gather_(notices.GathersRunReports()) {}
   void FileDone(const FileOutcome& outcome) override {
-    ReportFileOutcome(outcome, notices_);
+    if (!gather_) ReportFileOutcome(outcome, notices_);
     if (options_.onOutcome) options_.onOutcome(outcome, job_);
+    outcomes_.push_back(outcome);
   }
   bool CancelRequested() override { return options_.Cancelled(); }
+  bool gathers() const { return gather_; }
+  const std::vector<FileOutcome>& outcomes() const { return outcomes_; }
 
  private:
   Notices& notices_;
   const ReportOptions& options_;
   const RunJob& job_;
+  const bool gather_;
+  std::vector<FileOutcome> outcomes_;
 };
+
+void ShowAll(const std::vector<ReportLine>& lines, Notices& notices) {
+  for (const ReportLine& line : lines) notices.ShowMessage(line.Kind, line.Text);
+}
 
 std::string CurrentFolder() {
   std::string folder(4096, '\0');
@@ -47,37 +58,81 @@ std::string CurrentFolder() {
 }
 
 std::optional<RunSummary> RunDocument(const TagDocument& doc, const std::string& tagFile,
-                                      std::string_view between, Notices& notices,
-                                      const ReportOptions& options) {
-  const EndTagMode mode =
-      doc.SharedEndTag || options.SharedEndTag ? EndTagMode::Shared : EndTagMode::Strict;
-  if (const auto refusal = JobRefusal(doc.TagStart, doc.TagEnd, between, mode)) {
-    notices.ShowInfo(*refusal);
-    return std::nullopt;
-  }
-  const std::vector<ListedFile> files = FilesOf(doc, tagFile);
-  RunJob job{files, doc.TagStart, doc.TagEnd, between};
-  job.Mode = mode;
-  job.CheckOnly = options.CheckOnly;
-  job.ProtectedFile = tagFile;
-  return RunAndReport(job, notices, options);
+                                      bool clear, Notices& notices, const ReportOptions& options) {
+  const std::optional<DocumentRun> run = PrepareRun(doc, tagFile, clear, notices, options);
+  if (!run) return std::nullopt;
+  return RunAndReport(run->Job(), notices, options);
 }
 
 }  // namespace
 
-void ReportFileOutcome(const FileOutcome& outcome, Notices& notices) {
-  if (!outcome.Error) return;
+std::vector<ReportLine> OutcomeLines(const FileOutcome& outcome) {
+  if (outcome.Status == FileStatus::Cancelled) {
+    return {{BoxKind::Info, "Not written, the run was stopped: " + outcome.Name}};
+  }
+  if (!outcome.Error) return {};
   const ErrorRecord& error = *outcome.Error;
   if (error.Number == ErrMissingTagEnd) {
-    notices.ShowError(InFile(error.Description, outcome.Name));
-  } else if (IsNotFoundNumber(error.Number)) {
-    notices.ShowInfo(NotFoundText(outcome.Name, error.Number));
-  } else if (outcome.Status == FileStatus::Missing) {
+    return {{BoxKind::Error, InFile(error.Description, outcome.Name)}};
+  }
+  if (IsNotFoundNumber(error.Number)) {
+    return {{BoxKind::Info, NotFoundText(outcome.Name, error.Number)}};
+  }
+  if (outcome.Status == FileStatus::Missing) {
     // The name could not even be tested: it is taken as missing.
-    notices.ShowError(InFile(ErrorText(error), outcome.Name));
-    notices.ShowInfo(NotFoundText(outcome.Name, ErrNoFile));
-  } else {
-    notices.ShowError(InFile(ErrorText(error), outcome.Name));
+    return {{BoxKind::Error, InFile(ErrorText(error), outcome.Name)},
+            {BoxKind::Info, NotFoundText(outcome.Name, ErrNoFile)}};
+  }
+  return {{BoxKind::Error, InFile(ErrorText(error), outcome.Name)}};
+}
+
+void ReportFileOutcome(const FileOutcome& outcome, Notices& notices) {
+  ShowAll(OutcomeLines(outcome), notices);
+}
+
+// A report says how far a cancelled run got and names every file written;
+// on a terminal whoever stopped the run says that (a signal, a reader that
+// went away).
+std::vector<ReportLine> ClosingLines(const RunJob& job, const RunSummary& summary,
+                                     const std::vector<FileOutcome>& outcomes, bool inReport) {
+  std::vector<ReportLine> lines;
+  if (summary.SyncFailure) lines.push_back({BoxKind::Error, ErrorText(*summary.SyncFailure)});
+  if (NothingMatched(summary)) {
+    lines.push_back({BoxKind::Info, "The start tag " + std::string(job.TagStart) +
+                                        " was found in none of the " +
+                                        std::to_string(summary.Read) + " files read."});
+  }
+  if (summary.Cancelled && inReport) {
+    lines.push_back({BoxKind::Info, "Stopped after " + std::to_string(outcomes.size()) + " of " +
+                                        std::to_string(summary.Listed) + " files; " +
+                                        std::to_string(summary.Written) + " written."});
+    for (const FileOutcome& outcome : outcomes) {
+      if (outcome.Status == FileStatus::Written) {
+        lines.push_back({BoxKind::Info, "Written: " + outcome.Name});
+      }
+    }
+  }
+  return lines;
+}
+
+std::vector<ReportLine> RunReportLines(const RunJob& job, const RunSummary& summary,
+                                       const std::vector<FileOutcome>& outcomes) {
+  std::vector<ReportLine> lines;
+  for (const FileOutcome& outcome : outcomes) {
+    std::vector<ReportLine> more = OutcomeLines(outcome);
+    lines.insert(lines.end(), more.begin(), more.end());
+  }
+  std::vector<ReportLine> closing = ClosingLines(job, summary, outcomes, true);
+  lines.insert(lines.end(), closing.begin(), closing.end());
+  return lines;
+}
+
+void ShowGatheredRun(Notices& notices, const RunSummary& summary,
+                     const std::vector<ReportLine>& lines, bool showSummary) {
+  if (!lines.empty() || summary.Cancelled) {
+    notices.ShowRunReport(summary, lines);
+  } else if (showSummary) {
+    notices.ShowInfo(SummaryText(summary));
   }
 }
 
@@ -104,13 +159,40 @@ bool NothingMatched(const RunSummary& summary) { return summary.Read > 0 && summ
 RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions& options) {
   NoticeReporter reporter(notices, options, job);
   const RunSummary summary = RunFiles(job, reporter);
-  if (summary.SyncFailure) notices.ShowError(ErrorText(*summary.SyncFailure));
-  if (NothingMatched(summary)) {
-    notices.ShowInfo("The start tag " + std::string(job.TagStart) + " was found in none of the " +
-                     std::to_string(summary.Read) + " files read.");
+  if (reporter.gathers()) {
+    ShowGatheredRun(notices, summary, RunReportLines(job, summary, reporter.outcomes()),
+                    options.ShowSummary);
+    return summary;
   }
+  // Outcomes were shown as they came: only the closing words are left.
+  ShowAll(ClosingLines(job, summary, reporter.outcomes(), false), notices);
   if (options.ShowSummary) notices.ShowInfo(SummaryText(summary));
   return summary;
+}
+
+RunJob DocumentRun::Job() const {
+  RunJob job{Files, TagStart, TagEnd, Between};
+  job.Mode = Mode;
+  job.CheckOnly = CheckOnly;
+  job.ProtectedFile = TagFile;
+  return job;
+}
+
+std::optional<DocumentRun> PrepareRun(const TagDocument& doc, const std::string& tagFile,
+                                      bool clear, Notices& notices, const ReportOptions& options) {
+  DocumentRun run;
+  run.Mode = doc.SharedEndTag || options.SharedEndTag ? EndTagMode::Shared : EndTagMode::Strict;
+  run.Between = clear ? std::string() : doc.BetweenText;
+  if (const auto refusal = JobRefusal(doc.TagStart, doc.TagEnd, run.Between, run.Mode)) {
+    notices.ShowInfo(*refusal);
+    return std::nullopt;
+  }
+  run.TagStart = doc.TagStart;
+  run.TagEnd = doc.TagEnd;
+  run.TagFile = tagFile;
+  run.Files = FilesOf(doc, tagFile);
+  run.CheckOnly = options.CheckOnly;
+  return run;
 }
 
 std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFile) {
@@ -119,12 +201,12 @@ std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFi
 
 std::optional<RunSummary> UpdateAllFiles(const TagDocument& doc, const std::string& tagFile,
                                          Notices& notices, const ReportOptions& options) {
-  return RunDocument(doc, tagFile, doc.BetweenText, notices, options);
+  return RunDocument(doc, tagFile, false, notices, options);
 }
 
 std::optional<RunSummary> EmptyAllFiles(const TagDocument& doc, const std::string& tagFile,
                                         Notices& notices, const ReportOptions& options) {
-  return RunDocument(doc, tagFile, {}, notices, options);
+  return RunDocument(doc, tagFile, true, notices, options);
 }
 
 }  // namespace wexpan

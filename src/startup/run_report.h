@@ -6,21 +6,44 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/tag_document.h"
 #include "engine/run.h"
+#include "startup/notices.h"
 
 namespace wexpan {
 
-class Notices;
-
-// The notice for one file's outcome, if it has one; each names the file:
+// The words for one file's outcome, none when it went well; each names the
+// file:
 //  - missing: "The file NAME can't be found: NUMBER" (information); when the
-//    existence test itself failed, its error box comes first;
+//    existence test itself failed, its error comes first;
 //  - a missing end tag: "Missing TagEnd: END in file: NAME" (error);
 //  - any other failure: "Error:  DESCRIPTION NUMBER in file: NAME" (error),
-//    or the missing-file notice when the number means the file is not there.
+//    or the missing-file words when the number means the file is not there;
+//  - prepared but stopped before it was put in place: "Not written, the run
+//    was stopped: NAME" (information).
+std::vector<ReportLine> OutcomeLines(const FileOutcome& outcome);
+
+// OutcomeLines, each shown as its own box.
 void ReportFileOutcome(const FileOutcome& outcome, Notices& notices);
+
+// The words a run ends with besides its summary: a failed final flush, a
+// start tag found nowhere, and for a run stopped early how far it went and
+// every file it did write ("Written: NAME"), so that the user knows exactly
+// which pages are new.
+std::vector<ReportLine> ClosingLines(const RunJob& job, const RunSummary& summary,
+                                     const std::vector<FileOutcome>& outcomes);
+
+// Every line of a run's report: OutcomeLines of each outcome in order, then
+// ClosingLines.
+std::vector<ReportLine> RunReportLines(const RunJob& job, const RunSummary& summary,
+                                       const std::vector<FileOutcome>& outcomes);
+
+// The end of a run whose lines were gathered: one report when it has lines
+// or was stopped early, else the summary box when `showSummary`.
+void ShowGatheredRun(Notices& notices, const RunSummary& summary,
+                     const std::vector<ReportLine>& lines, bool showSummary);
 
 // "Files updated: N\r\n\r\nChanges made: M".
 std::string SummaryText(const RunSummary& summary);
@@ -49,7 +72,8 @@ struct ReportOptions {
 };
 
 // Runs `job`, reporting each outcome as it comes, a failed final flush and
-// a start tag found nowhere; ends with the summary box when asked.
+// a start tag found nowhere; ends with the summary box when asked. Notices
+// that gather run reports get them all at the end in one report instead.
 RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions& options);
 
 // The files a run over `doc` takes: its list split into names (blank ones
@@ -57,6 +81,25 @@ RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions
 // current folder while the document has none).
 // Patterns stand for the files they match.
 std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFile);
+
+// A run over a document, ready to start: its own copies of the texts, its
+// files and its mode. A job made from it refers to them.
+struct DocumentRun {
+  std::string TagStart;
+  std::string TagEnd;
+  std::string Between;
+  std::string TagFile;  // never one of the pages
+  std::vector<ListedFile> Files;
+  EndTagMode Mode = EndTagMode::Strict;
+  bool CheckOnly = false;
+  RunJob Job() const;
+};
+
+// The run that updates (or, with `clear`, empties) the document's blocks;
+// nothing, after an information box that says why, when the job may not
+// run.
+std::optional<DocumentRun> PrepareRun(const TagDocument& doc, const std::string& tagFile,
+                                      bool clear, Notices& notices, const ReportOptions& options);
 
 // The two runs over the document's files with its tags: one puts its
 // between text between them, the other empties every block. A job that may

@@ -39,6 +39,11 @@ class ReportCounter : public Notices {
   void ShowHelp(HelpTopic topic) override { inner_.ShowHelp(topic); }
   void ShowWorking(const std::string& caption) override { inner_.ShowWorking(caption); }
   void ShowAbout() override { inner_.ShowAbout(); }
+  bool GathersRunReports() const override { return inner_.GathersRunReports(); }
+  void ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) override {
+    reported_ = true;
+    inner_.ShowRunReport(summary, lines);
+  }
 
  private:
   Notices& inner_;
@@ -111,8 +116,18 @@ class Startup {
     if (!args.ImportFilename.empty() || args.TagState == "update" || args.TagState == "clear") {
       return BatchAction(args, tagFile);
     }
-    Step([&] { LoadTagFile(doc_, tagFile); });
-    Step([&] { window_.OpenNamedTagFile(tagFile); });
+    bool loaded = false;
+    Step([&] {
+      LoadTagFile(doc_, tagFile);
+      loaded = true;
+    });
+    if (loaded) {
+      Step([&] { window_.OpenNamedTagFile(tagFile); });
+    } else {
+      // A window on the name of a file that did not load would let Save
+      // write over it.
+      Step([&] { window_.OpenNewDocument(); });
+    }
     Step([&] { window_.CentreLogo(); });
     return StartupOutcome{true, kExitOk};
   }

@@ -44,7 +44,7 @@ AboutForm::AboutForm(QWidget* parent)
 
   Image1_ = new QLabel(this);
   Image1_->setObjectName(QStringLiteral("Image1"));
-  const QPixmap icon = ProgramIconPixmap();
+  const QPixmap icon = ProgramIconPixmap(devicePixelRatioF());
   Image1_->setPixmap(icon);
   // The picture keeps its natural size.
   Image1_->setGeometry(

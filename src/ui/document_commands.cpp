@@ -1,9 +1,13 @@
 #include "ui/document_commands.h"
 
+#include <filesystem>
+
+#include "document/listed_names.h"
 #include "document/tag_formats.h"
 #include "engine/error.h"
 #include "startup/notices.h"
 #include "ui/file_dialogs.h"
+#include "ui/file_list_model.h"
 #include "ui/main_window.h"
 
 namespace wexpan {
@@ -31,15 +35,26 @@ void DocumentCommands::OpenCode() {
   const std::optional<std::string> chosen =
       FirstChoice(notices_.ShowFileDialog(TypedRequest(DialogKind::Open, "Open", kTagFiles)));
   if (!chosen) return;
-  // A file that cannot be read whole leaves what was read before the
-  // failure in the document; the window shows that much, under its name.
+  Load(*chosen);
+}
+
+void DocumentCommands::OpenFile(const std::string& tagFile) {
+  if (!PromptChange()) return;
+  Load(tagFile);
+}
+
+void DocumentCommands::Load(const std::string& tagFile) {
+  // All or nothing: a file that did not load leaves the document, its name
+  // and its changed mark as they were, so that a run or a save cannot mix
+  // the old document with the new name.
   try {
-    LoadTagFile(doc_, *chosen);
+    LoadTagFile(doc_, tagFile);
   } catch (const std::exception&) {
-    notices_.ShowPlain(PlainText(CurrentFailure()));
+    notices_.ShowPlain(PlainText(CurrentFailure()) + " in file: " + tagFile);
+    return;
   }
   window_.UpdateVis();
-  window_.SetCurrentFile(*chosen);
+  window_.SetCurrentFile(tagFile);
 }
 
 void DocumentCommands::SaveCode() { Save(); }
@@ -53,18 +68,30 @@ bool DocumentCommands::Save() {
 }
 
 bool DocumentCommands::SaveAs() {
-  const std::optional<std::string> chosen =
-      FirstChoice(notices_.ShowFileDialog(TypedRequest(DialogKind::Save, "Save As", kTagFiles)));
+  const FileDialogRequest request = TypedRequest(DialogKind::Save, "Save As", kTagFiles);
+  const std::optional<std::string> chosen = FirstChoice(notices_.ShowFileDialog(request));
   if (!chosen) return false;
-  return SaveTo(*chosen);
+  return SaveTo(WithDefaultSuffix(*chosen, request.DefaultSuffix));
 }
 
 bool DocumentCommands::SaveTo(const std::string& tagFile) {
+  window_.CommitEdits();
+  // Relative names are taken from the tag file's folder: saved into another
+  // folder they are rewritten to name the same files from there.
+  TagDocument saved = doc_;
   try {
-    SaveTagFile(doc_, tagFile);
+    RebaseListedNames(saved.Files, window_.CurrentFile().TagFile(), tagFile,
+                      std::filesystem::current_path().string());
+    SaveTagFile(saved, tagFile);
   } catch (const std::exception&) {
     notices_.ShowError(ErrorText(CurrentFailure()));
     return false;
+  }
+  if (saved.Files.Names != doc_.Files.Names) {
+    const int row = window_.SelectedRow();
+    doc_.Files = saved.Files;
+    window_.Files().Refresh();
+    window_.SelectRow(row);
   }
   // The document takes the name only once it is written there: otherwise
   // the caption would name a file that does not hold it.

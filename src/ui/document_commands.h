@@ -6,7 +6,9 @@
 // DESCRIPTION NUMBER") and changes nothing: the name, the caption and the
 // changed mark stay, and a command that asked for the save stops as if
 // Cancel had been chosen. A tag file that Open cannot read whole is reported
-// as "DESCRIPTION: NUMBER" and the window shows what was read.
+// as "DESCRIPTION: NUMBER in file: NAME" and the window keeps its document,
+// name and changed mark. Save As into another folder rewrites relative
+// names in the list so that they still name the same files.
 #pragma once
 
 #include "document/tag_document.h"
@@ -24,6 +26,8 @@ class DocumentCommands {
   void NewCode();
   // After the guard and the Open dialog: the chosen tag file, loaded.
   void OpenCode();
+  // After the guard: `tagFile`, loaded (a recent file, a dropped one).
+  void OpenFile(const std::string& tagFile);
   // Writes the document to its tag file; a new document goes to Save As.
   void SaveCode();
   // Writes the document to a tag file chosen in the Save As dialog, which
@@ -40,6 +44,8 @@ class DocumentCommands {
   bool PromptChange();
 
  private:
+  // Loads `tagFile` all or nothing and shows it.
+  void Load(const std::string& tagFile);
   // True when the document was written.
   bool Save();
   bool SaveAs();

@@ -29,6 +29,12 @@ FileDialogRequest TypedRequest(DialogKind kind, std::string title, FileFilter fi
   request.SelectedFilter = 1;
   request.MustExist = kind == DialogKind::Open;
   request.ConfirmOverwrite = kind == DialogKind::Save;
+  // A name typed without an extension would be hidden by the filter of the
+  // next Open: it gets the filter's own.
+  const std::vector<std::string>& patterns = request.Filters[1].Patterns;
+  if (kind == DialogKind::Save && !patterns.empty() && patterns[0].rfind("*.", 0) == 0) {
+    request.DefaultSuffix = patterns[0].substr(1);
+  }
   return request;
 }
 
@@ -55,8 +61,14 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request) 
     dialog.selectNameFilter(filters[static_cast<qsizetype>(request.SelectedFilter)]);
   }
 
-  if (request.Kind == DialogKind::Save) {
+  if (request.Kind == DialogKind::Folder) {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+  } else if (request.Kind == DialogKind::Save) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (!request.DefaultSuffix.empty()) {
+      dialog.setDefaultSuffix(ToQString(request.DefaultSuffix.substr(1)));
+    }
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmOverwrite);
   } else {

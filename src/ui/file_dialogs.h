@@ -13,7 +13,8 @@ namespace wexpan {
 
 // The request every command makes: `kind` with `title`, the type list "All
 // Files" and then `files`, with `files` shown first. An open dialog takes
-// only files that exist; a save dialog asks before replacing one.
+// only files that exist; a save dialog asks before replacing one and adds
+// the extension of `files` to a name typed without one.
 FileDialogRequest TypedRequest(DialogKind kind, std::string title, FileFilter files);
 
 // Qt name filters for `filters`, in the same order:

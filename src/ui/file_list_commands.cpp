@@ -1,8 +1,14 @@
 #include "ui/file_list_commands.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
+#include "document/listed_names.h"
 #include "document/tag_formats.h"
 #include "startup/notices.h"
 #include "ui/file_dialogs.h"
@@ -28,6 +34,23 @@ std::string ListedName(const std::string& chosenPath, const std::string& current
   return folder + "/" + name;
 }
 
+std::vector<std::string> PagesUnder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> pages;
+  std::error_code error;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+  for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    std::string extension = it->path().extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if ((extension == ".htm" || extension == ".html") && it->is_regular_file(error)) {
+      pages.push_back(it->path().string());
+    }
+  }
+  std::sort(pages.begin(), pages.end());
+  return pages;
+}
+
 FileListCommands::FileListCommands(TagDocument& doc, Notices& notices, tgform& window)
     : doc_(doc), notices_(notices), window_(window) {}
 
@@ -49,12 +72,9 @@ void FileListCommands::AddUnparsed(const std::vector<std::string>& chosen) {
 }
 
 void FileListCommands::AddFile(const std::string& CFilename) {
-  const QString wanted = ToQString(CFilename);
-  for (const std::string& name : doc_.Files.Names) {
-    if (ToQString(name).compare(wanted, Qt::CaseInsensitive) == 0) {
-      notices_.ShowInfo(CFilename + " is already in the list!");
-      return;
-    }
+  if (IsListed(CFilename)) {
+    notices_.ShowInfo(CFilename + " is already in the list!");
+    return;
   }
   window_.Files().Append(CFilename);
   // Selecting the new row enables Remove through the list's own event.
@@ -62,11 +82,64 @@ void FileListCommands::AddFile(const std::string& CFilename) {
 }
 
 void FileListCommands::cmdRemoveClick() {
-  const int row = window_.SelectedRow();
-  if (row < 0) return;
+  const std::vector<int> rows = window_.SelectedRows();
+  if (rows.empty()) return;
   window_.MarkChanged();
-  window_.SelectRow(row - 1);
-  window_.Files().Remove(row);
+  window_.SelectRow(rows.front() - 1);
+  // From the bottom up, so that each row still has its number.
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) window_.Files().Remove(*row);
+}
+
+void FileListCommands::AddFolderClick() {
+  FileDialogRequest request;
+  request.Kind = DialogKind::Folder;
+  request.Title = "Add Folder";
+  const std::optional<std::string> chosen = FirstChoice(notices_.ShowFileDialog(request));
+  if (!chosen) return;
+  AddDropped({*chosen});
+}
+
+void FileListCommands::CopyPathClick() {
+  const std::string currentFolder = QFile::encodeName(QDir::currentPath()).toStdString();
+  QString paths;
+  for (const int row : window_.SelectedRows()) {
+    const std::string& name = doc_.Files.Names[static_cast<std::size_t>(row)];
+    paths += ToQString(ResolveListedName(name, window_.CurrentFile().TagFile(), currentFolder)) +
+             QLatin1Char('\n');
+  }
+  if (!paths.isEmpty()) QApplication::clipboard()->setText(paths);
+}
+
+void FileListCommands::AddDropped(const std::vector<std::string>& paths) {
+  const std::string currentFolder = QFile::encodeName(QDir::currentPath()).toStdString();
+  std::vector<std::string> files;
+  for (const std::string& path : paths) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+      const std::vector<std::string> pages = PagesUnder(path);
+      files.insert(files.end(), pages.begin(), pages.end());
+    } else {
+      files.push_back(path);
+    }
+  }
+  bool added = false;
+  for (const std::string& file : files) {
+    const std::string name = ListedName(file, currentFolder);
+    if (IsListed(name)) continue;
+    window_.Files().Append(name);
+    added = true;
+  }
+  if (!added) return;
+  window_.MarkChanged();
+  window_.SelectRow(window_.Files().rowCount() - 1);
+}
+
+bool FileListCommands::IsListed(const std::string& name) const {
+  const QString wanted = ToQString(name);
+  for (const std::string& listed : doc_.Files.Names) {
+    if (ToQString(listed).compare(wanted, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
 }
 
 void FileListCommands::ImportCode() {
@@ -77,12 +150,13 @@ void FileListCommands::ImportCode() {
 }
 
 void FileListCommands::ExportCode() {
-  const std::optional<std::string> chosen = FirstChoice(
-      notices_.ShowFileDialog(TypedRequest(DialogKind::Save, "Export List of Files", kTextFiles)));
+  const FileDialogRequest request =
+      TypedRequest(DialogKind::Save, "Export List of Files", kTextFiles);
+  const std::optional<std::string> chosen = FirstChoice(notices_.ShowFileDialog(request));
   if (!chosen) return;
   // A list that cannot be written goes on to the event's error box: silence
   // would let the user believe it was written.
-  TagExport(doc_, *chosen);
+  TagExport(doc_, WithDefaultSuffix(*chosen, request.DefaultSuffix));
 }
 
 }  // namespace wexpan

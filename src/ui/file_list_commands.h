@@ -22,6 +22,11 @@ class tgform;
 // folder is taken to lie in `currentFolder`.
 std::string ListedName(const std::string& chosenPath, const std::string& currentFolder);
 
+// Every .htm and .html file (in any letter case) under `folder` and its
+// subfolders, as full paths, sorted. Folders that cannot be read are
+// passed over.
+std::vector<std::string> PagesUnder(const std::string& folder);
+
 class FileListCommands {
  public:
   FileListCommands(TagDocument& doc, Notices& notices, tgform& window);
@@ -29,8 +34,17 @@ class FileListCommands {
   // Asks for files to add (several at once); marks the document changed
   // even when none of them is added.
   void cmdAddClick();
-  // Removes the selected row; the row above it is selected next.
+  // Removes the selected rows at once; the row above the first of them is
+  // selected next.
   void cmdRemoveClick();
+  // Asks for a folder and adds the pages under it (PagesUnder).
+  void AddFolderClick();
+  // Puts the selected rows' files, as full paths, on the clipboard.
+  void CopyPathClick();
+  // Adds dropped files, and the pages under dropped folders, leaving out
+  // names already listed without a word: one drop may repeat hundreds.
+  // Marks the document changed when a name was added.
+  void AddDropped(const std::vector<std::string>& paths);
   // Replaces the whole list with a list file's.
   void ImportCode();
   // Writes the list to a list file; the document stays as it is.
@@ -44,6 +58,9 @@ class FileListCommands {
   void AddFile(const std::string& CFilename);
 
  private:
+  // Whether the list holds `name` in any letter case.
+  bool IsListed(const std::string& name) const;
+
   TagDocument& doc_;
   Notices& notices_;
   tgform& window_;

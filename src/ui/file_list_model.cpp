@@ -13,7 +13,11 @@ int FileListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+  // A long name is elided in the list: the tooltip shows it whole.
+  if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() ||
+      index.row() >= rowCount()) {
+    return {};
+  }
   return ToQString(files_.Names[static_cast<std::size_t>(index.row())]);
 }
 

@@ -19,7 +19,8 @@ class FileListModel : public QAbstractListModel {
   explicit FileListModel(FileList& files, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  // The name of the row, shown as its bytes decode (text_codec.h).
+  // The name of the row, shown as its bytes decode (text_codec.h), as its
+  // text and its tooltip.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
   // Adds `name` as the last row.

@@ -13,6 +13,7 @@ namespace wexpan {
 
 int RunGui(int argc, char** argv, const std::string& commandLine, const BatchOptions& options) {
   QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Wexpan"));
   QApplication::setApplicationName(QStringLiteral("Wexpan"));
   QApplication::setApplicationVersion(QLatin1String(kVersion));
   QApplication::setDesktopFileName(QStringLiteral("wexpan"));
@@ -25,6 +26,7 @@ int RunGui(int argc, char** argv, const std::string& commandLine, const BatchOpt
   const StartupOutcome outcome = RunStartup(commandLine, doc, notices, window, options);
   // A batch action has ended the program: the window was never shown.
   if (!outcome.RunWindow) return outcome.ExitStatus;
+  window.RestoreSettings();
   window.show();
   return app.exec();
 }

@@ -2,14 +2,21 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <algorithm>
 #include <climits>
 
 #include "engine/text.h"
@@ -19,8 +26,12 @@
 #include "ui/event_guard.h"
 #include "ui/file_list_commands.h"
 #include "ui/file_list_model.h"
+#include "ui/file_list_view.h"
 #include "ui/program_pictures.h"
+#include "ui/recent_files.h"
+#include "ui/run_controller.h"
 #include "ui/text_codec.h"
+#include "ui/window_layout.h"
 
 namespace wexpan {
 
@@ -46,7 +57,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, const Twi
 tgform::tgform(TagDocument& doc, Notices& notices, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowCloseButtonHint),
+                              Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       doc_(doc),
       notices_(notices),
       documentCommands_(std::make_unique<DocumentCommands>(doc, notices, *this)),
@@ -54,12 +65,19 @@ tgform::tgform(TagDocument& doc, Notices& notices, QWidget* parent)
   setObjectName(QStringLiteral("tgform"));
   setWindowTitle(QStringLiteral("Wexpan"));
   setWindowIcon(ProgramIcon());
+  runs_ = new RunController(notices_, this);
   BuildControls();
   BuildMenus();
   ConnectEvents();
-  // A fixed single border: the window is exactly its menu bar and client area.
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  setAcceptDrops(true);
+  // The table's layout is the window's default and smallest size.
+  resize(minimumSizeHint());
   MoveToTwips(*this, 312, 888);
+}
+
+void tgform::RestoreSettings() {
+  const QByteArray geometry = QSettings().value(QStringLiteral("window/geometry")).toByteArray();
+  if (!geometry.isEmpty()) restoreGeometry(geometry);
 }
 
 tgform::~tgform() = default;
@@ -69,7 +87,7 @@ void tgform::BuildControls() {
   client->setObjectName(QStringLiteral("client"));
   setCentralWidget(client);
   const Dpi dpi = LogicalDpi(*this);
-  client->setFixedSize(ToPixels(kClientArea, dpi).size());
+  client->resize(ToPixels(kClientArea, dpi).size());
 
   // The two tag labels reach to their boxes: 735 twips, their old width, is
   // too narrow for "Tag Start" on one line in today's desktop fonts.
@@ -97,10 +115,10 @@ void tgform::BuildControls() {
   tbxData_->setTabChangesFocus(true);
 
   MakeLabel(client, "Label7", "Files", {120, 2400, 975, 255}, dpi);
-  lbxFilenames_ = Place(new QListView(client), "lbxFilenames", {1320, 2400, 6372, 816}, dpi);
+  lbxFilenames_ = Place(new FileListView(client), "lbxFilenames", {1320, 2400, 6372, 816}, dpi);
   files_ = new FileListModel(doc_.Files, this);
   lbxFilenames_->setModel(files_);
-  lbxFilenames_->setSelectionMode(QAbstractItemView::SingleSelection);
+  lbxFilenames_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lbxFilenames_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
   cmdAdd_ = Place(new QPushButton(QStringLiteral("&Add"), client), "cmdAdd",
@@ -119,6 +137,20 @@ void tgform::BuildControls() {
   ClearFiles_ = Place(new QPushButton(QStringLiteral("Empty out what's in Between"), client),
                       "ClearFiles", {3960, 4440, 3732, 372}, dpi);
 
+  // The between text and the file list take the room a larger window gains.
+  auto* stretch = new StretchLayout(client);
+  const auto follow = [&](const char* name, Stretch how) {
+    stretch->Add(client->findChild<QWidget*>(QLatin1String(name)), how);
+  };
+  follow("tbxData", {0, 0, 1, 0.5});
+  follow("Label7", {0, 0.5, 0, 0});
+  follow("lbxFilenames", {0, 0.5, 1, 0.5});
+  follow("cmdAdd", {0, 1, 0.5, 0});
+  follow("cmdRemove", {0.5, 1, 0.5, 0});
+  follow("Line1", {0, 1, 1, 0});
+  follow("UpdateFiles", {0, 1, 0.5, 0});
+  follow("ClearFiles", {0.5, 1, 0.5, 0});
+
   setTabOrder(tbxTagStart_, tbxTagEnd_);
   setTabOrder(tbxTagEnd_, tbxData_);
   setTabOrder(tbxData_, lbxFilenames_);
@@ -126,45 +158,6 @@ void tgform::BuildControls() {
   setTabOrder(cmdAdd_, cmdRemove_);
   setTabOrder(cmdRemove_, UpdateFiles_);
   setTabOrder(UpdateFiles_, ClearFiles_);
-}
-
-void tgform::BuildMenus() {
-  // Each row is wired to its own command: adding a row cannot re-wire another.
-  static constexpr MenuRow kFileRows[] = {{"&New", &tgform::NewCode},
-                                          {"&Open...", &tgform::OpenCode},
-                                          {nullptr, nullptr},
-                                          {"&Save", &tgform::SaveCode},
-                                          {"Save &As...", &tgform::SaveAsCode},
-                                          {nullptr, nullptr},
-                                          {"&Import List of Files...", &tgform::ImportCode},
-                                          {"&Export List of Files...", &tgform::ExportCode},
-                                          {nullptr, nullptr},
-                                          {"&Exit", &tgform::ExitCode}};
-  static constexpr MenuRow kHelpRows[] = {{"&Contents", &tgform::ContentsCode},
-                                          {"&Search for Help On...", &tgform::SearchCode},
-                                          {nullptr, nullptr},
-                                          {"&About Wexpan...", &tgform::AboutCode}};
-  static_assert(std::size(kFileRows) == std::tuple_size_v<decltype(mnuFileItem_)>);
-  static_assert(std::size(kHelpRows) == std::tuple_size_v<decltype(mnuHelpItem_)>);
-
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  file->setObjectName(QStringLiteral("mnuFile"));
-  for (std::size_t i = 0; i < mnuFileItem_.size(); ++i) {
-    mnuFileItem_[i] = AddItem(file, "mnuFileItem", kFileRows[i]);
-  }
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-  help->setObjectName(QStringLiteral("mnuHelp"));
-  for (std::size_t i = 0; i < mnuHelpItem_.size(); ++i) {
-    mnuHelpItem_[i] = AddItem(help, "mnuHelpItem", kHelpRows[i]);
-  }
-}
-
-QAction* tgform::AddItem(QMenu* menu, const char* name, const MenuRow& row) {
-  QAction* item =
-      row.caption ? menu->addAction(QString::fromUtf8(row.caption)) : menu->addSeparator();
-  item->setObjectName(QLatin1String(name));
-  if (row.command) connect(item, &QAction::triggered, this, row.command);
-  return item;
 }
 
 void tgform::ConnectEvents() {
@@ -179,10 +172,19 @@ void tgform::ConnectEvents() {
   connect(files_, &QAbstractItemModel::rowsRemoved, this, &tgform::lbxFilenamesClick);
   connect(UpdateFiles_, &QPushButton::clicked, this, &tgform::UpdateFilesClick);
   connect(ClearFiles_, &QPushButton::clicked, this, &tgform::ClearFilesClick);
+  connect(runs_, &RunController::runningChanged, this, &tgform::RunningChanged);
+  connect(static_cast<FileListView*>(lbxFilenames_), &FileListView::urlsDropped, this,
+          &tgform::DropUrls);
+  // The between text is read into the document when it is needed, or once
+  // typing pauses: copying megabytes on every key would make typing crawl.
+  betweenTimer_ = new QTimer(this);
+  betweenTimer_->setSingleShot(true);
+  betweenTimer_->setInterval(300);
+  connect(betweenTimer_, &QTimer::timeout, this, &tgform::CommitEdits);
   connect(cmdAdd_, &QPushButton::clicked, this,
-          [this] { RunEvent(notices_, [this] { fileListCommands_->cmdAddClick(); }); });
+          [this] { Command([this] { fileListCommands_->cmdAddClick(); }); });
   connect(cmdRemove_, &QPushButton::clicked, this,
-          [this] { RunEvent(notices_, [this] { fileListCommands_->cmdRemoveClick(); }); });
+          [this] { Command([this] { fileListCommands_->cmdRemoveClick(); }); });
 }
 
 void tgform::OpenNamedTagFile(const std::string& tagFile) {
@@ -209,17 +211,42 @@ void tgform::CentreLogo() {
   Image1_->move(TwipsToPixels(at.x(), dpi.x), TwipsToPixels(at.y(), dpi.y));
 }
 
+void tgform::Command(const std::function<void()>& work) {
+  // What was typed reaches the document before a command reads or
+  // replaces it.
+  CommitEdits();
+  RunEvent(notices_, work);
+}
+
 void tgform::UpdateVis() {
+  CommitEdits();
   tbxTagStart_->setText(ToQString(doc_.TagStart));
   tbxTagEnd_->setText(ToQString(doc_.TagEnd));
   tbxData_->setPlainText(between_.Show(doc_.BetweenText));
+  betweenStale_ = false;
   files_->Refresh();
   if (files_->rowCount() > 0) SelectRow(0);
 }
 
 int tgform::SelectedRow() const {
-  const QModelIndexList rows = lbxFilenames_->selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.front().row();
+  const std::vector<int> rows = SelectedRows();
+  return rows.empty() ? -1 : rows.front();
+}
+
+std::vector<int> tgform::SelectedRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : lbxFilenames_->selectionModel()->selectedRows()) {
+    rows.push_back(index.row());
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void tgform::CommitEdits() {
+  betweenTimer_->stop();
+  if (!betweenStale_) return;
+  doc_.BetweenText = between_.Take(tbxData_->document()->toRawText());
+  betweenStale_ = false;
 }
 
 void tgform::SelectRow(int row) {
@@ -237,13 +264,23 @@ void tgform::SetCurrentFile(const std::string& tagFile) {
   QString caption = ToQString(currentFile_.Caption());
   // "[*]" would be taken for the modified mark and hidden; doubled it shows.
   caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-  setWindowTitle(caption);
+  setWindowTitle(caption + QStringLiteral("[*]"));
+  setWindowModified(false);
+  if (!tagFile.empty()) recent_->Add(ToQString(tagFile));
 }
 
 void tgform::closeEvent(QCloseEvent* event) {
+  if (runs_->Running()) {
+    // The run stops after its file at hand and reports what it wrote; the
+    // window closes on the next request.
+    runs_->Cancel();
+    event->ignore();
+    return;
+  }
   bool close = true;
-  RunEvent(notices_, [&] { close = documentCommands_->PromptChange(); });
+  Command([&] { close = documentCommands_->PromptChange(); });
   if (close) {
+    QSettings().setValue(QStringLiteral("window/geometry"), saveGeometry());
     event->accept();
   } else {
     event->ignore();
@@ -253,68 +290,37 @@ void tgform::closeEvent(QCloseEvent* event) {
 // Every change marks the document, even one that is undone by hand later:
 // the boxes cannot tell whether the text came back to what was saved.
 void tgform::tbxTagStartChange() {
-  currentFile_.MarkChanged();
+  MarkChanged();
   doc_.TagStart = ToBytes(tbxTagStart_->text());
 }
 
 void tgform::tbxTagEndChange() {
-  currentFile_.MarkChanged();
+  MarkChanged();
   doc_.TagEnd = ToBytes(tbxTagEnd_->text());
 }
 
 void tgform::tbxDataChange() {
-  currentFile_.MarkChanged();
-  doc_.BetweenText = between_.Take(tbxData_->document()->toRawText());
+  MarkChanged();
+  betweenStale_ = true;
+  betweenTimer_->start();
 }
 
-void tgform::lbxFilenamesClick() { cmdRemove_->setEnabled(SelectedRow() > -1); }
+void tgform::lbxFilenamesClick() {
+  cmdRemove_->setEnabled(SelectedRow() > -1);
+  removeItem_->setEnabled(cmdRemove_->isEnabled());
+}
 
 void tgform::UpdateFilesClick() {
-  RunEvent(notices_, [this] { UpdateAllFiles(doc_, currentFile_.TagFile(), notices_, {}); });
+  Command([this] { runs_->Start(doc_, currentFile_.TagFile(), RunController::Kind::Update); });
 }
 
 void tgform::ClearFilesClick() {
-  RunEvent(notices_, [this] { EmptyAllFiles(doc_, currentFile_.TagFile(), notices_, {}); });
+  Command([this] { runs_->Start(doc_, currentFile_.TagFile(), RunController::Kind::Empty); });
 }
 
-void tgform::NewCode() {
-  RunEvent(notices_, [this] { documentCommands_->NewCode(); });
-}
-
-void tgform::OpenCode() {
-  RunEvent(notices_, [this] { documentCommands_->OpenCode(); });
-}
-
-void tgform::SaveCode() {
-  RunEvent(notices_, [this] { documentCommands_->SaveCode(); });
-}
-
-void tgform::SaveAsCode() {
-  RunEvent(notices_, [this] { documentCommands_->SaveAsCode(); });
-}
-
-void tgform::ImportCode() {
-  RunEvent(notices_, [this] { fileListCommands_->ImportCode(); });
-}
-
-void tgform::ExportCode() {
-  RunEvent(notices_, [this] { fileListCommands_->ExportCode(); });
-}
-
-void tgform::ExitCode() {
-  RunEvent(notices_, [this] { documentCommands_->ExitCode(); });
-}
-
-void tgform::ContentsCode() {
-  RunEvent(notices_, [this] { notices_.ShowHelp(HelpTopic::Contents); });
-}
-
-void tgform::SearchCode() {
-  RunEvent(notices_, [this] { notices_.ShowHelp(HelpTopic::Index); });
-}
-
-void tgform::AboutCode() {
-  RunEvent(notices_, [this] { notices_.ShowAbout(); });
+void tgform::RunningChanged(bool running) {
+  UpdateFiles_->setEnabled(!running);
+  ClearFiles_->setEnabled(!running);
 }
 
 }  // namespace wexpan

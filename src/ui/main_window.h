@@ -2,16 +2,23 @@
 // list for editing, the File and Help menus, and the buttons that run the
 // batch over the listed files.
 //
-// The text boxes copy every edit into the document; the list box shows the
-// document's own list through a FileListModel. Which tag file the document
-// belongs to and whether it has unsaved changes is the window's
-// OpenDocument, set together with the caption by SetCurrentFile. The menus
-// are built from a table of captions and commands.
+// The tag boxes copy every edit into the document; the between text is read
+// into it when a command needs it (CommitEdits) or once typing pauses. The
+// list box shows the document's own list through a FileListModel. Which
+// tag file the document belongs to and whether it has unsaved changes is
+// the window's OpenDocument, set together with the caption by
+// SetCurrentFile. The menus are built from a table of captions and
+// commands (main_window_commands.cpp).
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
+#include <QUrl>
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "document/tag_document.h"
 #include "startup/startup.h"
@@ -27,6 +34,7 @@ class QListView;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace wexpan {
 
@@ -34,6 +42,8 @@ class DocumentCommands;
 class FileListCommands;
 class FileListModel;
 class Notices;
+class RecentFiles;
+class RunController;
 
 class tgform : public QMainWindow, public StartupWindow {
   Q_OBJECT
@@ -59,8 +69,11 @@ class tgform : public QMainWindow, public StartupWindow {
   // the document first: showing it marks it changed.
   void SetCurrentFile(const std::string& tagFile);
   const OpenDocument& CurrentFile() const { return currentFile_; }
-  // Marks the document as holding unsaved changes.
-  void MarkChanged() { currentFile_.MarkChanged(); }
+  // Marks the document as holding unsaved changes; the caption shows it.
+  void MarkChanged() {
+    currentFile_.MarkChanged();
+    setWindowModified(true);
+  }
 
   QLineEdit* tbxTagStart() const { return tbxTagStart_; }
   QLineEdit* tbxTagEnd() const { return tbxTagEnd_; }
@@ -77,11 +90,24 @@ class tgform : public QMainWindow, public StartupWindow {
   // The items of the two menus by index; separators included.
   QAction* mnuFileItem(int index) const { return mnuFileItem_.at(index); }
   QAction* mnuHelpItem(int index) const { return mnuHelpItem_.at(index); }
+  // The runs that the two run buttons start.
+  RunController& Runs() const { return *runs_; }
+  RecentFiles& Recent() const { return *recent_; }
+
+  // Reads what the boxes hold and the document does not have yet (the
+  // between text is read lazily). Commands that use the document call it.
+  void CommitEdits();
+  // The size and place the window had when it was last closed.
+  void RestoreSettings();
+  // Dropped files and folders join the list; a dropped tag file is opened.
+  void DropUrls(const QList<QUrl>& urls);
 
   // The selected row of lbxFilenames, or -1 when none is selected. (The
   // list's current row is not enough: it moves to the first row whenever the
   // list takes the focus, with nothing selected.)
   int SelectedRow() const;
+  // Every selected row, in order.
+  std::vector<int> SelectedRows() const;
   // Selects `row` of lbxFilenames; -1 leaves no row selected.
   void SelectRow(int row);
 
@@ -89,8 +115,12 @@ class tgform : public QMainWindow, public StartupWindow {
   // The close query: unsaved changes may be saved first, or Cancel keeps
   // the window open.
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
+  // Runs one command's work as one event (event_guard.h).
+  void Command(const std::function<void()>& work);
   void BuildControls();
   void BuildMenus();
   void ConnectEvents();
@@ -101,6 +131,8 @@ class tgform : public QMainWindow, public StartupWindow {
   void lbxFilenamesClick();
   void UpdateFilesClick();
   void ClearFilesClick();
+  // While a run goes, a second one cannot start.
+  void RunningChanged(bool running);
   // The menu commands, each one event.
   void NewCode();
   void OpenCode();
@@ -118,6 +150,7 @@ class tgform : public QMainWindow, public StartupWindow {
   struct MenuRow {
     const char* caption;
     void (tgform::*command)();
+    QKeySequence::StandardKey key = QKeySequence::UnknownKey;
   };
   QAction* AddItem(QMenu* menu, const char* name, const MenuRow& row);
 
@@ -127,6 +160,11 @@ class tgform : public QMainWindow, public StartupWindow {
   MultiLineText between_;
   std::unique_ptr<DocumentCommands> documentCommands_;
   std::unique_ptr<FileListCommands> fileListCommands_;
+  RunController* runs_ = nullptr;
+  RecentFiles* recent_ = nullptr;
+  QAction* removeItem_ = nullptr;
+  QTimer* betweenTimer_ = nullptr;
+  bool betweenStale_ = false;  // tbxData holds text the document does not
 
   QLineEdit* tbxTagStart_ = nullptr;
   QLineEdit* tbxTagEnd_ = nullptr;

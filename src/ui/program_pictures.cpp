@@ -22,9 +22,12 @@ QPixmap LogoPixmap() {
   return QPixmap(QStringLiteral(":/wexpan/logo.png"));
 }
 
-QPixmap ProgramIconPixmap() {
+QPixmap ProgramIconPixmap(qreal ratio) {
   EnsureResources();
-  return QPixmap(QStringLiteral(":/wexpan/icon-32.png"));
+  if (ratio <= 1.0) return QPixmap(QStringLiteral(":/wexpan/icon-32.png"));
+  QPixmap icon(QStringLiteral(":/wexpan/icon-64.png"));
+  icon.setDevicePixelRatio(2.0);
+  return icon;
 }
 
 QIcon ProgramIcon() {

@@ -10,6 +10,7 @@
 #include "ui/about_form.h"
 #include "ui/file_dialogs.h"
 #include "ui/help_file.h"
+#include "ui/report_dialog.h"
 #include "ui/text_codec.h"
 #include "ui/working_window.h"
 
@@ -102,6 +103,11 @@ void QtNotices::ShowHelp(HelpTopic topic) {
 void QtNotices::ShowWorking(const std::string& caption) {
   Working working(ToQString(caption), Owner());
   working.exec();
+}
+
+void QtNotices::ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) {
+  ReportDialog report(summary, lines, Owner());
+  report.exec();
 }
 
 void QtNotices::ShowAbout() {

@@ -36,6 +36,9 @@ class QtNotices : public Notices {
   void ShowHelp(HelpTopic topic) override;
   void ShowWorking(const std::string& caption) override;
   void ShowAbout() override;
+  // A run's problems are shown in one report window (report_dialog.h).
+  bool GathersRunReports() const override { return true; }
+  void ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) override;
 
  private:
   QWidget* Owner() const;

@@ -276,5 +276,50 @@ TEST_F(BatchRunTest, WriteCutShortFailsThatFileAloneAndLeavesItWhole) {
   EXPECT_EQ(dir_.Listing(), "big.html\nsmall.html\n");
 }
 
+// Notices that gather get one report at the end, with the very words the
+// boxes would have said, or the summary box alone when nothing went wrong.
+TEST_F(BatchRunTest, GatheringNoticesGetOneReportWithTheBoxesWords) {
+  const std::string good = dir_.Write("good.html", Block("1"));
+  const std::string broken = dir_.Write("broken.html", Block("1") + "x" + S + "no end");
+  std::vector<std::string> many;
+  for (int i = 0; i < 300; ++i) many.push_back(dir_.File("gone" + std::to_string(i) + ".html"));
+  many.push_back(broken);
+  struct {
+    const char* name;
+    std::vector<std::string> files;
+    bool showSummary;
+  } cases[] = {
+      {"HundredsMissingAndOneBroken", many, true},
+      {"ProblemsWithoutSummary", many, false},
+      {"AllWell", {good}, true},
+      {"AllWellWithoutSummary", {good}, false},
+  };
+  for (const auto& c : cases) {
+    test::ScriptedNotices boxes;
+    const std::vector<ListedFile> listed = AsListed(c.files);
+    RunAndReport(RunJob{listed, S, E, B}, boxes, {c.showSummary});
+    test::ScriptedNotices gathered;
+    gathered.gathers = true;
+    const RunSummary summary = RunAndReport(RunJob{listed, S, E, B}, gathered, {c.showSummary});
+
+    Lines reported;
+    for (const auto& report : gathered.reports) {
+      for (const ReportLine& line : report.lines) {
+        reported.push_back((line.Kind == BoxKind::Error ? "error: " : "info: ") + line.Text);
+      }
+    }
+    Lines boxed = boxes.Lines();
+    const bool problems = summary.Failed > 0;
+    if (problems) {
+      if (c.showSummary) boxed.pop_back();  // the summary opens the report instead
+      EXPECT_EQ(gathered.Lines(), Lines{"report: " + SummaryText(summary)}) << c.name;
+      EXPECT_EQ(reported, boxed) << c.name;
+    } else {
+      EXPECT_EQ(gathered.Lines(), boxes.Lines()) << c.name;
+      EXPECT_TRUE(gathered.reports.empty()) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wexpan

@@ -196,5 +196,37 @@ TEST_F(StartupTest, ImportIntoReadOnlyTagFileReportsSaveFailure) {
   EXPECT_EQ(ReadBytes(tagFile_), before);
 }
 
+// With a display the batch action's problems come in one report, which
+// still counts as a reported failure; the pages are worked on as without.
+TEST_F(StartupTest, GatheringNoticesGetOneReportAndStatusOne) {
+  notices_.gathers = true;
+  std::vector<std::string> names;
+  for (int i = 0; i < 200; ++i) names.push_back(dir_.File("gone" + std::to_string(i) + ".html"));
+  names.push_back(pageA_);
+  struct {
+    const char* name;
+    std::vector<std::string> files;
+    int status;
+    std::size_t reports;
+    std::size_t lines;
+  } cases[] = {
+      {"ManyMissing", names, 1, 1, 200},
+      {"AllWell", {pageB_}, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    WriteTagFile(kStart, kEnd, c.files);
+    notices_.calls.clear();
+    notices_.reports.clear();
+    EXPECT_EQ(Run(TagWords() + " /update/").ExitStatus, c.status) << c.name;
+    EXPECT_EQ(notices_.calls.size(), c.reports) << c.name;
+    ASSERT_EQ(notices_.reports.size(), c.reports) << c.name;
+    if (c.reports > 0) {
+      EXPECT_EQ(notices_.reports[0].lines.size(), c.lines) << c.name;
+    }
+  }
+  EXPECT_EQ(ReadBytes(pageA_), Page(kBetween));
+  EXPECT_EQ(ReadBytes(pageB_), Page(kBetween));
+}
+
 }  // namespace
 }  // namespace wexpan::test

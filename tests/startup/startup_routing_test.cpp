@@ -107,15 +107,27 @@ TEST_F(StartupTest, BadCommandLineIsReportedThenNewDocumentOpens) {
   EXPECT_EQ(window_.steps, kNewDocumentSteps);
 }
 
-// A tag file that holds too few fields is reported; nothing of it reaches
-// the document, on which the window then opens.
-TEST_F(StartupTest, ShortTagFileIsReportedThenWindowOpensOnIt) {
+// A tag file that does not load is reported; nothing of it reaches the
+// document, and the window opens on a new one, so that Save cannot write
+// over the file it could not read.
+TEST_F(StartupTest, TagFileThatFailsToLoadOpensANewDocument) {
   const std::string list = dir_.Write("list.txt", "\"a.html\"\r\n");
-  const StartupOutcome outcome = Run("/tag/" + list + "/tag/");
-  EXPECT_TRUE(outcome.RunWindow);
-  EXPECT_EQ(notices_.Lines(), Lines{"error: Error:  Input past end of file 62"});
-  EXPECT_EQ(window_.steps, kNamedFileSteps);
-  EXPECT_EQ(doc_.TagStart, "");
+  const std::string wide = dir_.Write("wide.tag", std::string("\xff\xfe\"\0a\0\"\0", 8));
+  struct {
+    const char* name;
+    std::string tagFile;
+  } cases[] = {{"TooFewFields", list}, {"Utf16", wide}};
+  for (const auto& c : cases) {
+    FakeWindow window;
+    notices_.calls.clear();
+    const StartupOutcome outcome =
+        RunStartup("/tag/" + c.tagFile + "/tag/", doc_, notices_, window);
+    EXPECT_TRUE(outcome.RunWindow) << c.name;
+    EXPECT_EQ(notices_.calls.size(), 1u) << c.name;
+    EXPECT_EQ(window.steps, kNewDocumentSteps) << c.name;
+    EXPECT_EQ(window.openedTagFile, "") << c.name;
+  }
+  EXPECT_EQ(ReadBytes(list), "\"a.html\"\r\n");
 }
 
 // The same with an action: the run would need both tags, so it is refused.

@@ -1,5 +1,7 @@
 #include "support/scripted_notices.h"
 
+#include "startup/run_report.h"
+
 namespace wexpan::test {
 
 void ScriptedNotices::ShowMessage(BoxKind kind, const std::string& text) {
@@ -19,7 +21,8 @@ Answer ScriptedNotices::AskYesNoCancel(const std::string& text) {
 }
 
 DialogChoice ScriptedNotices::ShowFileDialog(const FileDialogRequest& request) {
-  calls.push_back({request.Kind == DialogKind::Save ? "save" : "open", request.Title, request});
+  static const char* const kKinds[] = {"open", "save", "folder"};
+  calls.push_back({kKinds[static_cast<int>(request.Kind)], request.Title, request});
   if (dialogs.empty()) {
     unexpected.push_back("dialog: " + request.Title);
     return std::nullopt;
@@ -40,6 +43,12 @@ void ScriptedNotices::ShowWorking(const std::string& caption) {
 
 void ScriptedNotices::ShowAbout() { calls.push_back({"about", "", {}}); }
 
+void ScriptedNotices::ShowRunReport(const RunSummary& summary,
+                                    const std::vector<ReportLine>& lines) {
+  calls.push_back({"report", SummaryText(summary), {}});
+  reports.push_back({summary, lines});
+}
+
 std::vector<std::string> ScriptedNotices::Lines() const {
   std::vector<std::string> lines;
   for (const NoticeCall& call : calls) lines.push_back(call.kind + ": " + call.text);
@@ -59,6 +68,7 @@ std::string DialogAsked(const FileDialogRequest& request) {
   if (request.MultiSelect) line += " | several";
   if (request.MustExist) line += " | must exist";
   if (request.ConfirmOverwrite) line += " | asks before overwriting";
+  if (!request.DefaultSuffix.empty()) line += " | adds " + request.DefaultSuffix;
   return line;
 }
 

@@ -10,9 +10,11 @@
 namespace wexpan::test {
 
 struct NoticeCall {
-  std::string kind;  // "info", "plain", "error", "ask", "open", "save", "help", "working", "about"
+  // "info", "plain", "error", "ask", "open", "save", "folder", "help",
+  // "working", "about", "report"
+  std::string kind;
   // The box's text, a dialog's title, the help topic ("contents", "index"),
-  // the Working caption.
+  // the Working caption, a report's summary.
   std::string text;
   FileDialogRequest dialog;  // for "open" and "save"
   bool operator==(const NoticeCall& other) const {
@@ -27,8 +29,18 @@ struct DialogAnswer {
   static DialogAnswer Cancel() { return {{}, true}; }
 };
 
+// A run's report as it was shown.
+struct ShownReport {
+  RunSummary summary;
+  std::vector<ReportLine> lines;
+};
+
 class ScriptedNotices : public Notices {
  public:
+  // Whether run reports are gathered, as the Qt notices do.
+  bool gathers = false;
+  std::vector<ShownReport> reports;
+
   // Answers are taken in order. A question or a dialog with no answer left
   // is answered Cancel and listed in `unexpected`, which a test should find
   // empty at its end.
@@ -43,6 +55,8 @@ class ScriptedNotices : public Notices {
   void ShowHelp(HelpTopic topic) override;
   void ShowWorking(const std::string& caption) override;
   void ShowAbout() override;
+  bool GathersRunReports() const override { return gathers; }
+  void ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) override;
 
   // The calls as "kind: text" lines, for readable failure messages.
   std::vector<std::string> Lines() const;

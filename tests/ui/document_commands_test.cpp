@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <filesystem>
 
 #include "engine/error.h"
 #include "support/temp_dir.h"
@@ -116,13 +117,13 @@ class DocumentCommandsTest : public QObject {
                                                                           : DialogAnswer{{target}});
     }
     if (save == int(SaveGoes::Fails)) MakeWritesFail(*w);
-    const QString captionBefore = w->window->windowTitle();
+    const QString captionBefore = ShownCaption(*w->window);
 
     w->window->mnuFileItem(kNew)->trigger();
 
     QCOMPARE(w->window->tbxTagStart()->text().isEmpty(), emptied);
     QCOMPARE(w->Changed(), !emptied);
-    QCOMPARE(w->window->windowTitle(),
+    QCOMPARE(ShownCaption(*w->window),
              emptied ? QStringLiteral("Wexpan - new tag") : captionBefore);
     if (written) QVERIFY(ReadBytes(target).starts_with("\"<!--S-->\"\r\n"));
     if (!written && namedDocument) QCOMPARE(Bytes(ReadBytes(target)), QByteArray(kSiteTag));
@@ -158,7 +159,7 @@ class DocumentCommandsTest : public QObject {
     w.window->mnuFileItem(kOpen)->trigger();
 
     if (opened) {
-      QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + other));
+      QCOMPARE(ShownCaption(*w.window), QString::fromStdString("Wexpan - " + other));
       QCOMPARE(w.window->tbxTagStart()->text(), QStringLiteral("<b>"));
       QCOMPARE(w.Rows(), QStringList({"/w/x.htm", "/w/y.htm"}));
       QCOMPARE(w.window->SelectedRow(), 0);
@@ -182,17 +183,62 @@ class DocumentCommandsTest : public QObject {
     QCOMPARE(w.window->CurrentFile().TagFile(), dir.File("site.tag"));
   }
 
-  // Nothing of a tag file that failed to load reaches the document.
-  void openOfAShortTagFileKeepsTheTags() {
+  // Nothing of a tag file that failed to load reaches the window: the
+  // document, its name, caption and changed mark stay exactly as they were.
+  void openOfATagFileThatFailsChangesNothing_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("too few fields")
+        << QByteArray("\"<b>\"\r\n\"</b>\"\r\n") << QStringLiteral("Input past end of file: 62");
+    QTest::newRow("saved as UTF-16") << QByteArray("\xff\xfe\"\0<\0b\0>\0\"\0", 12) << QString();
+  }
+
+  void openOfATagFileThatFailsChangesNothing() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, said);
+    for (const bool changed : {true, false}) {
+      TempDir dir;
+      const std::string broken = dir.Write("broken.tag", bytes.toStdString());
+      ChangedNamedDocument w(dir);
+      if (!changed) w.MarkSaved();
+      const TagDocument before = w.doc;
+      const QString title = ShownCaption(*w.window);
+      if (changed) w.notices.answers = {Answer::No};
+      w.notices.dialogs.push_back({{broken}});
+      w.window->mnuFileItem(kOpen)->trigger();
+      const NoticeCall& last = w.notices.calls.back();
+      QCOMPARE(QString::fromStdString(last.kind), QStringLiteral("plain"));
+      QVERIFY(QString::fromStdString(last.text).startsWith(said));
+      QVERIFY(QString::fromStdString(last.text).endsWith(
+          QString::fromStdString(" in file: " + broken)));
+      QCOMPARE(ShownCaption(*w.window), title);
+      QCOMPARE(w.window->CurrentFile().TagFile(), dir.File("site.tag"));
+      QCOMPARE(w.Changed(), changed);
+      QCOMPARE(w.window->tbxTagStart()->text(), QString::fromStdString(before.TagStart));
+      QCOMPARE(Bytes(w.doc.TagEnd), Bytes(before.TagEnd));
+      QCOMPARE(Bytes(w.doc.BetweenText), Bytes(before.BetweenText));
+      QCOMPARE(Strings(w.doc.Files.Names), Strings(before.Files.Names));
+      QCOMPARE(w.Rows(), QStringList{"/w/a.htm"});
+    }
+  }
+
+  // Relative names are taken from the tag file's folder: Save As elsewhere
+  // rewrites them to name the same files; absolute names stay as written.
+  void saveAsIntoAnotherFolderKeepsNamingTheSameFiles() {
     TempDir dir;
-    const std::string shortFile = dir.Write("short.tag", "\"<b>\"\r\n\"</b>\"\r\n");
-    OpenWindow w;
-    w.notices.dialogs.push_back({{shortFile}});
-    w.window->mnuFileItem(kOpen)->trigger();
-    QCOMPARE(Calls(w.notices), QStringList({"open: Open", "plain: Input past end of file: 62"}));
-    QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + shortFile));
-    QCOMPARE(w.window->tbxTagEnd()->text(), QStringLiteral(""));
+    std::filesystem::create_directory(dir.File("site"));
+    const std::string tagFile = dir.Write(
+        "site/site.tag", "\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"x\"\r\n\"a.htm\r\n/w/b.htm\"\r\n");
+    OpenWindow w("/tag/" + tagFile + "/tag/");
+    w.notices.dialogs.push_back({{dir.File("copy.tag")}});
+    w.window->mnuFileItem(kSaveAs)->trigger();
+    QCOMPARE(w.Rows(), QStringList({"site/a.htm", "/w/b.htm"}));
     QVERIFY(!w.Changed());
+    QCOMPARE(Bytes(ReadBytes(dir.File("copy.tag"))),
+             QByteArray("\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"x\"\r\n\"site/a.htm\r\n/w/b.htm\"\r\n"));
+    // The file it came from keeps its own names.
+    QCOMPARE(Bytes(ReadBytes(tagFile)),
+             QByteArray("\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"x\"\r\n\"a.htm\r\n/w/b.htm\"\r\n"));
   }
 
   void dialogsAreAskedAsTheCommandsSay() {
@@ -206,8 +252,8 @@ class DocumentCommandsTest : public QObject {
                             " | must exist"));
     QCOMPARE(DialogAsked(w.notices.calls[1]),
              QStringLiteral("Save As | All Files: *.*, TAG Files: *.tag | shows TAG Files"
-                            " | asks before overwriting"));
-    QCOMPARE(w.window->windowTitle(), QStringLiteral("Wexpan - new tag"));
+                            " | asks before overwriting | adds .tag"));
+    QCOMPARE(ShownCaption(*w.window), QStringLiteral("Wexpan - new tag"));
   }
 
   // Open and Save give back the tag file byte for byte.
@@ -225,7 +271,7 @@ class DocumentCommandsTest : public QObject {
     w.window->mnuFileItem(kSave)->trigger();
     QCOMPARE(Bytes(ReadBytes(file)), Bytes(bytes));
     QCOMPARE(Calls(w.notices), QStringList{"open: Open"});
-    QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + file));
+    QCOMPARE(ShownCaption(*w.window), QString::fromStdString("Wexpan - " + file));
     QVERIFY(!w.Changed());
   }
 
@@ -238,7 +284,7 @@ class DocumentCommandsTest : public QObject {
     QCOMPARE(Calls(w.notices), QStringList{"save: Save As"});
     QCOMPARE(Bytes(ReadBytes(dir.File("new.tag"))),
              QByteArray("\"<i>\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"));
-    QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + dir.File("new.tag")));
+    QCOMPARE(ShownCaption(*w.window), QString::fromStdString("Wexpan - " + dir.File("new.tag")));
     QVERIFY(!w.window->CurrentFile().IsNew());
     QVERIFY(!w.Changed());
   }
@@ -247,13 +293,13 @@ class DocumentCommandsTest : public QObject {
     TempDir dir;
     ChangedNamedDocument w(dir);
     MakeWritesFail(w);
-    const QString caption = w.window->windowTitle();
+    const QString caption = ShownCaption(*w.window);
     w.window->mnuFileItem(kSave)->trigger();
     const QStringList calls = Calls(w.notices);
     QCOMPARE(calls.size(), 1);
     QVERIFY2(calls[0].startsWith(QStringLiteral("error: Error:  ")), qPrintable(calls[0]));
     QVERIFY(w.Changed());
-    QCOMPARE(w.window->windowTitle(), caption);
+    QCOMPARE(ShownCaption(*w.window), caption);
   }
 
   void saveAs_data() {
@@ -271,7 +317,7 @@ class DocumentCommandsTest : public QObject {
     TempDir dir;
     ChangedNamedDocument w(dir);
     const std::string before = w.window->CurrentFile().TagFile();
-    const QString captionBefore = w.window->windowTitle();
+    const QString captionBefore = ShownCaption(*w.window);
     const std::string target = writeFails ? dir.File("no-folder/copy.tag") : dir.File("copy.tag");
     w.notices.dialogs.push_back(cancelled ? DialogAnswer::Cancel() : DialogAnswer{{target}});
 
@@ -279,7 +325,7 @@ class DocumentCommandsTest : public QObject {
 
     const bool saved = !cancelled && !writeFails;
     QCOMPARE(w.window->CurrentFile().TagFile(), saved ? target : before);
-    QCOMPARE(w.window->windowTitle(),
+    QCOMPARE(ShownCaption(*w.window),
              saved ? QString::fromStdString("Wexpan - " + target) : captionBefore);
     QVERIFY(!w.window->CurrentFile().IsNew());
     QCOMPARE(w.Changed(), !saved);
@@ -301,7 +347,8 @@ class DocumentCommandsTest : public QObject {
     w.window->mnuFileItem(kSaveAs)->trigger();
     QVERIFY(w.window->CurrentFile().IsNew());
     QVERIFY(w.window->CurrentFile().TagFile().empty());
-    QCOMPARE(w.window->windowTitle(), QStringLiteral("Wexpan - new tag"));
+    // Still unsaved: the caption keeps its mark.
+    QCOMPARE(ShownCaption(*w.window), QStringLiteral("Wexpan - new tag*"));
     QVERIFY(w.Changed());
   }
 

@@ -183,7 +183,7 @@ class FileListCommandsTest : public QObject {
     QCOMPARE(w.window->SelectedRow(), 0);
     QVERIFY(w.Changed());
     QCOMPARE(w.window->CurrentFile().TagFile(), std::string("/w/site.tag"));
-    QCOMPARE(w.window->windowTitle(), QStringLiteral("Wexpan - /w/site.tag"));
+    QCOMPARE(ShownCaption(*w.window), QStringLiteral("Wexpan - /w/site.tag*"));
     QCOMPARE(DialogAsked(w.notices.calls.front()),
              QStringLiteral("Import List of Files | All Files: *.*, Text Files: *.txt"
                             " | shows Text Files | must exist"));
@@ -219,7 +219,7 @@ class FileListCommandsTest : public QObject {
     QVERIFY(!w.Changed());
     QCOMPARE(DialogAsked(w.notices.calls.front()),
              QStringLiteral("Export List of Files | All Files: *.*, Text Files: *.txt"
-                            " | shows Text Files | asks before overwriting"));
+                            " | shows Text Files | asks before overwriting | adds .txt"));
   }
 
   void exportThatCannotWriteSaysWhy() {

@@ -33,7 +33,7 @@ class MainWindowTest : public QObject {
   void opensOnANewDocument() {
     OpenWindow w;
     QVERIFY(w.outcome.RunWindow);
-    QCOMPARE(w.window->windowTitle(), QStringLiteral("Wexpan - new tag"));
+    QCOMPARE(ShownCaption(*w.window), QStringLiteral("Wexpan - new tag"));
     QVERIFY(w.window->CurrentFile().IsNew());
     QVERIFY(!w.Changed());
     QVERIFY(w.window->tbxTagStart()->text().isEmpty());
@@ -61,7 +61,7 @@ class MainWindowTest : public QObject {
         dir.Write("site.tag",
                   "\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"menu\"\r\n\"" + list.toStdString() + "\"\r\n");
     OpenWindow w("/tag/" + tagFile + "/tag/");
-    QCOMPARE(w.window->windowTitle(), QString::fromStdString("Wexpan - " + tagFile));
+    QCOMPARE(ShownCaption(*w.window), QString::fromStdString("Wexpan - " + tagFile));
     QVERIFY(!w.window->CurrentFile().IsNew());
     QVERIFY(!w.Changed());
     QCOMPARE(w.window->tbxTagStart()->text(), QStringLiteral("<!--s-->"));
@@ -107,12 +107,14 @@ class MainWindowTest : public QObject {
     QCOMPARE(control->geometry(), Expected({left, top, width, height}, *w.window));
   }
 
-  void windowHasAFixedClientAreaAndMenus() {
+  // The table's client area is the window's default and smallest size.
+  void windowOpensAtItsTableSizeWithItsMenus() {
     OpenWindow w;
     const QSize client = Expected(tgform::kClientArea, *w.window).size();
     QCOMPARE(w.window->centralWidget()->size(), client);
-    QCOMPARE(w.window->minimumSize(), w.window->maximumSize());
-    QVERIFY(!(w.window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(w.window->centralWidget()->minimumSize(), client);
+    QCOMPARE(w.window->size(), w.window->minimumSizeHint());
+    QVERIFY(w.window->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(w.window->windowFlags() & Qt::WindowMinimizeButtonHint);
 
     QStringList file;
@@ -129,7 +131,8 @@ class MainWindowTest : public QObject {
       help << (item->isSeparator() ? QStringLiteral("-") : item->text());
     }
     QCOMPARE(help, QStringList({"&Contents", "&Search for Help On...", "-", "&About Wexpan..."}));
-    for (int i = 0; i < 10; ++i) QVERIFY(w.window->mnuFileItem(i)->shortcut().isEmpty());
+    // Import and Export have no standard key (the others: window_habits_test).
+    for (int i : {6, 7}) QVERIFY(w.window->mnuFileItem(i)->shortcut().isEmpty());
   }
 
   void tabOrderRunsAsNumbered() {
@@ -219,6 +222,7 @@ class MainWindowTest : public QObject {
       w.window->tbxTagEnd()->setText(end);
       w.MarkSaved();
       w.window->findChild<QPushButton*>(QLatin1String(button))->click();
+      QVERIFY(w.WaitForRun());
       const QString said =
           refusal.isEmpty() ? QStringLiteral("Files updated: 0\r\n\r\nChanges made: 0") : refusal;
       QCOMPARE(Calls(w.notices), QStringList{QStringLiteral("info: ") + said});
@@ -238,8 +242,10 @@ class MainWindowTest : public QObject {
     w.MarkSaved();
 
     w.window->UpdateFiles()->click();
+    QVERIFY(w.WaitForRun());
     QCOMPARE(Bytes(ReadBytes(page)), QByteArray("<p>x<!--s-->new<!--e-->y</p>"));
     w.window->ClearFiles()->click();
+    QVERIFY(w.WaitForRun());
     QCOMPARE(Bytes(ReadBytes(page)), QByteArray("<p>x<!--s--><!--e-->y</p>"));
     QCOMPARE(Calls(w.notices), QStringList({"info: Files updated: 1\r\n\r\nChanges made: 1",
                                             "info: Files updated: 1\r\n\r\nChanges made: 1"}));
@@ -260,6 +266,8 @@ class MainWindowTest : public QObject {
     auto* widget = w.window->findChild<QWidget*>(box);
     QTest::keyClicks(widget, QStringLiteral("ab"));
     QVERIFY(w.Changed());
+    QCOMPARE(ShownCaption(*w.window), QStringLiteral("Wexpan - new tag*"));
+    w.window->CommitEdits();
     const std::string typed = w.doc.TagStart + w.doc.TagEnd + w.doc.BetweenText;
     QCOMPARE(Bytes(typed), QByteArray("ab"));
     // Typed and deleted again: still changed.
@@ -267,6 +275,7 @@ class MainWindowTest : public QObject {
     QTest::keyClick(widget, Qt::Key_C);
     QTest::keyClick(widget, Qt::Key_Backspace);
     QVERIFY(w.Changed());
+    w.window->CommitEdits();
     QCOMPARE(Bytes(w.doc.TagStart + w.doc.TagEnd + w.doc.BetweenText), QByteArray("ab"));
   }
 

@@ -21,6 +21,7 @@
 #include "ui/about_form.h"
 #include "ui/file_dialogs.h"
 #include "ui/help_file.h"
+#include "ui/program_pictures.h"
 #include "ui/twips.h"
 #include "ui/working_window.h"
 #include "wexpan/version.h"
@@ -66,6 +67,22 @@ class QtNoticesTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Same size on the screen at every density, drawn with its device pixels.
+  void iconIsSharpOnHighDensityScreens_data() {
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("pixels");
+    QTest::newRow("ordinary screen") << 1.0 << QSize(32, 32);
+    QTest::newRow("high density") << 2.0 << QSize(64, 64);
+  }
+
+  void iconIsSharpOnHighDensityScreens() {
+    QFETCH(double, ratio);
+    QFETCH(QSize, pixels);
+    const QPixmap icon = ProgramIconPixmap(ratio);
+    QCOMPARE(icon.size(), pixels);
+    QCOMPARE(icon.deviceIndependentSize().toSize(), QSize(32, 32));
+  }
+
   void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
   void messageBoxes_data() {
@@ -160,13 +177,15 @@ class QtNoticesTest : public QObject {
                               1,
                               several,
                               mustExist,
-                              askOverwrite};
+                              askOverwrite,
+                              save ? ".tag" : ""};
     ConfigureFileDialog(dialog, request);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Save As"));
     QCOMPARE(int(dialog.fileMode()), fileMode);
     QCOMPARE(dialog.acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     QCOMPARE(!dialog.testOption(QFileDialog::DontConfirmOverwrite), confirmOverwrite);
     QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("TAG Files (*.tag)"));
+    QCOMPARE(dialog.defaultSuffix(), save ? QStringLiteral("tag") : QString());
   }
 
   // The dialog lists names in any letter case, .htm and .html together, and

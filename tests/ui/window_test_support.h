@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QListView>
+#include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 #include <string>
 
@@ -13,6 +16,7 @@
 #include "startup/startup.h"
 #include "support/scripted_notices.h"
 #include "ui/main_window.h"
+#include "ui/run_controller.h"
 
 namespace wexpan::test {
 
@@ -36,12 +40,44 @@ inline QStringList Strings(const std::vector<std::string>& texts) {
   return out;
 }
 
+// The caption as the title bar shows it: the "[*]" mark becomes "*" while
+// the window is modified and nothing otherwise; "[*][*]" shows as "[*]".
+inline QString ShownCaption(const QWidget& window) {
+  const QString title = window.windowTitle();
+  const QString mark = QStringLiteral("[*]");
+  QString shown;
+  for (qsizetype i = 0; i < title.size();) {
+    if (title.mid(i, 6) == mark + mark) {
+      shown += mark;
+      i += 6;
+    } else if (title.mid(i, 3) == mark) {
+      if (window.isWindowModified()) shown += QLatin1Char('*');
+      i += 3;
+    } else {
+      shown += title[i++];
+    }
+  }
+  return shown;
+}
+
+// Settings (window place, recent files) go to a folder of the test's own,
+// emptied at each call, never to the user's.
+inline void UseFreshSettings() {
+  static QTemporaryDir folder;
+  QCoreApplication::setOrganizationName(QStringLiteral("WexpanTest"));
+  QCoreApplication::setApplicationName(QStringLiteral("WexpanTest"));
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+  QSettings().clear();
+}
+
 // The main window after the start-up on `commandLine` (a new document when
 // it names no tag file), shown on the offscreen screen.
 struct OpenWindow {
   explicit OpenWindow(const std::string& commandLine = "") {
     // Closing the window in a test must not end the test's event loops.
     QApplication::setQuitOnLastWindowClosed(false);
+    UseFreshSettings();
     window = std::make_unique<tgform>(doc, notices);
     outcome = RunStartup(commandLine, doc, notices, *window);
     window->show();
@@ -50,6 +86,11 @@ struct OpenWindow {
   // Marks the document as matching its tag file, as a save would.
   void MarkSaved() { window->SetCurrentFile(window->CurrentFile().TagFile()); }
   bool Changed() const { return window->CurrentFile().Changed(); }
+  // Waits until the run going (if any) has ended and reported; false when
+  // it did not end in time.
+  bool WaitForRun() const {
+    return QTest::qWaitFor([this] { return !window->Runs().Running(); }, 20000);
+  }
 
   // The rows of the file list as the list box shows them.
   QStringList Rows() const {

@@ -1,0 +1,62 @@
+#include "ui/report_dialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "startup/run_report.h"
+#include "ui/text_codec.h"
+
+namespace wexpan {
+
+ReportDialog::ReportDialog(const RunSummary& summary, const std::vector<ReportLine>& lines,
+                           QWidget* parent)
+    : QDialog(parent),
+      heading_(new QLabel(this)),
+      problems_(new QPlainTextEdit(this)),
+      copy_(new QPushButton(QStringLiteral("&Copy"), this)) {
+  setObjectName(QStringLiteral("RunReport"));
+  setWindowTitle(QString::fromUtf8(BoxTitle(summary.Failed > 0 ? BoxKind::Error : BoxKind::Info)));
+  setModal(true);
+
+  heading_->setObjectName(QStringLiteral("heading"));
+  heading_->setTextFormat(Qt::PlainText);
+  heading_->setText(ToQString(BoxLines(SummaryText(summary)) + "\n\n" + AccountText(summary)));
+
+  problems_->setObjectName(QStringLiteral("problems"));
+  problems_->setReadOnly(true);
+  problems_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  problems_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  QString text;
+  for (const ReportLine& line : lines) {
+    if (!text.isEmpty()) text += QLatin1Char('\n');
+    text += ToQString(BoxLines(line.Text));
+  }
+  // One block of text, not a line per call: thousands of lines stay quick.
+  problems_->setPlainText(text);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  copy_->setObjectName(QStringLiteral("copy"));
+  copy_->setAutoDefault(false);
+  buttons->addButton(copy_, QDialogButtonBox::ActionRole);
+  connect(copy_, &QPushButton::clicked, this, &ReportDialog::CopyAll);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(heading_);
+  layout->addWidget(problems_, 1);
+  layout->addWidget(buttons);
+  resize(640, 400);
+}
+
+void ReportDialog::CopyAll() {
+  QApplication::clipboard()->setText(heading_->text() + QStringLiteral("\n\n") +
+                                     problems_->toPlainText() + QLatin1Char('\n'));
+}
+
+}  // namespace wexpan

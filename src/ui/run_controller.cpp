@@ -1,0 +1,119 @@
+#include "ui/run_controller.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include "engine/error.h"
+#include "engine/run.h"
+#include "startup/notices.h"
+#include "startup/run_report.h"
+#include "ui/progress_window.h"
+#include "ui/text_codec.h"
+
+namespace wexpan {
+
+// What the run's thread reads and writes: the window's thread touches it
+// only before the thread starts and after it has been joined.
+struct RunController::Work {
+  DocumentRun run;
+  std::vector<FileOutcome> outcomes;
+  RunSummary summary;
+  std::optional<ErrorRecord> failure;  // the run itself failed
+};
+
+class RunController::Observer : public RunObserver {
+ public:
+  Observer(RunController& controller, Work& work) : controller_(controller), work_(work) {}
+
+  void FileStarting(std::size_t index, std::size_t total, const std::string& name) override {
+    if (controller_.hook_) controller_.hook_(index);
+    QMetaObject::invokeMethod(
+        &controller_,
+        [c = &controller_, index, total, n = ToQString(name)] { c->FileStarting(index, total, n); },
+        Qt::QueuedConnection);
+  }
+  void FileDone(const FileOutcome& outcome) override { work_.outcomes.push_back(outcome); }
+  bool CancelRequested() override { return controller_.cancel_; }
+
+ private:
+  RunController& controller_;
+  Work& work_;
+};
+
+RunController::RunController(Notices& notices, QWidget* window)
+    : QObject(window), notices_(notices), window_(window), progressTimer_(new QTimer(this)) {
+  progressTimer_->setSingleShot(true);
+  connect(progressTimer_, &QTimer::timeout, this, &RunController::ShowProgress);
+}
+
+RunController::~RunController() {
+  cancel_ = true;
+  if (worker_.joinable()) worker_.join();
+}
+
+bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Kind kind) {
+  if (running_) return false;
+  std::optional<DocumentRun> run = PrepareRun(doc, tagFile, kind != Kind::Update, notices_, {});
+  if (!run) return false;
+  work_ = std::make_unique<Work>();
+  work_->run = std::move(*run);
+  cancel_ = false;
+  running_ = true;
+  progressShown_ = false;
+  index_ = 0;
+  total_ = work_->run.Files.size();
+  name_.clear();
+  emit runningChanged(true);
+  progressTimer_->start(progressDelay_);
+
+  worker_ = std::thread([this, work = work_.get()] {
+    Observer observer(*this, *work);
+    try {
+      work->summary = RunFiles(work->run.Job(), observer);
+    } catch (const std::exception&) {
+      work->failure = CurrentFailure("Run");
+    }
+    QMetaObject::invokeMethod(this, &RunController::Finished, Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void RunController::FileStarting(std::size_t index, std::size_t total, const QString& name) {
+  if (!running_) return;
+  index_ = index;
+  total_ = total;
+  name_ = name;
+  if (progress_) progress_->ShowFile(index, total, name);
+}
+
+void RunController::ShowProgress() {
+  if (!running_ || progress_) return;
+  progress_ = new ProgressWindow(window_);
+  connect(progress_, &ProgressWindow::cancelRequested, this, &RunController::Cancel);
+  progress_->ShowFile(index_, total_, name_);
+  progress_->show();
+  progressShown_ = true;
+}
+
+void RunController::Finished() {
+  worker_.join();
+  progressTimer_->stop();
+  if (progress_) {
+    // Closing would ask the finished run to stop.
+    progress_->disconnect(this);
+    progress_->hide();
+    progress_->deleteLater();
+  }
+  const std::unique_ptr<Work> work = std::move(work_);
+  running_ = false;
+  if (work->failure) {
+    notices_.ShowError(ErrorText(*work->failure));
+  } else {
+    const RunJob job = work->run.Job();
+    ShowGatheredRun(notices_, work->summary, RunReportLines(job, work->summary, work->outcomes),
+                    true);
+  }
+  emit runningChanged(false);
+}
+
+}  // namespace wexpan

@@ -1,0 +1,88 @@
+// A run over the document's files, started from the window.
+//
+// The run goes on a thread of its own, so the window stays responsive over
+// a big site; it never touches notices or widgets. Its progress comes back
+// to the window's thread as queued calls, and a run that lasts longer than
+// the progress delay shows a progress window with Cancel. At the end the
+// problems are shown once, in one report; a run without problems shows the
+// summary box. Only one run goes at a time.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "document/tag_document.h"
+#include "ui/progress_window.h"
+
+class QTimer;
+class QWidget;
+
+namespace wexpan {
+
+class Notices;
+
+class RunController : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr std::chrono::milliseconds kProgressDelay{500};
+
+  // Runs report through `notices`; the progress window opens over `window`.
+  RunController(Notices& notices, QWidget* window);
+  // A run still going is stopped after its file at hand and waited for.
+  ~RunController() override;
+
+  enum class Kind { Update, Empty };
+  // Starts a run over `doc`'s files (relative names from `tagFile`'s
+  // folder) with a copy of its texts. A job that may not run is refused
+  // with an information box before anything starts. Returns whether a run
+  // started; false also while another run is going.
+  bool Start(const TagDocument& doc, const std::string& tagFile, Kind kind);
+  bool Running() const { return running_; }
+  // Stops the run after the file at hand.
+  void Cancel() { cancel_ = true; }
+
+  void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
+  // The progress window of the run going, if it has opened.
+  ProgressWindow* Progress() const { return progress_; }
+  // Whether the last run opened the progress window.
+  bool ProgressShown() const { return progressShown_; }
+  // Called on the run's own thread before each file (index from 0). Lets
+  // tests act at an exact point of the run.
+  void SetFileStartingHook(std::function<void(std::size_t)> hook) { hook_ = std::move(hook); }
+
+ signals:
+  void runningChanged(bool running);
+
+ private:
+  struct Work;
+  class Observer;
+
+  void FileStarting(std::size_t index, std::size_t total, const QString& name);
+  void ShowProgress();
+  void Finished();
+
+  Notices& notices_;
+  QPointer<QWidget> window_;
+  std::chrono::milliseconds progressDelay_ = kProgressDelay;
+  std::function<void(std::size_t)> hook_;
+  QTimer* progressTimer_;
+  QPointer<ProgressWindow> progress_;
+  bool progressShown_ = false;
+  bool running_ = false;
+  std::atomic<bool> cancel_{false};
+  std::unique_ptr<Work> work_;
+  std::thread worker_;
+  // The latest progress, shown when the window opens.
+  std::size_t index_ = 0;
+  std::size_t total_ = 0;
+  QString name_;
+};
+
+}  // namespace wexpan

@@ -1,0 +1,224 @@
+// Runs from the window: they go on their own thread, show their problems in
+// one report at the end, show progress only when they last, stop after the
+// file at hand on Cancel, and never overlap.
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "support/temp_dir.h"
+#include "ui/progress_window.h"
+#include "ui/report_dialog.h"
+#include "window_test_support.h"
+
+using namespace wexpan;
+using namespace wexpan::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const kOld = "<p><!--s-->old<!--e--></p>";
+const char* const kNew = "<p><!--s-->new<!--e--></p>";
+
+// A window over `count` pages (or names of pages that do not exist), ready
+// to update them.
+struct Site {
+  explicit Site(int count, bool exist = true) {
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "page" + std::to_string(1000 + i) + ".html";
+      pages.push_back(exist ? dir.Write(name, kOld) : dir.File(name));
+    }
+    w.window->tbxTagStart()->setText(QStringLiteral("<!--s-->"));
+    w.window->tbxTagEnd()->setText(QStringLiteral("<!--e-->"));
+    w.window->tbxData()->setPlainText(QStringLiteral("new"));
+    w.doc.Files.Names = pages;
+    w.window->UpdateVis();
+  }
+
+  TempDir dir;
+  std::vector<std::string> pages;
+  OpenWindow w;
+};
+
+QStringList ReportTexts(const ShownReport& report) {
+  QStringList lines;
+  for (const ReportLine& line : report.lines) lines << QString::fromStdString(line.Text);
+  return lines;
+}
+
+}  // namespace
+
+class RunWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void hundredsOfMissingFilesEndInOneReport() {
+    Site site(300, false);
+    site.w.window->UpdateFiles()->click();
+    QVERIFY(site.w.WaitForRun());
+    QCOMPARE(Calls(site.w.notices),
+             QStringList{QStringLiteral("report: Files updated: 300\r\n\r\nChanges made: 0")});
+    QCOMPARE(site.w.notices.reports.size(), std::size_t{1});
+    const QStringList lines = ReportTexts(site.w.notices.reports[0]);
+    QCOMPARE(lines.size(), 300);
+    QCOMPARE(lines.front(), QString::fromStdString("The file " + site.pages.front() +
+                                                   " can't be found: -2147221488"));
+    QCOMPARE(lines.back(), QString::fromStdString("The file " + site.pages.back() +
+                                                  " can't be found: -2147221488"));
+    QCOMPARE(site.w.notices.reports[0].summary.Failed, std::size_t{300});
+  }
+
+  void runWithoutProblemsShowsTheSummaryBox() {
+    Site site(3);
+    site.w.window->UpdateFiles()->click();
+    QVERIFY(site.w.WaitForRun());
+    QCOMPARE(Calls(site.w.notices),
+             QStringList{QStringLiteral("info: Files updated: 3\r\n\r\nChanges made: 3")});
+    for (const std::string& page : site.pages) QCOMPARE(Bytes(ReadBytes(page)), QByteArray(kNew));
+  }
+
+  void cancelLeavesExactlyTheFirstFilesWritten_data() {
+    QTest::addColumn<int>("cancelAt");
+    QTest::newRow("before the second file") << 1;
+    QTest::newRow("in the middle") << 7;
+    QTest::newRow("with one file left") << 18;
+  }
+
+  // The cancel flag is raised from the run's own thread as file N starts:
+  // file N is the file at hand, and nothing after it may change.
+  void cancelLeavesExactlyTheFirstFilesWritten() {
+    QFETCH(int, cancelAt);
+    Site site(20);
+    RunController& runs = site.w.window->Runs();
+    runs.SetFileStartingHook([&runs, cancelAt](std::size_t index) {
+      if (index == static_cast<std::size_t>(cancelAt)) runs.Cancel();
+    });
+    site.w.window->UpdateFiles()->click();
+    QVERIFY(site.w.WaitForRun());
+
+    QCOMPARE(site.w.notices.reports.size(), std::size_t{1});
+    const ShownReport& report = site.w.notices.reports[0];
+    QVERIFY(report.summary.Cancelled);
+    QStringList reportedWritten;
+    for (const QString& line : ReportTexts(report)) {
+      if (line.startsWith(QStringLiteral("Written: "))) reportedWritten << line.mid(9);
+    }
+    QStringList written;
+    for (std::size_t i = 0; i < site.pages.size(); ++i) {
+      const std::string bytes = ReadBytes(site.pages[i]);
+      if (bytes == kNew) {
+        written << QString::fromStdString(site.pages[i]);
+        QCOMPARE(std::size_t(written.size()), i + 1);  // a prefix of the list
+      } else {
+        QCOMPARE(Bytes(bytes), QByteArray(kOld));
+      }
+    }
+    QVERIFY(written.size() <= cancelAt + 1);
+    QCOMPARE(reportedWritten, written);
+    QCOMPARE(std::size_t(written.size()), report.summary.Written);
+  }
+
+  void progressWindowOnlyForLongRuns_data() {
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("run longer than the delay") << 0 << true;
+    QTest::newRow("run shorter than the delay") << 60000 << false;
+  }
+
+  void progressWindowOnlyForLongRuns() {
+    QFETCH(int, delayMs);
+    QFETCH(bool, shown);
+    Site site(5);
+    RunController& runs = site.w.window->Runs();
+    runs.SetProgressDelay(std::chrono::milliseconds(delayMs));
+    runs.SetFileStartingHook([](std::size_t) { std::this_thread::sleep_for(40ms); });
+    site.w.window->UpdateFiles()->click();
+    if (shown) {
+      QTRY_VERIFY(runs.Progress() != nullptr && runs.Progress()->isVisible());
+      QTRY_VERIFY(runs.Progress()->count()->text().startsWith(QStringLiteral("Files done: ")));
+      QVERIFY(runs.Progress()->count()->text().endsWith(QStringLiteral(" of 5")));
+    }
+    QVERIFY(site.w.WaitForRun());
+    QCOMPARE(runs.ProgressShown(), shown);
+    QCOMPARE(Calls(site.w.notices),
+             QStringList{QStringLiteral("info: Files updated: 5\r\n\r\nChanges made: 5")});
+  }
+
+  void progressCancelStopsTheRun() {
+    Site site(10);
+    RunController& runs = site.w.window->Runs();
+    runs.SetProgressDelay(0ms);
+    std::atomic<bool> release{false};
+    runs.SetFileStartingHook([&release](std::size_t index) {
+      while (index == 2 && !release) std::this_thread::sleep_for(5ms);
+    });
+    site.w.window->UpdateFiles()->click();
+    QTRY_VERIFY(runs.Progress() != nullptr && runs.Progress()->isVisible());
+    runs.Progress()->cancelButton()->click();
+    release = true;
+    QVERIFY(site.w.WaitForRun());
+    QCOMPARE(site.w.notices.reports.size(), std::size_t{1});
+    QVERIFY(site.w.notices.reports[0].summary.Cancelled);
+    QCOMPARE(Bytes(ReadBytes(site.pages.back())), QByteArray(kOld));
+  }
+
+  void secondRunCannotStartWhileOneGoes() {
+    Site site(3);
+    RunController& runs = site.w.window->Runs();
+    std::atomic<bool> release{false};
+    runs.SetFileStartingHook([&release](std::size_t) {
+      while (!release) std::this_thread::sleep_for(5ms);
+    });
+    site.w.window->UpdateFiles()->click();
+    QVERIFY(runs.Running());
+    QVERIFY(!site.w.window->UpdateFiles()->isEnabled());
+    QVERIFY(!site.w.window->ClearFiles()->isEnabled());
+    QVERIFY(!runs.Start(site.w.doc, {}, RunController::Kind::Empty));
+    // The window answers while the run waits.
+    site.w.window->tbxTagStart()->setText(QStringLiteral("<!--s-->"));
+    QApplication::processEvents();
+    release = true;
+    QVERIFY(site.w.WaitForRun());
+    QVERIFY(site.w.window->UpdateFiles()->isEnabled());
+    QVERIFY(site.w.window->ClearFiles()->isEnabled());
+    QCOMPARE(Calls(site.w.notices),
+             QStringList{QStringLiteral("info: Files updated: 3\r\n\r\nChanges made: 3")});
+  }
+
+  void reportWindowShowsSummaryAndCopiesEveryLine() {
+    RunSummary summary;
+    summary.Listed = 4;
+    summary.Written = 1;
+    summary.UpToDate = 1;
+    summary.Failed = 2;
+    summary.Blocks = 3;
+    const std::vector<ReportLine> lines = {
+        {BoxKind::Info, "The file /w/a.html can't be found: -2147221488"},
+        {BoxKind::Error, "Missing TagEnd: <!--e--> in file: /w/b.html"}};
+    ReportDialog report(summary, lines);
+    report.show();
+    QVERIFY(report.heading()->text().startsWith(
+        QStringLiteral("Files updated: 4\n\nChanges made: 3\n\n")));
+    QVERIFY(report.heading()->text().contains(QStringLiteral("1 written")));
+    QVERIFY(report.heading()->text().contains(QStringLiteral("1 up to date")));
+    QVERIFY(report.heading()->text().contains(QStringLiteral("2 failed")));
+    QCOMPARE(report.problems()->toPlainText(),
+             QStringLiteral("The file /w/a.html can't be found: -2147221488\n"
+                            "Missing TagEnd: <!--e--> in file: /w/b.html"));
+    QVERIFY(report.problems()->isReadOnly());
+    report.copyButton()->click();
+    QVERIFY(QApplication::clipboard()->text().contains(
+        QStringLiteral("Missing TagEnd: <!--e--> in file: /w/b.html")));
+    QTest::keyClick(&report, Qt::Key_Escape);
+    QVERIFY(!report.isVisible());
+  }
+};
+
+QTEST_MAIN(RunWindowTest)
+#include "run_window_test.moc"
