@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -231,12 +232,36 @@ void ReplacementFile::Finish(bool syncData) {
 }
 
 void ReplacementFile::Commit() {
-  if (expected_ && !(StampOf(target_) == *expected_)) {
-    Raise(ErrChangedMeanwhile, kSource, "File changed by another program during the run");
-  }
+  // Held until the new text is in place: another run that rewrites the same
+  // page waits here, and then finds the page changed instead of writing
+  // over what this one put there.
+  UniqueFd guard;
+  if (expected_) guard = LockUnchanged();
   if (inPlace_) return CommitInPlace();
   if (::rename(temp_.c_str(), target_.c_str()) != 0) RaiseFileError(errno, kSource);
   temp_.clear();
+}
+
+// Locks the target as it is named now and throws ErrChangedMeanwhile when
+// it is no longer the file, in the state, that was read.
+UniqueFd ReplacementFile::LockUnchanged() {
+  const auto changed = [] {
+    Raise(ErrChangedMeanwhile, kSource, "File changed by another program during the run");
+  };
+  UniqueFd fd(::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOATIME));
+  if (!fd && errno == EPERM) fd.reset(::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) {
+    if (errno == ENOENT) changed();
+    RaiseFileError(errno, kSource);
+  }
+  // A file system without locks still gets the comparison below.
+  while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+  }
+  struct stat held;
+  if (::fstat(fd.get(), &held) != 0) RaiseFileError(errno, kSource);
+  const FileStamp now = StampOf(target_);
+  if (!(now == *expected_) || !(now.identity == FileIdentity{held.st_dev, held.st_ino})) changed();
+  return fd;
 }
 
 void ReplacementFile::CommitInPlace() {

@@ -64,6 +64,7 @@ class ReplacementFile {
  private:
   bool TryTemporary(const struct ::stat& st);
   void FlushBuffer();
+  UniqueFd LockUnchanged();
   void CommitInPlace();
   void Discard() noexcept;
 

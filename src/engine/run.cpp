@@ -130,7 +130,11 @@ class Run {
         entry.ticket.reset();
       }
     } else {
-      Settle(commit_.Finish(summary_.SyncFailure));
+      // A page that changed meanwhile is read again and handed over anew
+      // while the last groups settle: finish until nothing is left.
+      do {
+        Settle(commit_.Finish(summary_.SyncFailure));
+      } while (!tickets_.empty());
     }
     Deliver();
     return summary_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,39 @@ TEST(RunFiles, CancelStopsBeforeTheNextFile) {
   }
   EXPECT_EQ(summary.Written, written);
   EXPECT_EQ(dir.Listing(), "p0\np1\np2\np3\np4\np5\n") << "no temporary file is left";
+}
+
+}  // namespace
+}  // namespace wexpan
+
+namespace wexpan {
+namespace {
+
+// Another program writes a page after the run read it and before its group
+// is committed (here: while the run starts on the last file). The page is
+// read again and rewritten with both changes, also when that happens in the
+// run's last group, and every file still has its outcome.
+TEST(RunFiles, PageWrittenMeanwhileIsReadAgainAndKeepsBothChanges) {
+  test::TempDir dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 5; ++i) names.push_back(dir.Write("p" + std::to_string(i), Block("o")));
+  class Meddler : public Recorder {
+   public:
+    explicit Meddler(std::string page) : page_(std::move(page)) {}
+    void FileStarting(std::size_t index, std::size_t total, const std::string& name) override {
+      Recorder::FileStarting(index, total, name);
+      if (index + 1 == total) std::ofstream(page_, std::ios::app) << "+outside";
+    }
+
+   private:
+    std::string page_;
+  } meddler(names[0]);
+  const std::vector<ListedFile> files = AsListed(names);
+  const RunSummary summary = RunFiles(RunJob{files, S, E, B}, meddler);
+  EXPECT_EQ(summary.Written, 5u);
+  EXPECT_EQ(meddler.done.size(), 5u);
+  EXPECT_EQ(ReadBytes(names[0]), Block(B) + "+outside");
+  for (int i = 1; i < 5; ++i) EXPECT_EQ(ReadBytes(names[i]), Block(B));
 }
 
 }  // namespace
