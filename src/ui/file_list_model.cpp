@@ -1,5 +1,8 @@
 #include "ui/file_list_model.h"
 
+#include <QDir>
+
+#include "document/name_patterns.h"
 #include "ui/text_codec.h"
 
 namespace wexpan {
@@ -18,7 +21,14 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
       index.row() >= rowCount()) {
     return {};
   }
-  return ToQString(files_.Names[static_cast<std::size_t>(index.row())]);
+  const std::string& name = files_.Names[static_cast<std::size_t>(index.row())];
+  if (role == Qt::ToolTipRole) {
+    const std::string folder = QDir::currentPath().toStdString();
+    if (const auto count = PatternMatchCount(name, tagFile_, folder)) {
+      return ToQString(name) + QStringLiteral(" (a pattern: %1 files match it now)").arg(*count);
+    }
+  }
+  return ToQString(name);
 }
 
 void FileListModel::Append(const std::string& name) {

@@ -20,7 +20,8 @@ class FileListModel : public QAbstractListModel {
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   // The name of the row, shown as its bytes decode (text_codec.h), as its
-  // text and its tooltip.
+  // text and its tooltip; a pattern's tooltip adds how many files it
+  // matches now.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
   // Adds `name` as the last row.
@@ -30,9 +31,12 @@ class FileListModel : public QAbstractListModel {
   // Tells the views that the list was replaced whole. Call it before the
   // next event is handled: until then the views still see the old rows.
   void Refresh();
+  // The tag file whose folder relative names and patterns start from.
+  void SetTagFile(const std::string& tagFile) { tagFile_ = tagFile; }
 
  private:
   FileList& files_;
+  std::string tagFile_;
 };
 
 }  // namespace wexpan

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -95,6 +96,13 @@ void tgform::BuildControls() {
   tbxTagStart_ = Place(new QLineEdit(client), "tbxTagStart", {1320, 120, 3492, 372}, dpi);
   MakeLabel(client, "Label2", "Tag End", {120, 720, 1140, 375}, dpi);
   tbxTagEnd_ = Place(new QLineEdit(client), "tbxTagEnd", {1320, 720, 3492, 372}, dpi);
+  // Blocks of several kinds may close with one end tag: each end tag is then
+  // looked for behind its own start tag. Stored in the tag file.
+  chkSharedEndTag_ = Place(new QCheckBox(QStringLiteral("Shared end ta&g"), client),
+                           "chkSharedEndTag", {4920, 930, 2772, 330}, dpi);
+  chkSharedEndTag_->setToolTip(QStringLiteral(
+      "Look for each end tag behind its own start tag, passing over end tags that close "
+      "other kinds of block"));
   // A tag may be as long as the user likes; Qt would cut it at 32767.
   tbxTagStart_->setMaxLength(INT_MAX);
   tbxTagEnd_->setMaxLength(INT_MAX);
@@ -158,11 +166,15 @@ void tgform::BuildControls() {
   setTabOrder(cmdAdd_, cmdRemove_);
   setTabOrder(cmdRemove_, UpdateFiles_);
   setTabOrder(UpdateFiles_, ClearFiles_);
+  // An addition to the numbered order: it comes last, so that the order
+  // users know stays as it was.
+  setTabOrder(ClearFiles_, chkSharedEndTag_);
 }
 
 void tgform::ConnectEvents() {
   connect(tbxTagStart_, &QLineEdit::textChanged, this, &tgform::tbxTagStartChange);
   connect(tbxTagEnd_, &QLineEdit::textChanged, this, &tgform::tbxTagEndChange);
+  connect(chkSharedEndTag_, &QCheckBox::toggled, this, &tgform::chkSharedEndTagClick);
   connect(tbxData_, &QPlainTextEdit::textChanged, this, &tgform::tbxDataChange);
   // The click event follows every change of the selection, also those the
   // list makes on its own when rows go.
@@ -222,6 +234,7 @@ void tgform::UpdateVis() {
   CommitEdits();
   tbxTagStart_->setText(ToQString(doc_.TagStart));
   tbxTagEnd_->setText(ToQString(doc_.TagEnd));
+  chkSharedEndTag_->setChecked(doc_.SharedEndTag);
   tbxData_->setPlainText(between_.Show(doc_.BetweenText));
   betweenStale_ = false;
   files_->Refresh();
@@ -261,6 +274,7 @@ void tgform::SelectRow(int row) {
 
 void tgform::SetCurrentFile(const std::string& tagFile) {
   currentFile_.SetFile(tagFile);
+  files_->SetTagFile(tagFile);
   QString caption = ToQString(currentFile_.Caption());
   // "[*]" would be taken for the modified mark and hidden; doubled it shows.
   caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
@@ -292,6 +306,12 @@ void tgform::closeEvent(QCloseEvent* event) {
 void tgform::tbxTagStartChange() {
   MarkChanged();
   doc_.TagStart = ToBytes(tbxTagStart_->text());
+}
+
+void tgform::chkSharedEndTagClick() {
+  if (doc_.SharedEndTag == chkSharedEndTag_->isChecked()) return;
+  doc_.SharedEndTag = chkSharedEndTag_->isChecked();
+  MarkChanged();
 }
 
 void tgform::tbxTagEndChange() {

@@ -27,6 +27,7 @@
 #include "ui/twips.h"
 
 class QAction;
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -77,6 +78,7 @@ class tgform : public QMainWindow, public StartupWindow {
 
   QLineEdit* tbxTagStart() const { return tbxTagStart_; }
   QLineEdit* tbxTagEnd() const { return tbxTagEnd_; }
+  QCheckBox* chkSharedEndTag() const { return chkSharedEndTag_; }
   QPlainTextEdit* tbxData() const { return tbxData_; }
   QListView* lbxFilenames() const { return lbxFilenames_; }
   // The file list behind lbxFilenames.
@@ -127,6 +129,7 @@ class tgform : public QMainWindow, public StartupWindow {
 
   void tbxTagStartChange();
   void tbxTagEndChange();
+  void chkSharedEndTagClick();
   void tbxDataChange();
   void lbxFilenamesClick();
   void UpdateFilesClick();
@@ -168,6 +171,7 @@ class tgform : public QMainWindow, public StartupWindow {
 
   QLineEdit* tbxTagStart_ = nullptr;
   QLineEdit* tbxTagEnd_ = nullptr;
+  QCheckBox* chkSharedEndTag_ = nullptr;
   QPlainTextEdit* tbxData_ = nullptr;
   FileListModel* files_ = nullptr;
   QListView* lbxFilenames_ = nullptr;

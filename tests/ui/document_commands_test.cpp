@@ -1,6 +1,7 @@
 // New, Open, Save, Save As, Exit and the close query, with the question
 // that guards unsaved changes, answered by a scripted user.
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -273,6 +274,29 @@ class DocumentCommandsTest : public QObject {
     QCOMPARE(Calls(w.notices), QStringList{"open: Open"});
     QCOMPARE(ShownCaption(*w.window), QString::fromStdString("Wexpan - " + file));
     QVERIFY(!w.Changed());
+  }
+
+  // The shared end tag box shows the tag file's fifth field, marks the
+  // document changed, and Save writes the field only while it is on.
+  void sharedEndTagBoxFollowsTheTagFile() {
+    TempDir dir;
+    const std::string four = "\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"b\"\r\n\"/w/a.htm\"\r\n";
+    const std::string five = four + "\"shared-end-tag\"\r\n";
+    const std::string file = dir.Write("site.tag", five);
+    OpenWindow w;
+    w.notices.dialogs.push_back({{file}});
+    w.window->mnuFileItem(kOpen)->trigger();
+    QVERIFY(w.window->chkSharedEndTag()->isChecked());
+    QVERIFY(!w.Changed());
+    w.window->chkSharedEndTag()->click();
+    QVERIFY(w.Changed());
+    w.window->mnuFileItem(kSave)->trigger();
+    QCOMPARE(Bytes(ReadBytes(file)), Bytes(four));
+    w.window->chkSharedEndTag()->click();
+    w.window->mnuFileItem(kSave)->trigger();
+    QCOMPARE(Bytes(ReadBytes(file)), Bytes(five));
+    w.window->mnuFileItem(kNew)->trigger();
+    QVERIFY(!w.window->chkSharedEndTag()->isChecked());
   }
 
   void saveOnANewDocumentIsSaveAs() {
