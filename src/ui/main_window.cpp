@@ -111,7 +111,7 @@ void tgform::BuildControls() {
   Shape1_->setFrameShape(QFrame::Box);
   Shape1_->hide();
   Image1_ = Place(new QLabel(client), "Image1", {4920, 120, 2220, 780}, dpi);
-  const QPixmap logo = LogoPixmap();
+  const QPixmap logo = LogoPixmap(devicePixelRatioF());
   Image1_->setPixmap(logo);
   Image1_->resize(logo.deviceIndependentSize().toSize());
 

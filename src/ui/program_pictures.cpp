@@ -17,9 +17,14 @@ void EnsureResources() {
 
 }  // namespace
 
-QPixmap LogoPixmap() {
+QPixmap LogoPixmap(qreal ratio) {
   EnsureResources();
-  return QPixmap(QStringLiteral(":/wexpan/logo.png"));
+  if (ratio <= 1.0) return QPixmap(QStringLiteral(":/wexpan/logo.png"));
+  // Drawn at twice the size, so that a high-density screen shows it sharp
+  // at the same place and size.
+  QPixmap logo(QStringLiteral(":/wexpan/logo@2x.png"));
+  logo.setDevicePixelRatio(2.0);
+  return logo;
 }
 
 QPixmap ProgramIconPixmap(qreal ratio) {

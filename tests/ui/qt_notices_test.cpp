@@ -68,19 +68,25 @@ class QtNoticesTest : public QObject {
 
  private slots:
   // Same size on the screen at every density, drawn with its device pixels.
-  void iconIsSharpOnHighDensityScreens_data() {
+  void picturesAreSharpOnHighDensityScreens_data() {
+    QTest::addColumn<bool>("logo");
     QTest::addColumn<double>("ratio");
     QTest::addColumn<QSize>("pixels");
-    QTest::newRow("ordinary screen") << 1.0 << QSize(32, 32);
-    QTest::newRow("high density") << 2.0 << QSize(64, 64);
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("icon, ordinary screen") << false << 1.0 << QSize(32, 32) << QSize(32, 32);
+    QTest::newRow("icon, high density") << false << 2.0 << QSize(64, 64) << QSize(32, 32);
+    QTest::newRow("logo, ordinary screen") << true << 1.0 << QSize(185, 65) << QSize(185, 65);
+    QTest::newRow("logo, high density") << true << 2.0 << QSize(370, 130) << QSize(185, 65);
   }
 
-  void iconIsSharpOnHighDensityScreens() {
+  void picturesAreSharpOnHighDensityScreens() {
+    QFETCH(bool, logo);
     QFETCH(double, ratio);
     QFETCH(QSize, pixels);
-    const QPixmap icon = ProgramIconPixmap(ratio);
-    QCOMPARE(icon.size(), pixels);
-    QCOMPARE(icon.deviceIndependentSize().toSize(), QSize(32, 32));
+    QFETCH(QSize, shown);
+    const QPixmap picture = logo ? LogoPixmap(ratio) : ProgramIconPixmap(ratio);
+    QCOMPARE(picture.size(), pixels);
+    QCOMPARE(picture.deviceIndependentSize().toSize(), shown);
   }
 
   void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
