@@ -287,6 +287,28 @@ class Run {
 
 }  // namespace
 
+const char* StatusWord(FileStatus status) {
+  switch (status) {
+    case FileStatus::Written:
+      return "written";
+    case FileStatus::UpToDate:
+      return "up to date";
+    case FileStatus::WouldChange:
+      return "would change";
+    case FileStatus::Missing:
+      return "missing";
+    case FileStatus::MissingTagEnd:
+      return "missing end tag";
+    case FileStatus::Refused:
+      return "refused";
+    case FileStatus::Failed:
+      return "failed";
+    case FileStatus::Cancelled:
+      return "cancelled";
+  }
+  return "?";
+}
+
 std::vector<ListedFile> AsListed(const std::vector<std::string>& names) {
   std::vector<ListedFile> files;
   files.reserve(names.size());

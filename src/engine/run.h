@@ -56,6 +56,9 @@ enum class FileStatus {
   Cancelled,      // prepared, but the run stopped before it was put in place
 };
 
+// The status in a few plain words ("written", "missing end tag", ...).
+const char* StatusWord(FileStatus status);
+
 struct FileOutcome {
   std::string Name;  // as listed
   std::string Path;  // as opened

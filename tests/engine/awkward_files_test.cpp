@@ -38,11 +38,8 @@ std::string Page(const std::string& nav) { return "<p>top</p>\n" + S + nav + E +
 class Outcomes : public RunObserver {
  public:
   void FileDone(const FileOutcome& outcome) override {
-    static const char* const kWords[] = {"written", "up to date",      "would change",
-                                         "missing", "missing end tag", "refused",
-                                         "failed",  "cancelled"};
     std::string line =
-        fs::path(outcome.Name).filename().string() + " " + kWords[static_cast<int>(outcome.Status)];
+        fs::path(outcome.Name).filename().string() + " " + StatusWord(outcome.Status);
     if (outcome.Error && outcome.Status != FileStatus::Missing) {
       line += " " + std::to_string(outcome.Error->Number);
     }

@@ -23,28 +23,6 @@ const std::string B = "new";
 
 std::string Block(const std::string& content) { return S + content + E; }
 
-const char* StatusName(FileStatus status) {
-  switch (status) {
-    case FileStatus::Written:
-      return "written";
-    case FileStatus::UpToDate:
-      return "up to date";
-    case FileStatus::WouldChange:
-      return "would change";
-    case FileStatus::Missing:
-      return "missing";
-    case FileStatus::MissingTagEnd:
-      return "missing end tag";
-    case FileStatus::Refused:
-      return "refused";
-    case FileStatus::Failed:
-      return "failed";
-    case FileStatus::Cancelled:
-      return "cancelled";
-  }
-  return "?";
-}
-
 // Records every call; cancels once `cancelAfter` files have started.
 class Recorder : public RunObserver {
  public:
@@ -53,7 +31,7 @@ class Recorder : public RunObserver {
   }
   void FileDone(const FileOutcome& outcome) override {
     done.push_back(outcome.Name.substr(outcome.Name.rfind('/') + 1) + " " +
-                   StatusName(outcome.Status) + " " + std::to_string(outcome.Blocks));
+                   StatusWord(outcome.Status) + " " + std::to_string(outcome.Blocks));
   }
   bool CancelRequested() override { return started.size() >= cancelAfter; }
 

@@ -38,20 +38,9 @@ std::string Page(const std::string& nav) { return "<p>top</p>\n" + S + nav + E +
 class Outcomes : public RunObserver {
  public:
   void FileDone(const FileOutcome& outcome) override {
-    std::string line;
-    switch (outcome.Status) {
-      case FileStatus::Written:
-        line = outcome.InPlace ? "written in place" : "written";
-        break;
-      case FileStatus::UpToDate:
-        line = "up to date";
-        break;
-      case FileStatus::Refused:
-        line = "refused";
-        break;
-      default:
-        line = "other";
-    }
+    std::string line = outcome.Status == FileStatus::Written && outcome.InPlace
+                           ? "written in place"
+                           : StatusWord(outcome.Status);
     if (outcome.Error) line += " " + std::to_string(outcome.Error->Number);
     lines.push_back(line);
   }
