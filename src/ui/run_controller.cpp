@@ -7,6 +7,7 @@
 #include "engine/run.h"
 #include "startup/notices.h"
 #include "startup/run_report.h"
+#include "startup/tag_file_lock.h"
 #include "ui/progress_window.h"
 #include "ui/text_codec.h"
 
@@ -16,6 +17,7 @@ namespace wexpan {
 // only before the thread starts and after it has been joined.
 struct RunController::Work {
   DocumentRun run;
+  TagFileLock lock;  // held for the run's whole length, as a batch run holds it
   std::vector<FileOutcome> outcomes;
   RunSummary summary;
   std::optional<ErrorRecord> failure;  // the run itself failed
@@ -55,7 +57,14 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
   if (running_) return false;
   std::optional<DocumentRun> run = PrepareRun(doc, tagFile, kind != Kind::Update, notices_, {});
   if (!run) return false;
-  work_ = std::make_unique<Work>();
+  auto work = std::make_unique<Work>();
+  // A run from cron on the same tag file must not interleave with this one.
+  if (!tagFile.empty() && work->lock.TryLock(tagFile) == TagFileLock::Result::Busy) {
+    notices_.ShowInfo("Another run is working on " + tagFile +
+                      "; start this one again when it has ended.");
+    return false;
+  }
+  work_ = std::move(work);
   work_->run = std::move(*run);
   cancel_ = false;
   running_ = true;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "startup/tag_file_lock.h"
 #include "support/temp_dir.h"
 #include "ui/progress_window.h"
 #include "ui/report_dialog.h"
@@ -80,6 +81,30 @@ class RunWindowTest : public QObject {
     QVERIFY(site.w.WaitForRun());
     QCOMPARE(Calls(site.w.notices),
              QStringList{QStringLiteral("info: Files updated: 3\r\n\r\nChanges made: 3")});
+    for (const std::string& page : site.pages) QCOMPARE(Bytes(ReadBytes(page)), QByteArray(kNew));
+  }
+
+  // A batch run from cron holds the tag file: the window's run does not
+  // interleave with it, and says why it did not start.
+  void runWaitsForNoOneAndRefusesWhileTheTagFileIsBusy() {
+    Site site(2);
+    const std::string tagFile = site.dir.Write("site.tag", "");
+    site.w.window->SetCurrentFile(tagFile);
+    {
+      TagFileLock other;
+      QVERIFY(other.TryLock(tagFile) == TagFileLock::Result::Locked);
+      site.w.window->UpdateFiles()->click();
+      QVERIFY(site.w.WaitForRun());
+      QCOMPARE(Calls(site.w.notices),
+               QStringList{QString::fromStdString("info: Another run is working on " + tagFile +
+                                                  "; start this one again when it has ended.")});
+      for (const std::string& page : site.pages) {
+        QCOMPARE(Bytes(ReadBytes(page)), QByteArray(kOld));
+      }
+    }
+    site.w.notices.calls.clear();
+    site.w.window->UpdateFiles()->click();
+    QVERIFY(site.w.WaitForRun());
     for (const std::string& page : site.pages) QCOMPARE(Bytes(ReadBytes(page)), QByteArray(kNew));
   }
 
