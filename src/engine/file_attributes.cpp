@@ -12,7 +12,7 @@ namespace wexpan {
 
 namespace {
 
-// The names in a listxattr answer; `ok` is false when they could not be read.
+// The names a listxattr call gives; `ok` is false when they could not be read.
 template <typename List>
 std::set<std::string> Names(List list, bool& ok) {
   std::vector<char> buffer;
