@@ -18,7 +18,7 @@
 
 namespace wexpan {
 
-// One file of a run: the name the user listed, for every word about it,
+// One file of a run: the name the user listed, for every word on it,
 // and the path that is opened.
 struct ListedFile {
   std::string Name;
