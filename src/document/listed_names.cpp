@@ -5,6 +5,12 @@
 
 namespace wexpan {
 
+std::string CurrentFolder() {
+  std::error_code failed;
+  std::string folder = std::filesystem::current_path(failed).string();
+  return failed ? std::string(".") : folder;
+}
+
 namespace {
 
 namespace fs = std::filesystem;

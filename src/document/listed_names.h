@@ -21,6 +21,10 @@ namespace wexpan {
 // every LF; names that are empty or only spaces and tabs are left out.
 std::vector<std::string> NamesToRun(const FileList& list);
 
+// The folder the program runs in, as the names of a document without a tag
+// file are read from; "." when it cannot be had (it was removed).
+std::string CurrentFolder();
+
 // The file that `name` means: an absolute name as it stands; a relative one
 // joined to the folder of `tagFile`, or to `currentFolder` when `tagFile` is
 // empty (a document not saved yet). A relative `tagFile` is itself taken

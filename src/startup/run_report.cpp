@@ -1,7 +1,5 @@
 #include "startup/run_report.h"
 
-#include <unistd.h>
-
 #include "document/job_check.h"
 #include "document/listed_names.h"
 #include "document/name_patterns.h"
@@ -45,16 +43,6 @@ class NoticeReporter : public RunObserver {
 
 void ShowAll(const std::vector<ReportLine>& lines, Notices& notices) {
   for (const ReportLine& line : lines) notices.ShowMessage(line.Kind, line.Text);
-}
-
-std::string CurrentFolder() {
-  std::string folder(4096, '\0');
-  while (::getcwd(folder.data(), folder.size()) == nullptr) {
-    if (errno != ERANGE) return ".";
-    folder.resize(folder.size() * 2);
-  }
-  folder.resize(folder.find('\0'));
-  return folder;
 }
 
 std::optional<RunSummary> RunDocument(const TagDocument& doc, const std::string& tagFile,

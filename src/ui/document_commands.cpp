@@ -1,7 +1,5 @@
 #include "ui/document_commands.h"
 
-#include <filesystem>
-
 #include "document/listed_names.h"
 #include "document/tag_formats.h"
 #include "engine/error.h"
@@ -80,8 +78,7 @@ bool DocumentCommands::SaveTo(const std::string& tagFile) {
   // folder they are rewritten to name the same files from there.
   TagDocument saved = doc_;
   try {
-    RebaseListedNames(saved.Files, window_.CurrentFile().TagFile(), tagFile,
-                      std::filesystem::current_path().string());
+    RebaseListedNames(saved.Files, window_.CurrentFile().TagFile(), tagFile, CurrentFolder());
     SaveTagFile(saved, tagFile);
   } catch (const std::exception&) {
     notices_.ShowError(ErrorText(CurrentFailure()));

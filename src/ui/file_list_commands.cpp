@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
-#include <QFile>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -67,7 +65,7 @@ void FileListCommands::cmdAddClick() {
 }
 
 void FileListCommands::AddUnparsed(const std::vector<std::string>& chosen) {
-  const std::string currentFolder = QFile::encodeName(QDir::currentPath()).toStdString();
+  const std::string currentFolder = CurrentFolder();
   for (const std::string& path : chosen) AddFile(ListedName(path, currentFolder));
 }
 
@@ -100,7 +98,7 @@ void FileListCommands::AddFolderClick() {
 }
 
 void FileListCommands::CopyPathClick() {
-  const std::string currentFolder = QFile::encodeName(QDir::currentPath()).toStdString();
+  const std::string currentFolder = CurrentFolder();
   QString paths;
   for (const int row : window_.SelectedRows()) {
     const std::string& name = doc_.Files.Names[static_cast<std::size_t>(row)];
@@ -111,7 +109,7 @@ void FileListCommands::CopyPathClick() {
 }
 
 void FileListCommands::AddDropped(const std::vector<std::string>& paths) {
-  const std::string currentFolder = QFile::encodeName(QDir::currentPath()).toStdString();
+  const std::string currentFolder = CurrentFolder();
   std::vector<std::string> files;
   for (const std::string& path : paths) {
     std::error_code error;

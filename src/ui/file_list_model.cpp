@@ -1,7 +1,6 @@
 #include "ui/file_list_model.h"
 
-#include <QDir>
-
+#include "document/listed_names.h"
 #include "document/name_patterns.h"
 #include "ui/text_codec.h"
 
@@ -23,8 +22,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
   }
   const std::string& name = files_.Names[static_cast<std::size_t>(index.row())];
   if (role == Qt::ToolTipRole) {
-    const std::string folder = QDir::currentPath().toStdString();
-    if (const auto count = PatternMatchCount(name, tagFile_, folder)) {
+    if (const auto count = PatternMatchCount(name, tagFile_, CurrentFolder())) {
       return ToQString(name) + QStringLiteral(" (a pattern: %1 files match it now)").arg(*count);
     }
   }
