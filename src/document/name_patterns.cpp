@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "document/listed_names.h"
-#include "engine/temp_files.h"
+#include "engine/run_token.h"
 
 namespace wexpan {
 
@@ -118,7 +118,7 @@ class PatternWalk {
       return;
     }
     const std::string path = PathOf(name);
-    if (!IsOrdinaryFile(path) || IsTempName(fs::path(name).filename().string())) return;
+    if (!IsOrdinaryFile(path) || IsOurFileName(fs::path(name).filename().string())) return;
     std::string real = RealPath(path);
     if (real.empty() || real == realTagFile_) return;
     found_.push_back({name, std::move(real)});

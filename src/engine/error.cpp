@@ -50,6 +50,10 @@ ErrorRecord FileErrorRecord(int err, std::string source) {
   return ErrorRecord{ErrPathFileAccess, std::move(source), "Path/File access error"};
 }
 
+void RaiseChangedMeanwhile(std::string source) {
+  Raise(ErrChangedMeanwhile, std::move(source), "File changed by another program during the run");
+}
+
 void RaiseFileError(int err, std::string source) {
   throw WexpanError(FileErrorRecord(err, std::move(source)));
 }

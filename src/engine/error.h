@@ -49,9 +49,15 @@ inline constexpr std::int32_t ErrMissingTagEnd = -2147221489;
 inline constexpr std::int32_t ErrChangedMeanwhile = -2147221490;
 // A listed page is the tag file the run's job came from.
 inline constexpr std::int32_t ErrIsTagFile = -2147221491;
+// A page holds an interrupted write that could not be undone yet.
+inline constexpr std::int32_t ErrInterruptedWrite = -2147221492;
 
 // Throws a WexpanError carrying the three parts.
 [[noreturn]] void Raise(std::int32_t number, std::string source, std::string description);
+
+// Throws ErrChangedMeanwhile: a file was written, removed or swapped for
+// another between its check and its rewrite.
+[[noreturn]] void RaiseChangedMeanwhile(std::string source);
 
 // Throws the failure that a file operation named `source` met, for the
 // errno value `err`. The number and description come from one table.

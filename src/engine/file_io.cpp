@@ -1,23 +1,22 @@
 #include "engine/file_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
 
 #include "engine/error.h"
-#include "engine/unique_fd.h"
+#include "engine/page_location.h"
 
 namespace wexpan {
 
 namespace {
 
-FileStamp StampFrom(const struct stat& st) {
-  return FileStamp{FileIdentity{st.st_dev, st.st_ino}, static_cast<std::int64_t>(st.st_size),
-                   st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
-                   st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+// Reads the open file whole; anything but an ordinary file is not there.
+void ReadOpened(FileSystem& fs, int fd, std::string& buffer, FileStamp* stamp) {
+  FileFacts facts;
+  if (const int err = fs.FactsOf(fd, facts)) RaiseFileError(err, "ReadTextFile");
+  if (facts.kind == EntryKind::Folder) RaiseFileError(EISDIR, "ReadTextFile");
+  if (facts.kind != EntryKind::File) Raise(ErrNoFile, "ReadTextFile", "No file");
+  if (stamp) *stamp = facts.Stamp();
+  if (const int err = ReadWhole(fs, fd, buffer)) RaiseFileError(err, "ReadTextFile");
 }
 
 }  // namespace
@@ -28,56 +27,35 @@ void file_detail::CheckName(const std::string& name, const char* source) {
 
 bool FileExists(const std::string& name, FileIdentity* identity) {
   file_detail::CheckName(name, "FileExists");
-  struct stat st;
-  if (::stat(name.c_str(), &st) == 0) {
-    if (identity) *identity = FileIdentity{st.st_dev, st.st_ino};
-    return S_ISREG(st.st_mode);
+  FileFacts facts;
+  const int err = FileSystem::Default().FactsOfPath(name, true, facts);
+  if (err == 0) {
+    if (identity) *identity = facts.identity;
+    return facts.kind == EntryKind::File;
   }
-  if (errno == ENOENT || errno == ENOTDIR) return false;
-  RaiseFileError(errno, "FileExists");
-}
-
-FileStamp StampOf(const std::string& name) {
-  struct stat st;
-  if (::stat(name.c_str(), &st) != 0) RaiseFileError(errno, "WriteTextFile");
-  return StampFrom(st);
-}
-
-void ReadTextFileInto(const std::string& name, std::string& buffer, FileStamp* stamp) {
-  file_detail::CheckName(name, "ReadTextFile");
-  // Reading a page should not dirty its inode with a new access time; only
-  // the file's owner may ask for that, so others read it the plain way.
-  // O_NONBLOCK: a name that has become a FIFO must not stop the run forever.
-  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-  UniqueFd fd(::open(name.c_str(), kFlags | O_NOATIME));
-  if (!fd && errno == EPERM) fd.reset(::open(name.c_str(), kFlags));
-  if (!fd) RaiseFileError(errno, "ReadTextFile");
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0) RaiseFileError(errno, "ReadTextFile");
-  if (S_ISDIR(st.st_mode)) RaiseFileError(EISDIR, "ReadTextFile");
-  if (!S_ISREG(st.st_mode)) Raise(ErrNoFile, "ReadTextFile", "No file");
-  if (stamp) *stamp = StampFrom(st);
-  // The size is a hint: a file that grows or shrinks while it is read is
-  // read to its real end.
-  buffer.resize(static_cast<std::size_t>(st.st_size) + 1);
-  std::size_t have = 0;
-  for (;;) {
-    if (have == buffer.size()) buffer.resize(std::max<std::size_t>(buffer.size() * 2, 4096));
-    const ssize_t n = ::read(fd.get(), buffer.data() + have, buffer.size() - have);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      RaiseFileError(errno, "ReadTextFile");
-    }
-    if (n == 0) break;
-    have += static_cast<std::size_t>(n);
-  }
-  buffer.resize(have);
+  if (err == ENOENT || err == ENOTDIR) return false;
+  RaiseFileError(err, "FileExists");
 }
 
 void ReadTextFile(const std::string& name, std::string& content) {
+  file_detail::CheckName(name, "ReadTextFile");
+  FileSystem& fs = FileSystem::Default();
+  // Links are followed here: a tag file or list file may well be one.
+  const PageLocation where = LocatePage(fs, name);
+  if (!where.exists) RaiseFileError(ENOENT, "ReadTextFile");
   std::string read;
-  ReadTextFileInto(name, read);
+  ReadPage(fs, where.path, read);
   content.swap(read);
+}
+
+void ReadPage(FileSystem& fs, const std::string& path, std::string& buffer, FileStamp* stamp) {
+  file_detail::CheckName(path, "ReadTextFile");
+  UniqueFd fd;
+  if (const int err = fs.OpenPath(path, FileSystem::Access::Read, fd)) {
+    if (err == ELOOP) RaiseChangedMeanwhile("ReadTextFile");
+    RaiseFileError(err, "ReadTextFile");
+  }
+  ReadOpened(fs, fd.get(), buffer, stamp);
 }
 
 }  // namespace wexpan

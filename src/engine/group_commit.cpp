@@ -13,7 +13,7 @@ GroupCommit::~GroupCommit() {
 std::size_t GroupCommit::Add(ReplacementFile file, const FileIdentity& identity) {
   const std::size_t ticket = nextTicket_++;
   gatheringBytes_ += file.size();
-  gathering_.push_back(Item{ticket, identity, std::move(file), std::nullopt});
+  gathering_.push_back(Item{ticket, identity, std::move(file), std::nullopt, {}});
   if (gathering_.size() >= kGroupFiles || gatheringBytes_ >= kGroupBytes) HandOver();
   return ticket;
 }
@@ -73,7 +73,7 @@ void GroupCommit::HandOver() {
   } catch (const std::system_error&) {
     // No second thread to be had: commit here.
     CommitGroup(group, sync_);
-    for (Item& item : group) done_.push_back({item.ticket, std::move(item.failure)});
+    for (Item& item : group) done_.push_back({item.ticket, std::move(item.failure), item.done});
     committingIdentities_.clear();
   }
 }
@@ -81,7 +81,7 @@ void GroupCommit::HandOver() {
 void GroupCommit::Wait() {
   if (!committing_.valid()) return;
   Group group = committing_.get();
-  for (Item& item : group) done_.push_back({item.ticket, std::move(item.failure)});
+  for (Item& item : group) done_.push_back({item.ticket, std::move(item.failure), item.done});
   committingIdentities_.clear();
 }
 
@@ -112,7 +112,7 @@ void GroupCommit::CommitGroup(Group& group, FileSystemSync& sync) noexcept {
     }
     if (!item.failure) {
       try {
-        item.file->Commit();
+        item.done = item.file->Commit();
       } catch (...) {
         item.failure = CurrentFailure("WriteTextFile");
       }

@@ -25,6 +25,8 @@ class GroupCommit {
   struct Committed {
     std::size_t Ticket;
     std::optional<ErrorRecord> Failure;  // nothing when the file is in place
+    // What the commit did, when it did not fail (see ReplacementFile).
+    ReplacementFile::Committed Done;
   };
 
   GroupCommit() = default;
@@ -66,6 +68,7 @@ class GroupCommit {
     FileIdentity identity;
     std::optional<ReplacementFile> file;
     std::optional<ErrorRecord> failure;
+    ReplacementFile::Committed done;
   };
   using Group = std::vector<Item>;
 

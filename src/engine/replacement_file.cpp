@@ -1,10 +1,6 @@
 #include "engine/replacement_file.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -12,7 +8,9 @@
 
 #include "engine/error.h"
 #include "engine/file_attributes.h"
-#include "engine/temp_files.h"
+#include "engine/file_io.h"
+#include "engine/page_journal.h"
+#include "engine/run_token.h"
 
 namespace wexpan {
 
@@ -20,7 +18,12 @@ namespace {
 
 constexpr const char* kSource = "WriteTextFile";
 constexpr std::size_t kWriteBuffer = 256 * 1024;
-constexpr int kMaxLinkHops = 40;
+constexpr std::size_t kCompareChunk = 1 << 20;
+// How long a commit waits for another program's lock on the page.
+constexpr double kLockPatience = 30;
+// How often the page's name may move on to a newer file (another run's
+// rename) while the commit waits for its lock.
+constexpr int kLockAttempts = 64;
 
 // A write past the file-size limit must fail with EFBIG like any other write
 // error; by default the signal would end the whole program mid-run.
@@ -36,53 +39,26 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+void Check(int err) {
+  if (err) RaiseFileError(err, kSource);
 }
 
-// The file a name finally denotes once every symbolic link in its last part
-// is followed; a dangling link gives the missing file it points at. `st` is
-// set to the file's status, and `exists` says whether there is one.
-std::string FollowLinks(const std::string& name, struct stat& st, bool& exists) {
-  std::string path = name;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    if (::lstat(path.c_str(), &st) != 0) {
-      if (errno != ENOENT) RaiseFileError(errno, kSource);
-      exists = false;
-      return path;
+// How many leading bytes of the open file (`size` long) equal `text`.
+std::size_t CommonPrefix(FileSystem& fs, int fd, std::int64_t size, std::string_view text) {
+  std::string chunk(kCompareChunk, '\0');
+  std::size_t same = 0;
+  const std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(size), text.size());
+  while (same < limit) {
+    std::size_t got = 0;
+    Check(fs.Read(fd, chunk.data(), std::min(chunk.size(), limit - same),
+                  static_cast<std::int64_t>(same), got));
+    if (got == 0) break;
+    for (std::size_t i = 0; i < got; ++i) {
+      if (chunk[i] != text[same + i]) return same + i;
     }
-    if (!S_ISLNK(st.st_mode)) {
-      exists = true;
-      return path;
-    }
-    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
-    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-    if (n < 0) RaiseFileError(errno, kSource);
-    link.resize(static_cast<std::size_t>(n));
-    if (!link.empty() && link.front() == '/') {
-      path = link;
-    } else {
-      const std::size_t slash = path.rfind('/');
-      path = (slash == std::string::npos) ? link : path.substr(0, slash + 1) + link;
-    }
+    same += got;
   }
-  RaiseFileError(ELOOP, kSource);
-}
-
-void WriteAll(int fd, const char* data, std::size_t size, off_t offset, bool positioned) {
-  while (size > 0) {
-    const ssize_t n = positioned ? ::pwrite(fd, data, size, offset) : ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      RaiseFileError(errno, kSource);
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-    offset += n;
-  }
+  return same;
 }
 
 }  // namespace
@@ -95,72 +71,87 @@ void WriteTextFile(const std::string& name, std::string_view content) {
   if (file.inPlace()) return;  // made durable by its own write
   // The rename is durable once the folder's entry is: flushing the folder
   // alone spares a save the wait for whatever else is dirty on the disk.
-  const UniqueFd folder(
-      ::open(FolderOf(file.target()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder || ::fsync(folder.get()) != 0) RaiseFileError(errno, kSource);
+  const HeldFolder folder(file.fs(), FolderOf(file.target()), kSource);
+  Check(file.fs().Sync(folder.fd()));
 }
 
-ReplacementFile::ReplacementFile(const std::string& name) {
+ReplacementFile::ReplacementFile(FileSystem& fs, const std::string& name, const FileStamp* read)
+    : fs_(&fs) {
   file_detail::CheckName(name, kSource);
   IgnoreFileSizeSignal();
-  struct stat st;
-  target_ = FollowLinks(name, st, exists_);
+  const PageLocation where = LocatePage(fs, name);
+  target_ = where.path;
+  base_ = where.base;
+  exists_ = where.exists;
+  folder_ = HeldFolder(fs, where.folder, kSource);
   if (!exists_) {
     mode_ = 0666 & ~CurrentUmask();
-    fd_ = CreateTempFor(target_, mode_, temp_);
-    if (!fd_) {
-      const int err = errno;
-      temp_.clear();
-      // A missing folder is a missing path, not a missing file.
-      RaiseFileError(err == ENOENT ? ENOTDIR : err, kSource);
-    }
-    struct stat tempStat;
-    if (::fstat(fd_.get(), &tempStat) != 0) {
-      const int err = errno;
-      Discard();
-      RaiseFileError(err, kSource);
-    }
-    device_ = tempStat.st_dev;
+    CreateTemporary(folder_, mode_);
+    device_ = folder_.identity().device;
     return;
   }
-  if (S_ISDIR(st.st_mode)) RaiseFileError(EISDIR, kSource);
-  if (!S_ISREG(st.st_mode)) RaiseFileError(EINVAL, kSource);
+  UniqueFd page;
+  if (const int err = fs.OpenIn(folder_.fd(), base_, FileSystem::Access::Read, page)) {
+    // Found a moment ago: it was removed or swapped for a link since.
+    if (err == ENOENT || err == ELOOP) RaiseChangedMeanwhile(kSource);
+    RaiseFileError(err, kSource);
+  }
+  FileFacts facts;
+  Check(fs.FactsOf(page.get(), facts));
+  if (read && facts.identity != read->identity) RaiseChangedMeanwhile(kSource);
+  if (facts.kind == EntryKind::Folder) RaiseFileError(EISDIR, kSource);
+  if (facts.kind != EntryKind::File) RaiseFileError(EINVAL, kSource);
   // Root could write anything; a file nobody may write is still meant to
   // stay as it is.
-  if ((st.st_mode & 0222) == 0) RaiseFileError(EACCES, kSource);
-  if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) RaiseFileError(errno, kSource);
-  mode_ = st.st_mode & 07777;
-  device_ = st.st_dev;
-  RemoveStaleTempsFor(target_);
-  inPlace_ = st.st_nlink > 1 || !TryTemporary(st);
+  if ((facts.permissions & 0222) == 0) RaiseFileError(EACCES, kSource);
+  Check(fs.MayWriteIn(folder_.fd(), base_));
+  mode_ = facts.permissions;
+  device_ = facts.identity.device;
+  expected_ = read ? *read : facts.Stamp();
+  guarded_ = read != nullptr;
+  inPlace_ = facts.links > 1 || !TryTemporary(folder_, page.get(), facts);
+}
+
+void ReplacementFile::CreateTemporary(const HeldFolder& folder, mode_t mode) {
+  NoteFolder(*fs_, folder);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_ = TempNameFor(base_);
+    const int err = fs_->CreateIn(folder.fd(), temp_, mode, fd_);
+    if (err == 0) return;
+    if (err != EEXIST) {
+      temp_.clear();
+      RaiseFileError(err, kSource);
+    }
+  }
+  temp_.clear();
+  RaiseFileError(EEXIST, kSource);
 }
 
 // Prepares a temporary file that can become the target in every respect;
 // false when it cannot (the caller then writes in place).
-bool ReplacementFile::TryTemporary(const struct ::stat& st) {
-  fd_ = CreateTempFor(target_, mode_ & 0777, temp_);
-  if (!fd_) {
-    const int err = errno;
-    temp_.clear();
-    if (err == EACCES || err == EPERM) return false;  // a folder the user may not write
+bool ReplacementFile::TryTemporary(const HeldFolder& folder, int page, const FileFacts& facts) {
+  try {
+    CreateTemporary(folder, mode_ & 0777);
+  } catch (const WexpanError& e) {
+    if (e.number() == ErrPermissionDenied) return false;  // a folder the user may not write
+    throw;
+  }
+  FileFacts made;
+  if (const int err = fs_->FactsOf(fd_.get(), made)) {
+    DiscardTemporary(folder);
     RaiseFileError(err, kSource);
   }
-  struct stat tempStat;
-  if (::fstat(fd_.get(), &tempStat) != 0) {
-    const int err = errno;
-    Discard();
-    RaiseFileError(err, kSource);
-  }
-  if (tempStat.st_uid != st.st_uid || tempStat.st_gid != st.st_gid) {
-    if (::fchown(fd_.get(), st.st_uid, st.st_gid) != 0) {
-      Discard();
+  chmod_ = false;
+  if (made.owner != facts.owner || made.group != facts.group) {
+    if (fs_->SetOwner(fd_.get(), facts.owner, facts.group) != 0) {
+      DiscardTemporary(folder);
       return false;
     }
-    chmod_ = true;  // fchown clears the set-id bits
+    chmod_ = true;  // a new owner clears the set-id bits
   }
-  chmod_ = chmod_ || (tempStat.st_mode & 07777) != mode_;
-  if (!CopyExtendedAttributes(target_, fd_.get())) {
-    Discard();
+  chmod_ = chmod_ || made.permissions != mode_;
+  if (!CopyExtendedAttributes(*fs_, page, fd_.get())) {
+    DiscardTemporary(folder);
     return false;
   }
   return true;
@@ -171,7 +162,10 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept { *this = std
 ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   if (this == &other) return *this;
   Discard();
+  fs_ = other.fs_;
   target_ = std::move(other.target_);
+  base_ = std::move(other.base_);
+  folder_ = std::move(other.folder_);
   exists_ = other.exists_;
   inPlace_ = other.inPlace_;
   temp_ = std::exchange(other.temp_, {});
@@ -182,19 +176,33 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   buffer_ = std::move(other.buffer_);
   size_ = other.size_;
   expected_ = other.expected_;
+  guarded_ = other.guarded_;
+  resplice_ = std::move(other.resplice_);
   return *this;
 }
 
 ReplacementFile::~ReplacementFile() { Discard(); }
 
-void ReplacementFile::Discard() noexcept {
+void ReplacementFile::DiscardTemporary(const HeldFolder& folder) noexcept {
   fd_.reset();
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty()) fs_->RemoveIn(folder.fd(), temp_);
   temp_.clear();
 }
 
+void ReplacementFile::Discard() noexcept {
+  if (temp_.empty()) return;
+  if (folder_.open()) return DiscardTemporary(folder_);
+  try {
+    const HeldFolder folder = folder_.Reopen(*fs_, kSource);
+    DiscardTemporary(folder);
+  } catch (...) {
+    // The folder is gone or was swapped: what is left there is a later
+    // run's to remove, once it can show the file is ours.
+  }
+}
+
 void ReplacementFile::FlushBuffer() {
-  WriteAll(fd_.get(), buffer_.data(), buffer_.size(), 0, false);
+  Check(WriteWhole(*fs_, fd_.get(), buffer_));
   buffer_.clear();
 }
 
@@ -213,74 +221,137 @@ void ReplacementFile::Append(std::string_view bytes) {
   if (bytes.size() < kWriteBuffer) {
     buffer_.append(bytes);
   } else {
-    WriteAll(fd_.get(), bytes.data(), bytes.size(), 0, false);
+    Check(WriteWhole(*fs_, fd_.get(), bytes));
   }
 }
 
 void ReplacementFile::Finish(bool syncData) {
-  if (inPlace_) return;
-  FlushBuffer();
-  std::string().swap(buffer_);
-  const int fd = fd_.get();
-  // After the content: a write by a user other than root clears set-id bits.
-  if (chmod_ && ::fchmod(fd, mode_) != 0) RaiseFileError(errno, kSource);
-  if (syncData && ::fdatasync(fd) != 0) RaiseFileError(errno, kSource);
-  // A finished file waits for its commit without a descriptor: a group of
-  // hundreds must not run into the process's limit. Some file systems
-  // report a delayed write error only here.
-  if (::close(fd_.release()) != 0 && errno != EINTR) RaiseFileError(errno, kSource);
-}
-
-void ReplacementFile::Commit() {
-  // Held until the new text is in place: another run that rewrites the same
-  // page waits here, and then finds the page changed instead of writing
-  // over what this one put there.
-  UniqueFd guard;
-  if (expected_) guard = LockUnchanged();
-  if (inPlace_) return CommitInPlace();
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) RaiseFileError(errno, kSource);
-  temp_.clear();
-}
-
-// Locks the target as it is named now and throws ErrChangedMeanwhile when
-// it is no longer the file, in the state, that was read.
-UniqueFd ReplacementFile::LockUnchanged() {
-  const auto changed = [] {
-    Raise(ErrChangedMeanwhile, kSource, "File changed by another program during the run");
-  };
-  UniqueFd fd(::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOATIME));
-  if (!fd && errno == EPERM) fd.reset(::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd) {
-    if (errno == ENOENT) changed();
-    RaiseFileError(errno, kSource);
+  if (!inPlace_) {
+    FlushBuffer();
+    std::string().swap(buffer_);
+    // After the content: a write by a user other than root clears set-id bits.
+    if (chmod_) Check(fs_->SetPermissions(fd_.get(), mode_));
+    if (syncData) Check(fs_->SyncData(fd_.get()));
+    // A finished file waits for its commit without a descriptor: a group of
+    // hundreds must not run into the process's limit.
+    Check(fs_->Close(fd_));
   }
-  // A file system without locks still gets the comparison below.
-  while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
-  }
-  struct stat held;
-  if (::fstat(fd.get(), &held) != 0) RaiseFileError(errno, kSource);
-  const FileStamp now = StampOf(target_);
-  if (!(now == *expected_) || !(now.identity == FileIdentity{held.st_dev, held.st_ino})) changed();
-  return fd;
+  folder_.Close();
 }
 
-void ReplacementFile::CommitInPlace() {
-  const UniqueFd fd(::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd) RaiseFileError(errno, kSource);
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0) RaiseFileError(errno, kSource);
-  if (!S_ISREG(st.st_mode)) RaiseFileError(EINVAL, kSource);
-  const off_t length = static_cast<off_t>(buffer_.size());
+void ReplacementFile::WriteTemporary(std::string_view text) {
+  buffer_.clear();
+  size_ = 0;
+  Append(text);
+  Finish(true);  // renamed at once, without a group's flush
+}
+
+ReplacementFile::Committed ReplacementFile::Commit() {
+  const HeldFolder folder = folder_.Reopen(*fs_, kSource);
+  Committed done;
+  if (!exists_ || (!guarded_ && !inPlace_)) {
+    Check(fs_->RenameIn(folder.fd(), temp_, base_));
+    temp_.clear();
+    return done;
+  }
+  for (;;) {
+    // Held until the new text is in place: another run that rewrites the
+    // same page waits here, and then finds the page changed instead of
+    // writing over what this one put there.
+    const UniqueFd page = LockTarget(folder, guarded_);
+    FileFacts facts;
+    Check(fs_->FactsOf(page.get(), facts));
+    if (facts.Stamp() != expected_) {
+      if (!resplice_) RaiseChangedMeanwhile(kSource);
+      std::string current;
+      Check(ReadWhole(*fs_, page.get(), current));
+      std::int64_t blocks = 0;
+      std::string text = resplice_(current, blocks);
+      done.blocks = blocks;
+      if (text == current) {
+        DiscardTemporary(folder);
+        done.written = false;
+        done.inPlace = inPlace_;
+        return done;
+      }
+      expected_ = facts.Stamp();
+      mode_ = facts.permissions;
+      if (!inPlace_) {
+        DiscardTemporary(folder);
+        if (facts.links > 1 || !TryTemporary(folder, page.get(), facts)) {
+          // Now it must be written in place: locked again for writing.
+          inPlace_ = true;
+          buffer_ = std::move(text);
+          continue;
+        }
+        WriteTemporary(text);
+      } else {
+        buffer_ = std::move(text);
+      }
+    }
+    if (inPlace_) {
+      WriteInPlace(folder, page.get(), facts);
+    } else {
+      Check(fs_->RenameIn(folder.fd(), temp_, base_));
+      temp_.clear();
+    }
+    done.inPlace = inPlace_;
+    return done;
+  }
+}
+
+// Opens the target as it is named now, locks it, and makes sure the name
+// still holds the file locked (a rename by another run may have moved it
+// on meanwhile). Opened for writing when it is to be written in place.
+// Without `wait`, a lock held elsewhere (this process's own lock on its tag
+// file) is not waited for.
+UniqueFd ReplacementFile::LockTarget(const HeldFolder& folder, bool wait) {
+  const FileSystem::Access access =
+      inPlace_ ? FileSystem::Access::ReadWrite : FileSystem::Access::Read;
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    UniqueFd page;
+    if (const int err = fs_->OpenIn(folder.fd(), base_, access, page)) {
+      if (err == ENOENT || err == ELOOP || err == EISDIR) RaiseChangedMeanwhile(kSource);
+      RaiseFileError(err, kSource);
+    }
+    if (const int err = LockWithin(*fs_, page.get(), wait ? kLockPatience : 0)) {
+      if (err != EWOULDBLOCK) RaiseFileError(err, kSource);
+      if (wait) Raise(ErrPathFileAccess, kSource, "Locked by another program");
+    }
+    FileFacts held, named;
+    Check(fs_->FactsOf(page.get(), held));
+    if (held.kind != EntryKind::File) RaiseChangedMeanwhile(kSource);
+    if (fs_->FactsIn(folder.fd(), base_, named) == 0 && named.identity == held.identity) {
+      return page;
+    }
+  }
+  RaiseChangedMeanwhile(kSource);
+}
+
+void ReplacementFile::WriteInPlace(const HeldFolder& folder, int page, const FileFacts& facts) {
+  const std::string_view text = buffer_;
+  const std::size_t from = CommonPrefix(*fs_, page, facts.size, text);
+  // Nothing is touched when the new size is past the file-size limit: the
+  // write would stop there and the page's tail would be gone.
+  if (text.size() > fs_->FileSizeLimit()) RaiseFileError(EFBIG, kSource);
+  const auto length = static_cast<std::int64_t>(text.size());
   // Every block the new text needs is taken before its first byte is
   // written, so a full disk refuses the file instead of cutting it short.
-  if (length > st.st_size && ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, length) != 0 &&
-      errno != EOPNOTSUPP && errno != ENOSYS) {
-    RaiseFileError(errno, kSource);
+  if (length > facts.size) Check(fs_->Reserve(page, length));
+  PageJournal journal(*fs_, folder, base_, page, facts, static_cast<std::int64_t>(from), text);
+  int err = WriteWhole(*fs_, page, text.substr(from), static_cast<std::int64_t>(from));
+  if (!err) err = fs_->Truncate(page, length);
+  if (!err) err = fs_->SyncData(page);
+  if (err) {
+    try {
+      journal.Restore(page);
+      journal.Remove();
+    } catch (...) {
+      // The entry stays: the next run puts the page back.
+    }
+    RaiseFileError(err, kSource);
   }
-  WriteAll(fd.get(), buffer_.data(), buffer_.size(), 0, true);
-  if (::ftruncate(fd.get(), length) != 0 || ::fdatasync(fd.get()) != 0) {
-    RaiseFileError(errno, kSource);
-  }
+  journal.Remove();
   std::string().swap(buffer_);
 }
 
@@ -288,23 +359,24 @@ void FileSystemSync::Remember(const ReplacementFile& file) {
   for (const Entry& e : entries_) {
     if (e.device == file.device()) return;
   }
-  UniqueFd folder(::open(FolderOf(file.target()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder) RaiseFileError(errno, kSource);
-  entries_.push_back({file.device(), std::move(folder)});
+  UniqueFd folder;
+  Check(file.fs().OpenFolder(FolderOf(file.target()), folder));
+  entries_.push_back({file.device(), &file.fs(), std::move(folder)});
 }
 
 void FileSystemSync::Sync(dev_t device) {
   for (const Entry& e : entries_) {
-    if (e.device == device && ::syncfs(e.folder.get()) != 0) RaiseFileError(errno, kSource);
+    if (e.device == device) Check(e.fs->SyncFileSystem(e.folder.get()));
   }
 }
 
 void FileSystemSync::SyncAll() {
   int failure = 0;
   for (const Entry& e : entries_) {
-    if (::syncfs(e.folder.get()) != 0 && failure == 0) failure = errno;
+    const int err = e.fs->SyncFileSystem(e.folder.get());
+    if (err && failure == 0) failure = err;
   }
-  if (failure != 0) RaiseFileError(failure, kSource);
+  Check(failure);
 }
 
 }  // namespace wexpan

@@ -10,32 +10,61 @@
 //   group, ACL or security label could not be given to a new file, or its
 //   folder may not be written. The content is gathered whole first; Commit
 //   reserves the space it needs (refusing with "Disk full" and leaving the
-//   file whole when it cannot), then overwrites the file, cuts it to its new
-//   length and makes it durable. Inode, owner, links and attributes stay by
-//   nature; only a crash during the overwrite itself can leave it mixed.
+//   file whole when it cannot, or when the process's file-size limit is
+//   smaller), saves the bytes that will change in a journal entry
+//   (page_journal.h), overwrites the file, cuts it to its new length, makes
+//   it durable and removes the entry. A write cut short by an error is
+//   undone at once; one cut short by a kill is undone by the next run.
+//
+// Every step works on the target's folder held open and on descriptors:
+// the target is opened without following a link, and written only through
+// the descriptor whose identity was locked and compared with the file that
+// was read. Someone who swaps the target for a link between the run's read
+// and its write makes the write fail ("File changed by another program")
+// and never reaches the link's file.
 //
 // Refused with "Permission denied": a file without any write permission
 // bit (also for root) and one the user may not write. A symbolic link stays
 // a link: its final target is the file rewritten.
 #pragma once
 
-#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/file_io.h"
+#include "engine/file_system.h"
+#include "engine/page_location.h"
 #include "engine/unique_fd.h"
 
 namespace wexpan {
 
 class ReplacementFile {
  public:
-  // Checks the target and prepares the way to write it. Throws on failure.
-  explicit ReplacementFile(const std::string& name);
+  // The new text of the page as another program left it, and the blocks
+  // it has; throws what the splice throws. Asked while the page is locked.
+  using Resplice = std::function<std::string(std::string_view current, std::int64_t& blocks)>;
+
+  // What Commit did.
+  struct Committed {
+    bool written = true;                 // false: the page already held its new text
+    std::optional<std::int64_t> blocks;  // set when the page was spliced again
+    bool inPlace = false;
+  };
+
+  // Checks the target and prepares the way to write it. With `read`, the
+  // target must still be the file read then, or ErrChangedMeanwhile is
+  // thrown, and Commit compares it with `read` under the target's lock,
+  // waiting for other runs that hold it. Without, Commit replaces the
+  // target without a lock (a run's lock on its own tag file must not stop
+  // a save of it). Throws on failure.
+  ReplacementFile(FileSystem& fs, const std::string& name, const FileStamp* read = nullptr);
+  explicit ReplacementFile(const std::string& name)
+      : ReplacementFile(FileSystem::Default(), name) {}
   ~ReplacementFile();
   ReplacementFile(ReplacementFile&& other) noexcept;
   ReplacementFile& operator=(ReplacementFile&& other) noexcept;
@@ -45,13 +74,14 @@ class ReplacementFile {
   // Completes the new content; with `syncData` its data is made durable.
   // Holds no descriptor afterwards. Throws on failure. Required before Commit.
   void Finish(bool syncData = false);
-  // Commit fails with ErrChangedMeanwhile, leaving the target alone, when
-  // the target is no longer as `stamp` says (another program wrote it).
-  void ExpectUnchangedSince(const FileStamp& stamp) { expected_ = stamp; }
-  // Puts the new content in place. Throws on failure; a replace leaves the
-  // target as it was, and so does an in-place write that could not reserve
-  // its space.
-  void Commit();
+  // When another program has written the target since it was read, Commit
+  // asks `resplice` for the text to write instead, under the target's lock,
+  // so that neither change is lost. Without it Commit throws
+  // ErrChangedMeanwhile then, and leaves the target alone.
+  void OnChangedMeanwhile(Resplice resplice) { resplice_ = std::move(resplice); }
+  // Puts the new content in place. Throws on failure and leaves the target
+  // whole: as it was, or (a failure after the rename) new.
+  Committed Commit();
 
   bool inPlace() const { return inPlace_; }
   // The file system that holds the target.
@@ -60,25 +90,34 @@ class ReplacementFile {
   const std::string& target() const { return target_; }
   // Bytes of new content so far.
   std::size_t size() const { return size_; }
+  FileSystem& fs() const { return *fs_; }
 
  private:
-  bool TryTemporary(const struct ::stat& st);
+  bool TryTemporary(const HeldFolder& folder, int page, const FileFacts& facts);
+  void CreateTemporary(const HeldFolder& folder, mode_t mode);
+  void WriteTemporary(std::string_view text);
   void FlushBuffer();
-  UniqueFd LockUnchanged();
-  void CommitInPlace();
+  UniqueFd LockTarget(const HeldFolder& folder, bool wait);
+  void WriteInPlace(const HeldFolder& folder, int page, const FileFacts& facts);
+  void DiscardTemporary(const HeldFolder& folder) noexcept;
   void Discard() noexcept;
 
+  FileSystem* fs_;
   std::string target_;
+  std::string base_;
+  HeldFolder folder_;  // open until Finish
   bool exists_ = false;
   bool inPlace_ = false;
-  std::string temp_;
+  std::string temp_;  // its name in the folder
   UniqueFd fd_;
   dev_t device_ = 0;
   mode_t mode_ = 0;
   bool chmod_ = false;
   std::string buffer_;  // the whole content in place, else what awaits writing
   std::size_t size_ = 0;
-  std::optional<FileStamp> expected_;
+  FileStamp expected_;
+  bool guarded_ = false;  // compared with a read, under the target's lock
+  Resplice resplice_;
 };
 
 // Flushes each file system written to (syncfs) so that what was committed
@@ -95,6 +134,7 @@ class FileSystemSync {
  private:
   struct Entry {
     dev_t device;
+    FileSystem* fs;
     UniqueFd folder;
   };
   std::vector<Entry> entries_;

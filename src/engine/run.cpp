@@ -1,22 +1,27 @@
 #include "engine/run.h"
 
 #include <deque>
+#include <map>
+#include <set>
 #include <unordered_map>
 
 #include "engine/file_io.h"
 #include "engine/group_commit.h"
+#include "engine/leftovers.h"
+#include "engine/page_location.h"
 #include "engine/replacement_file.h"
 #include "engine/tag_splice.h"
-#include "engine/temp_files.h"
 
 namespace wexpan {
 
 namespace {
 
-// How often a page that keeps changing under the run is taken again.
-constexpr int kRetries = 3;
-// The ticket of an outcome being redone: not final, and not in the commit.
-constexpr std::size_t kRedoing = SIZE_MAX;
+// Identities ordered, to look pages up by them.
+struct ByIdentity {
+  bool operator()(const FileIdentity& a, const FileIdentity& b) const {
+    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+  }
+};
 
 // Where one file's new text goes while the splice builds it. As long as the
 // text equals the old one nothing is opened; a file whose text does not
@@ -26,8 +31,9 @@ constexpr std::size_t kRedoing = SIZE_MAX;
 // hears of, as if the whole text were built.
 class NewText {
  public:
-  NewText(const std::string& name, std::string_view source, bool checkOnly)
-      : name_(name), source_(source), checkOnly_(checkOnly) {}
+  NewText(FileSystem& fs, const std::string& path, const FileStamp& read, std::string_view source,
+          bool checkOnly)
+      : fs_(fs), path_(path), read_(read), source_(source), checkOnly_(checkOnly) {}
 
   void operator()(std::string_view piece) {
     if (same_) {
@@ -65,7 +71,7 @@ class NewText {
     same_ = false;
     if (checkOnly_) return;
     try {
-      file_.emplace(name_);
+      file_.emplace(fs_, path_, &read_);
     } catch (...) {
       failure_ = CurrentFailure("WriteTextFile");
       refused_ = true;
@@ -88,7 +94,9 @@ class NewText {
     file_.reset();
   }
 
-  const std::string& name_;
+  FileSystem& fs_;
+  const std::string& path_;
+  const FileStamp& read_;
   std::string_view source_;
   bool checkOnly_;
   bool same_ = true;
@@ -100,7 +108,8 @@ class NewText {
 
 class Run {
  public:
-  Run(const RunJob& job, RunObserver& observer) : job_(job), observer_(observer) {
+  Run(const RunJob& job, RunObserver& observer)
+      : job_(job), observer_(observer), fs_(job.Fs ? *job.Fs : FileSystem::Default()) {
     summary_.Listed = job.Files.size();
     if (!job.ProtectedFile.empty()) {
       try {
@@ -113,6 +122,7 @@ class Run {
   }
 
   RunSummary Go() {
+    Take(ClearUpGoneRuns(fs_, !job_.CheckOnly));
     const std::size_t total = job_.Files.size();
     for (std::size_t i = 0; i < total; ++i) {
       if (observer_.CancelRequested()) {
@@ -130,13 +140,10 @@ class Run {
         entry.ticket.reset();
       }
     } else {
-      // A page that changed meanwhile is read again and handed over anew
-      // while the last groups settle: finish until nothing is left.
-      do {
-        Settle(commit_.Finish(summary_.SyncFailure));
-      } while (!tickets_.empty());
+      Settle(commit_.Finish(summary_.SyncFailure));
     }
     Deliver();
+    for (const auto& [identity, path] : restored_) summary_.RestoredElsewhere.push_back(path);
     return summary_;
   }
 
@@ -145,7 +152,6 @@ class Run {
   struct Entry {
     FileOutcome outcome;
     std::optional<std::size_t> ticket;  // set while the commit is to come
-    int retries = 0;
   };
 
   void Prepare(const ListedFile& file) {
@@ -175,22 +181,33 @@ class Run {
       if (!Exists(outcome, identity)) return std::nullopt;
     }
     try {
+      const PageLocation where = LocatePage(fs_, outcome.Path);
+      LookThrough(where.folder);
       FileStamp stamp;
-      ReadTextFileInto(outcome.Path, source_, &stamp);
+      ReadPage(fs_, where.path, source_, &stamp);
+      if (const auto torn = mayBeTorn_.find(stamp.identity); torn != mayBeTorn_.end()) {
+        outcome.Status = FileStatus::Failed;
+        outcome.Error = torn->second;
+        return std::nullopt;
+      }
+      outcome.Restored = restored_.erase(stamp.identity) > 0;
       ++summary_.Read;
-      NewText text(outcome.Path, source_, job_.CheckOnly);
+      NewText text(fs_, where.path, stamp, source_, job_.CheckOnly);
       SpliceTags(job_.TagStart, job_.TagEnd, job_.Between, source_, text, outcome.Blocks,
                  job_.Mode);
       if (!text.changed()) {
         outcome.Status = FileStatus::UpToDate;
-        // A run killed while rewriting this page may have left its
-        // temporary file; the page is not written now, so no rewrite
-        // would ever find it.
-        if (!job_.CheckOnly) RemoveStaleTempsFor(outcome.Path);
       } else if (job_.CheckOnly) {
         outcome.Status = FileStatus::WouldChange;
       } else if (std::optional<ReplacementFile> file = text.Finish()) {
-        file->ExpectUnchangedSince(stamp);
+        // Another program that writes the page after this read (another
+        // run, for another block) gets its change kept: the commit splices
+        // what it finds again, under the page's lock.
+        file->OnChangedMeanwhile([&job = job_](std::string_view current, std::int64_t& blocks) {
+          std::string spliced;
+          UpdateTags(job.TagStart, job.TagEnd, job.Between, spliced, current, blocks, job.Mode);
+          return spliced;
+        });
         outcome.InPlace = file->inPlace();
         return commit_.Add(std::move(*file), identity);
       } else {
@@ -217,34 +234,48 @@ class Run {
     return false;
   }
 
+  // What interrupted runs left: pages put back are told with their outcome
+  // (or at the end, when not listed); pages that may be torn are not read.
+  void Take(std::vector<JournalFinding> findings) {
+    for (JournalFinding& finding : findings) {
+      if (finding.result == JournalFinding::Result::Restored) {
+        restored_[finding.page] = finding.pagePath;
+      } else if (finding.result == JournalFinding::Result::Pending && finding.failure) {
+        mayBeTorn_[finding.page] = *finding.failure;
+      }
+    }
+  }
+
+  // Deals with what interrupted runs left in `folder`, once per run.
+  void LookThrough(const std::string& folder) {
+    if (!lookedThrough_.insert(folder).second) return;
+    try {
+      const HeldFolder held(fs_, folder, "RunFiles");
+      Take(LookThroughFolder(fs_, held, !job_.CheckOnly));
+    } catch (...) {
+      // A folder that cannot be opened fails its pages' reads in turn.
+    }
+  }
+
   // Takes in the commits that have finished, then hands every outcome that
   // is final, and all before it, to the observer.
   void Settle(std::vector<GroupCommit::Committed> committed) {
-    std::vector<Entry*> redo;
     for (GroupCommit::Committed& done : committed) {
       const auto it = tickets_.find(done.Ticket);
       if (it == tickets_.end()) continue;
       Entry& entry = *it->second;
       tickets_.erase(it);
       entry.ticket.reset();
-      if (!done.Failure) continue;
-      if (done.Failure->Number == ErrChangedMeanwhile && entry.retries < kRetries) {
-        entry.ticket = kRedoing;
-        redo.push_back(&entry);
+      FileOutcome& outcome = entry.outcome;
+      if (done.Failure) {
+        outcome.Status = done.Failure->Number == ErrMissingTagEnd ? FileStatus::MissingTagEnd
+                                                                  : FileStatus::Failed;
+        outcome.Error = std::move(done.Failure);
         continue;
       }
-      entry.outcome.Status = FileStatus::Failed;
-      entry.outcome.Error = std::move(done.Failure);
-    }
-    // Another program wrote the page after it was read: read it again.
-    for (Entry* entry : redo) {
-      ++entry->retries;
-      FileOutcome fresh;
-      fresh.Name = std::move(entry->outcome.Name);
-      fresh.Path = std::move(entry->outcome.Path);
-      entry->outcome = std::move(fresh);
-      entry->ticket = Splice(entry->outcome);
-      if (entry->ticket) tickets_[*entry->ticket] = entry;
+      if (done.Done.blocks) outcome.Blocks = *done.Done.blocks;
+      outcome.InPlace = done.Done.inPlace;
+      if (!done.Done.written) outcome.Status = FileStatus::UpToDate;
     }
     Deliver();
   }
@@ -278,7 +309,11 @@ class Run {
   const RunJob& job_;
   RunObserver& observer_;
   RunSummary summary_;
+  FileSystem& fs_;
   std::optional<FileIdentity> protected_;
+  std::set<std::string> lookedThrough_;
+  std::map<FileIdentity, std::string, ByIdentity> restored_;
+  std::map<FileIdentity, ErrorRecord, ByIdentity> mayBeTorn_;
   std::string source_;  // one file at a time; its capacity is reused
   std::deque<Entry> pending_;
   std::unordered_map<std::size_t, Entry*> tickets_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/error.h"
+#include "engine/file_system.h"
 #include "engine/tag_splice.h"
 
 namespace wexpan {
@@ -43,6 +44,7 @@ struct RunJob {
   // A file that is never one of the pages (the tag file the job came
   // from): listed by any name or link, it is refused.
   std::string ProtectedFile;
+  FileSystem* Fs = nullptr;  // the file system worked on; nothing: the default one
 };
 
 enum class FileStatus {
@@ -65,6 +67,9 @@ struct FileOutcome {
   FileStatus Status = FileStatus::Written;
   std::int64_t Blocks = 0;  // blocks accepted, also before a missing end tag
   bool InPlace = false;     // Written by overwriting the file itself
+  // An interrupted in-place write of an earlier run was undone before the
+  // page was read: the page held its old text again.
+  bool Restored = false;
   // Why it was not written. For Missing: ErrNoFile, or the failure of the
   // existence test itself.
   std::optional<ErrorRecord> Error;
@@ -83,6 +88,10 @@ struct RunSummary {
   bool Cancelled = false;   // stopped early at the observer's request
   // The final flush of what was written failed: it may not survive a crash.
   std::optional<ErrorRecord> SyncFailure;
+  // Pages that are not among the listed files but whose interrupted
+  // in-place write the run undid (beside a listed page, or recorded in the
+  // user's state folder), by their paths.
+  std::vector<std::string> RestoredElsewhere;
 };
 
 // Told of a run's progress; every call comes on the run's own thread.
@@ -105,7 +114,10 @@ class RunObserver {
 // commit. A file whose text would not change is not written. A failure in
 // one file never stops the run. Every new text in place is durable before
 // this returns. A page that another program writes between its read and
-// its rewrite is read and spliced again, so neither change is lost.
+// its rewrite is read and spliced again under its lock, so neither change
+// is lost. Before the first page of a folder is read, what interrupted
+// runs left there is dealt with (leftovers.h); a run that may write also
+// clears up after this user's gone runs first.
 RunSummary RunFiles(const RunJob& job, RunObserver& observer);
 
 }  // namespace wexpan

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/temp_files.h"
+#include "engine/run_token.h"
 #include "program_runner.h"
 #include "site_tree.h"
 #include "support/temp_dir.h"
@@ -38,9 +38,7 @@ TEST(ListPatterns, TakeEachMatchOnceInOrder) {
     WriteBelow(root.path(), page, kStale);
   }
   WriteBelow(root.path(), "top/site/notes.txt", kStale);
-  std::string temp;
-  ASSERT_TRUE(CreateTempFor(top + "/site/a.html", 0644, temp));
-  WriteBelow(root.path(), temp.substr(root.path().size() + 1), kStale);
+  const std::string temp = WriteBelow(root.path(), "top/site/" + TempNameFor("a.html"), kStale);
   // The second entry matches pages the first took already; "*" matches the
   // tag file; ".*" matches the temporary file.
   const std::string tagText =

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/temp_files.h"
+#include "engine/run_token.h"
 #include "support/file_checks.h"
 #include "support/temp_dir.h"
 
@@ -35,8 +35,7 @@ class NamePatternsTest : public testing::Test {
     fs::create_symlink("../index.html", dir_.File("site/link.html"));
     fs::create_symlink("nowhere.html", dir_.File("site/broken.html"));
     fs::create_symlink("..", dir_.File("site/x/back"));
-    std::string temp;
-    CreateTempFor(dir_.File("index.html"), 0644, temp);
+    dir_.Write(TempNameFor("index.html"), "<p>");
   }
 
   std::string TagFile() const { return dir_.File("site.tag"); }

@@ -69,14 +69,29 @@ std::string LockFolder() {
   return {};
 }
 
-// A writer's lock file as a run makes one, held by this process while it
-// lives, or left unlocked as by a writer that was killed.
+// How a run notes in its lock file a folder it makes files in.
+std::string FolderNote(const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + folder);
+  return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " + folder +
+         std::string(1, '\0');
+}
+
+// A writer's lock file as a run makes one, noting the folders it wrote in,
+// held by this process while it lives, or left unlocked as by a writer that
+// was killed.
 class WriterLock {
  public:
-  WriterLock(const std::string& token, bool held)
+  WriterLock(const std::string& token, bool held, const std::vector<std::string>& folders = {})
       : path_(LockFolder() + "/wexpan-" + token + ".lock") {
-    fd_.reset(::open(path_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644));
+    fd_.reset(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!fd_) throw std::runtime_error("cannot make " + path_);
+    for (const std::string& folder : folders) {
+      const std::string note = FolderNote(folder);
+      if (::write(fd_.get(), note.data(), note.size()) != static_cast<ssize_t>(note.size())) {
+        throw std::runtime_error("cannot write " + path_);
+      }
+    }
     if (held && ::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
       throw std::runtime_error("cannot lock " + path_);
     }
@@ -90,57 +105,108 @@ class WriterLock {
   UniqueFd fd_;
 };
 
-// Temporary files beside a page are removed by the next run that works on
-// that page when their writer is gone, and kept while it lives; those of
-// other pages wait for the runs that work on them.
-TEST(LeftTemporaryFiles, OnlyThoseOfGoneWritersBesideTheRunsPagesAreRemoved) {
+// A file named like our temporary files is removed only when the run can
+// show that a writer of ours made it there and is gone: its lock file
+// exists, is an ordinary file of the same owner, is not locked and notes
+// the folder. Then it goes whichever page of the folder the run works on;
+// anything else stays, a user's own file above all.
+TEST(LeftTemporaryFiles, OnlyThoseAGoneWriterIsShownToHaveMadeAreRemoved) {
   if (LockFolder().empty()) GTEST_SKIP() << "no shared lock folder here";
-  const WriterLock live("LliveWriter1", true);
-  const WriterLock unlocked("LkilledWrtr1", false);
   struct {
     const char* name;
     const char* temp;
-    const char* page;  // the page the run works on
     bool kept;
   } cases[] = {
-      {"WriterWithoutLockFile", ".page.html.wexpan-LnoLockFile1-a1B2c3", "page.html", false},
-      {"WriterWithUnlockedLockFile", ".page.html.wexpan-LkilledWrtr1-x9Y8z7", "page.html", false},
-      {"WriterThatStillRuns", ".page.html.wexpan-LliveWriter1-a1B2c3", "page.html", true},
-      {"WriterThatHadNoLock", ".page.html.wexpan-UnoLockAtAll-a1B2c3", "page.html", true},
-      {"BesideAnotherPage", ".other.html.wexpan-LnoLockFile1-a1B2c3", "page.html", true},
-      {"BesideAPageUpToDate", ".current.html.wexpan-LnoLockFile1-a1B2c3", "current.html", false},
-      {"NotOurs", ".page.html.wexpan-short-a1B2c3", "page.html", true},
+      {"GoneWriterThatNotedTheFolder", ".page.html.wexpan-LkilledWrtr1-x9Y8z7", false},
+      {"GoneWriterBesideAnotherPage", ".other.html.wexpan-LkilledWrtr1-x9Y8z7", false},
+      {"GoneWriterThatNotedAnotherFolder", ".page.html.wexpan-LelsewhereW1-x9Y8z7", true},
+      {"WriterThatStillRuns", ".page.html.wexpan-LliveWriter1-a1B2c3", true},
+      {"UsersOwnFileWithoutLockFile", ".page.html.wexpan-Lnotes000001-draft1", true},
+      {"WriterThatHadNoLock", ".page.html.wexpan-UnoLockAtAll-a1B2c3", true},
+      {"LockFileIsAFifo", ".page.html.wexpan-LfifoLocked1-a1B2c3", true},
+      {"LockFileIsALink", ".page.html.wexpan-LlinkLocked1-a1B2c3", true},
+      {"NotOurs", ".page.html.wexpan-short-a1B2c3", true},
   };
   for (const auto& c : cases) {
-    TempDir dir;
-    dir.Write("page.html", Page("old"));
+    TempDir dir, elsewhere;
+    const WriterLock live("LliveWriter1", true, {dir.path()});
+    const WriterLock killed("LkilledWrtr1", false, {dir.path()});
+    const WriterLock other("LelsewhereW1", false, {elsewhere.path()});
+    const std::string fifo = LockFolder() + "/wexpan-LfifoLocked1.lock";
+    const std::string link = LockFolder() + "/wexpan-LlinkLocked1.lock";
+    ::unlink(fifo.c_str());
+    ::unlink(link.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(killed.path(), link);
+    const std::string page = dir.Write("page.html", Page("old"));
     dir.Write("other.html", Page("old"));
     dir.Write(c.temp, Page("half"));
-    const std::string page = dir.File(c.page);
-    if (std::string(c.page) == "current.html") dir.Write(c.page, Page("new"));
-    Outcomes outcomes;
-    Update({page}, "new", outcomes);
+    const std::string said = InChild([&] {
+      ::alarm(20);  // a lock file that blocks ends the child instead of the test
+      Outcomes outcomes;
+      Update({page}, "new", outcomes);
+      return outcomes.Joined();
+    });
+    ::unlink(fifo.c_str());
+    ::unlink(link.c_str());
+    EXPECT_EQ(said, "page.html written") << c.name;
     EXPECT_EQ(ReadBytes(page), Page("new")) << c.name;
     EXPECT_EQ(fs::exists(dir.File(c.temp)), c.kept) << c.name;
   }
 }
 
-// A killed writer's lock file goes with its first temporary file found, so
-// that interruptions do not pile lock files up in the shared folder; a
-// living writer's stays.
-TEST(LeftTemporaryFiles, LockFileOfAGoneWriterIsRemovedToo) {
+// Root hands its new files to each page's owner at once, so a file of a
+// gone root run belongs to the page's owner; a lock file of another user
+// shows nothing of a file that is not that user's.
+TEST(LeftTemporaryFiles, OwnersOfLockFileAndFileMustMatchUnlessRootMadeIt) {
   if (LockFolder().empty()) GTEST_SKIP() << "no shared lock folder here";
-  const WriterLock live("LliveWriter2", true);
-  const WriterLock killed("LkilledWrtr2", false);
-  TempDir dir;
-  const std::string page = dir.Write("page.html", Page("old"));
-  dir.Write(".page.html.wexpan-LliveWriter2-a1B2c3", Page("half"));
-  dir.Write(".page.html.wexpan-LkilledWrtr2-a1B2c3", Page("half"));
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give files to other owners";
+  struct {
+    const char* name;
+    uid_t lockOwner;
+    uid_t fileOwner;
+    bool kept;
+  } cases[] = {
+      {"RootsFileHandedToThePagesOwner", 0, 65534, false},
+      {"AnotherUsersLockOverRootsFile", 65534, 0, true},
+      {"SameOtherUser", 65534, 65534, false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const WriterLock killed("LkilledWrtr3", false, {dir.path()});
+    ASSERT_EQ(::chown(killed.path().c_str(), c.lockOwner, c.lockOwner), 0);
+    const std::string page = dir.Write("page.html", Page("old"));
+    const std::string temp = dir.Write(".page.html.wexpan-LkilledWrtr3-a1B2c3", Page("half"));
+    ASSERT_EQ(::chown(temp.c_str(), c.fileOwner, c.fileOwner), 0);
+    Outcomes outcomes;
+    Update({page}, "new", outcomes);
+    EXPECT_EQ(fs::exists(temp), c.kept) << c.name;
+  }
+}
+
+// A run clears up after this user's gone runs wherever they worked, even
+// in folders it does not touch itself, and their lock files go with it, so
+// kills do not pile lock files up in the shared folder; a living writer's
+// stays.
+TEST(LeftTemporaryFiles, GoneRunsOfThisUserAreClearedUpWithTheirLockFiles) {
+  if (LockFolder().empty()) GTEST_SKIP() << "no shared lock folder here";
+  TempDir worked, gone, site;
+  const std::string folderGone = gone.File("removed");
+  fs::create_directory(folderGone);
+  const WriterLock live("LliveWriter2", true, {worked.path()});
+  const WriterLock killed("LkilledWrtr2", false, {worked.path(), folderGone});
+  const WriterLock neverWrote("LkilledWrtr4", false);
+  fs::remove(folderGone);
+  worked.Write(".a.html.wexpan-LliveWriter2-a1B2c3", Page("half"));
+  worked.Write(".a.html.wexpan-LkilledWrtr2-a1B2c3", Page("half"));
+  worked.Write(".b.html.wexpan-LkilledWrtr2-x9Y8z7", Page("half"));
+  const std::string page = site.Write("page.html", Page("old"));
   Outcomes outcomes;
   Update({page}, "new", outcomes);
   EXPECT_TRUE(fs::exists(live.path()));
   EXPECT_FALSE(fs::exists(killed.path()));
-  EXPECT_EQ(dir.Listing(), ".page.html.wexpan-LliveWriter2-a1B2c3\npage.html\n");
+  EXPECT_FALSE(fs::exists(neverWrote.path()));
+  EXPECT_EQ(worked.Listing(), ".a.html.wexpan-LliveWriter2-a1B2c3\n");
 }
 
 // --- Names that are not ordinary files ---------------------------------------

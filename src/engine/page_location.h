@@ -1,0 +1,52 @@
+// Where a listed name finally leads, and the folder that holds it.
+//
+//   LocatePage(fs, "/w/index.html")   // index.html -> pages/index.html:
+//   // {"/w/pages/index.html", "/w/pages", "index.html", exists}
+#pragma once
+
+#include <string>
+
+#include "engine/file_system.h"
+
+namespace wexpan {
+
+struct PageLocation {
+  std::string path;     // the file once every link in the last part is followed
+  std::string folder;   // its folder ("." for a bare name)
+  std::string base;     // its name in that folder
+  bool exists = false;  // false: a dangling link or a missing name, `path` the missing file
+  FileFacts facts;      // of the file, when it exists (links not followed)
+};
+
+// Follows the links in the last part of `name` (at most 40), lexically, as
+// the system would. Throws the file error when a name on the way cannot be
+// examined (a folder that may not be searched, a loop of links).
+PageLocation LocatePage(FileSystem& fs, const std::string& name);
+
+std::string FolderOf(const std::string& path);
+std::string BaseOf(const std::string& path);
+
+// The folder `path` opened, held with its identity, so that it can be
+// opened again later and shown to be the same folder.
+class HeldFolder {
+ public:
+  HeldFolder() = default;
+  // Opens `path`; throws the file error as from `source`.
+  HeldFolder(FileSystem& fs, std::string path, const char* source);
+  // Opens the same path again; throws ErrChangedMeanwhile when it is no
+  // longer the folder first opened (renamed, swapped for a link elsewhere).
+  HeldFolder Reopen(FileSystem& fs, const char* source) const;
+
+  int fd() const { return fd_.get(); }
+  bool open() const { return static_cast<bool>(fd_); }
+  void Close() { fd_.reset(); }
+  const std::string& path() const { return path_; }
+  const FileIdentity& identity() const { return identity_; }
+
+ private:
+  std::string path_;
+  FileIdentity identity_;
+  UniqueFd fd_;
+};
+
+}  // namespace wexpan

@@ -1,0 +1,205 @@
+// Runs over a file system that fails on cue: a full disk at byte N, a
+// refused rename, a short write, a file-size limit, a journal that cannot
+// be saved, a page changed or swapped for a link between its read and its
+// write. They run as any user. Whatever fails, the page is whole and
+// nothing of the run is left beside it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/run.h"
+#include "support/faulty_file_system.h"
+#include "support/file_checks.h"
+#include "support/outcome_recorder.h"
+#include "support/temp_dir.h"
+
+namespace wexpan {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FaultyFileSystem;
+using test::ReadBytes;
+using test::TempDir;
+using Call = FaultyFileSystem::Call;
+using Event = FaultyFileSystem::Event;
+
+const std::string S = "<!--s-->";
+const std::string E = "<!--e-->";
+const std::string kNew = "a new menu, longer than the old one";
+
+std::string Page(const std::string& nav) { return "<p>top</p>\n" + S + nav + E + "\n<p>end</p>\n"; }
+
+bool IsTemporary(const Event& e) { return e.name.starts_with(".page.html.wexpan-"); }
+bool IsJournal(const Event& e) { return IsTemporary(e) && e.name.ends_with(".journal"); }
+bool IsPageWrite(const Event& e) { return e.call == Call::Write && e.name == "page.html"; }
+
+std::string Update(FaultyFileSystem& faulty, const std::string& page) {
+  const std::vector<ListedFile> files = AsListed({page});
+  RunJob job{files, S, E, kNew};
+  job.Fs = &faulty;
+  test::OutcomeRecorder outcomes;
+  RunFiles(job, outcomes);
+  return outcomes.Joined();
+}
+
+// A fault in any step of a rewrite, replaced or in place, fails the page
+// with the fault's number and leaves it as it was, with nothing beside it.
+TEST(FaultInjection, EveryFailedStepLeavesThePageWhole) {
+  struct {
+    const char* name;
+    bool inPlace;  // the page has a second hard link
+    FaultyFileSystem::Hook hook;
+    const char* outcome;
+  } cases[] = {
+      {"DiskFullAtByte10OfTheNewText", false,
+       [](const Event& e, std::size_t& allowed) {
+         if (e.call != Call::Write || !IsTemporary(e)) return 0;
+         if (e.written >= 10) return ENOSPC;
+         allowed = std::min<std::size_t>(e.size, 10 - e.written);
+         return 0;
+       },
+       "page.html failed 61"},
+      {"RenameRefused", false,
+       [](const Event& e, std::size_t&) {
+         return e.call == Call::RenameIn && e.name == "page.html" ? EPERM : 0;
+       },
+       "page.html failed 70"},
+      {"PageMayNotBeWritten", false,
+       [](const Event& e, std::size_t&) { return e.call == Call::MayWriteIn ? EACCES : 0; },
+       "page.html refused 70"},
+      // The disk fills up, once: putting the page back needs no new space.
+      {"DiskFullInTheMiddleOfAnInPlaceWrite", true,
+       [faulted = false](const Event& e, std::size_t& allowed) mutable {
+         if (!IsPageWrite(e) || e.offset < 0 || faulted) return 0;
+         if (e.written == 0) {
+           allowed = 5;
+           return 0;
+         }
+         faulted = true;
+         return ENOSPC;
+       },
+       "page.html failed 61"},
+      {"ShortWriteInPlaceThenAnError", true,
+       [faulted = false](const Event& e, std::size_t& allowed) mutable {
+         if (!IsPageWrite(e) || e.offset < 0 || faulted) return 0;
+         allowed = 3;
+         if (e.written == 0) return 0;
+         faulted = true;
+         return EIO;
+       },
+       "page.html failed 57"},
+      {"FlushOfAnInPlaceWriteFails", true,
+       [faulted = false](const Event& e, std::size_t&) mutable {
+         if (e.call != Call::SyncData || e.name != "page.html" || faulted) return 0;
+         faulted = true;
+         return EIO;
+       },
+       "page.html failed 57"},
+      {"JournalCannotBeSaved", true,
+       [](const Event& e, std::size_t&) {
+         return e.call == Call::Write && IsJournal(e) ? ENOSPC : 0;
+       },
+       "page.html failed 61"},
+      {"SpaceCannotBeReserved", true,
+       [](const Event& e, std::size_t&) { return e.call == Call::Reserve ? ENOSPC : 0; },
+       "page.html failed 61"},
+  };
+  for (auto& c : cases) {
+    TempDir dir;
+    const std::string page = dir.Write("page.html", Page("old"));
+    if (c.inPlace) fs::create_hard_link(page, dir.File("link.html"));
+    const std::string before = dir.Listing();
+    FaultyFileSystem faulty(c.hook);
+    EXPECT_EQ(Update(faulty, page), c.outcome) << c.name;
+    EXPECT_EQ(ReadBytes(page), Page("old")) << c.name;
+    EXPECT_EQ(dir.Listing(), before) << c.name;
+  }
+}
+
+// The process's file-size limit is checked before the page is touched:
+// written, the page would be cut at the limit.
+TEST(FaultInjection, FileSizeLimitRefusesAnInPlaceWriteBeforeItsFirstByte) {
+  TempDir dir;
+  const std::string page = dir.Write("page.html", Page("old"));
+  fs::create_hard_link(page, dir.File("link.html"));
+  bool touched = false;
+  FaultyFileSystem faulty([&](const Event& e, std::size_t&) {
+    touched |= IsPageWrite(e) || IsJournal(e);
+    return 0;
+  });
+  faulty.sizeLimit = Page("old").size() + 5;
+  EXPECT_EQ(Update(faulty, page), "page.html failed 61");
+  EXPECT_FALSE(touched);
+  EXPECT_EQ(ReadBytes(page), Page("old"));
+  EXPECT_EQ(dir.Listing(), "link.html\npage.html\n");
+}
+
+// Another program writes the page after the run read it: the commit reads
+// it again under its lock and keeps both changes, replaced or in place.
+TEST(FaultInjection, PageChangedBeforeItsLockKeepsBothChanges) {
+  for (const bool inPlace : {false, true}) {
+    TempDir dir;
+    const std::string page = dir.Write("page.html", Page("old"));
+    if (inPlace) fs::create_hard_link(page, dir.File("link.html"));
+    bool meddled = false;
+    FaultyFileSystem faulty([&](const Event& e, std::size_t&) {
+      if (e.call == Call::Lock && e.name == "page.html" && !meddled) {
+        meddled = true;
+        std::ofstream(page, std::ios::app) << "+outside";
+      }
+      return 0;
+    });
+    EXPECT_EQ(Update(faulty, page), inPlace ? "page.html written in place" : "page.html written");
+    EXPECT_EQ(ReadBytes(page), Page(kNew) + "+outside") << inPlace;
+  }
+}
+
+// A user who owns the page's folder swaps the page for a link to a file of
+// someone else (root's, say) while a run works. Before the run's check the
+// page is reported and the other file is never opened for writing; after
+// the check the write goes to the file checked, which the user moved away,
+// and the other file stays as it was either way.
+TEST(FaultInjection, PageSwappedForALinkNeverWritesTheLinksFile) {
+  struct {
+    const char* name;
+    bool inPlace;
+    Call when;  // the call on the page before which the swap happens
+    const char* outcome;
+    const char* movedAway;  // what the file the user moved away holds then
+  } cases[] = {
+      {"BeforeTheCheckReplaced", false, Call::Lock, "page.html failed -2147221490", "old"},
+      {"BeforeTheCheckInPlace", true, Call::Lock, "page.html failed -2147221490", "old"},
+      {"AfterTheCheckReplaced", false, Call::RenameIn, "page.html written", "old"},
+      {"AfterTheCheckInPlace", true, Call::Write, "page.html written in place", "new"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir, others;
+    const std::string victim = others.Write("victim.conf", "x" + Page("theirs") + "y");
+    const std::string page = dir.Write("page.html", Page("old"));
+    if (c.inPlace) fs::create_hard_link(page, dir.File("link.html"));
+    bool swapped = false;
+    FaultyFileSystem faulty([&](const Event& e, std::size_t&) {
+      if (e.call == c.when && e.name == "page.html" && (e.call != Call::Write || e.offset >= 0) &&
+          !swapped) {
+        swapped = true;
+        fs::rename(page, dir.File("moved.html"));
+        fs::create_symlink(victim, page);
+      }
+      return 0;
+    });
+    EXPECT_EQ(Update(faulty, page), c.outcome) << c.name;
+    EXPECT_TRUE(swapped) << c.name;
+    EXPECT_EQ(ReadBytes(victim), "x" + Page("theirs") + "y") << c.name;
+    const bool moved = std::string(c.movedAway) == "new";
+    EXPECT_EQ(ReadBytes(dir.File("moved.html")), Page(moved ? kNew : "old")) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace wexpan
