@@ -52,9 +52,20 @@ std::optional<RunSummary> RunDocument(const TagDocument& doc, const std::string&
   return RunAndReport(run->Job(), notices, options);
 }
 
+std::string RestoredText(const std::string& name) {
+  return "The page was restored after an interrupted write in file: " + name;
+}
+
 }  // namespace
 
 std::vector<ReportLine> OutcomeLines(const FileOutcome& outcome) {
+  if (outcome.Restored) {
+    FileOutcome rest = outcome;
+    rest.Restored = false;
+    std::vector<ReportLine> lines = OutcomeLines(rest);
+    lines.insert(lines.begin(), {BoxKind::Info, RestoredText(outcome.Name)});
+    return lines;
+  }
   if (outcome.Status == FileStatus::Cancelled) {
     return {{BoxKind::Info, "Not written, the run was stopped: " + outcome.Name}};
   }
@@ -84,6 +95,9 @@ void ReportFileOutcome(const FileOutcome& outcome, Notices& notices) {
 std::vector<ReportLine> ClosingLines(const RunJob& job, const RunSummary& summary,
                                      const std::vector<FileOutcome>& outcomes, bool inReport) {
   std::vector<ReportLine> lines;
+  for (const std::string& page : summary.RestoredElsewhere) {
+    lines.push_back({BoxKind::Info, RestoredText(page)});
+  }
   if (summary.SyncFailure) lines.push_back({BoxKind::Error, ErrorText(*summary.SyncFailure)});
   if (NothingMatched(summary)) {
     lines.push_back({BoxKind::Info, "The start tag " + std::string(job.TagStart) +

@@ -22,13 +22,17 @@ namespace wexpan {
 //  - any other failure: "Error:  DESCRIPTION NUMBER in file: NAME" (error),
 //    or the missing-file words when the number means the file is not there;
 //  - prepared but stopped before it was put in place: "Not written, the run
-//    was stopped: NAME" (information).
+//    was stopped: NAME" (information);
+//  - first, when an interrupted in-place write of an earlier run was undone:
+//    "The page was restored after an interrupted write in file: NAME"
+//    (information).
 std::vector<ReportLine> OutcomeLines(const FileOutcome& outcome);
 
 // OutcomeLines, each shown as its own box.
 void ReportFileOutcome(const FileOutcome& outcome, Notices& notices);
 
-// The words a run ends with besides its summary: a failed final flush, a
+// The words a run ends with besides its summary: pages not listed that were
+// restored after an interrupted write, a failed final flush, a
 // start tag found nowhere, and for a run stopped early how far it went and
 // every file it did write ("Written: NAME"), so that the user knows exactly
 // which pages are new.
