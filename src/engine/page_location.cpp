@@ -1,6 +1,9 @@
 #include "engine/page_location.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <vector>
 
 #include "engine/error.h"
 
@@ -27,6 +30,7 @@ std::string BaseOf(const std::string& path) {
 PageLocation LocatePage(FileSystem& fs, const std::string& name) {
   PageLocation where;
   std::string path = name;
+  std::vector<uid_t> linkOwners;
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     if (const int err = fs.FactsOfPath(path, false, where.facts)) {
       if (err != ENOENT) RaiseFileError(err, "LocatePage");
@@ -37,6 +41,7 @@ PageLocation LocatePage(FileSystem& fs, const std::string& name) {
       where.exists = true;
       break;
     }
+    linkOwners.push_back(where.facts.owner);
     std::string link;
     if (const int err = fs.ReadLink(path, link)) RaiseFileError(err, "LocatePage");
     if (!link.empty() && link.front() == '/') {
@@ -46,6 +51,14 @@ PageLocation LocatePage(FileSystem& fs, const std::string& name) {
       path = (slash == std::string::npos) ? link : path.substr(0, slash + 1) + link;
     }
     if (hop + 1 == kMaxLinkHops) RaiseFileError(ELOOP, "LocatePage");
+  }
+  if (where.exists) {
+    const uid_t self = ::geteuid();
+    for (const uid_t owner : linkOwners) {
+      if (owner != self && owner != 0 && owner != where.facts.owner) {
+        RaiseFileError(EACCES, "LocatePage");
+      }
+    }
   }
   where.folder = FolderOf(path);
   where.base = BaseOf(path);

@@ -19,8 +19,12 @@ struct PageLocation {
 };
 
 // Follows the links in the last part of `name` (at most 40), lexically, as
-// the system would. Throws the file error when a name on the way cannot be
-// examined (a folder that may not be searched, a loop of links).
+// the system would. A link is followed only when it belongs to this user,
+// to root, or to the owner of the file it finally leads to: a link that
+// another user put in a shared folder must not lead a run of root's (or of
+// anyone's) into files of a third owner ("Permission denied"). Throws the
+// file error when a name on the way cannot be examined (a folder that may
+// not be searched, a loop of links).
 PageLocation LocatePage(FileSystem& fs, const std::string& name);
 
 std::string FolderOf(const std::string& path);

@@ -98,7 +98,8 @@ ReplacementFile::ReplacementFile(FileSystem& fs, const std::string& name, const 
   }
   FileFacts facts;
   Check(fs.FactsOf(page.get(), facts));
-  if (read && facts.identity != read->identity) RaiseChangedMeanwhile(kSource);
+  // Another run may have put its new text in place since the read: the
+  // commit finds the page changed and splices it again, under its lock.
   if (facts.kind == EntryKind::Folder) RaiseFileError(EISDIR, kSource);
   if (facts.kind != EntryKind::File) RaiseFileError(EINVAL, kSource);
   // Root could write anything; a file nobody may write is still meant to

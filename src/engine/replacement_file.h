@@ -56,10 +56,9 @@ class ReplacementFile {
     bool inPlace = false;
   };
 
-  // Checks the target and prepares the way to write it. With `read`, the
-  // target must still be the file read then, or ErrChangedMeanwhile is
-  // thrown, and Commit compares it with `read` under the target's lock,
-  // waiting for other runs that hold it. Without, Commit replaces the
+  // Checks the target and prepares the way to write it. With `read` (the
+  // target's state when it was read), Commit compares the target with it
+  // under the target's lock, waiting for other runs that hold it. Without, Commit replaces the
   // target without a lock (a run's lock on its own tag file must not stop
   // a save of it). Throws on failure.
   ReplacementFile(FileSystem& fs, const std::string& name, const FileStamp* read = nullptr);

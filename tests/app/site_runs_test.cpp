@@ -19,87 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include "started_program.h"
 #include "support/file_checks.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace wexpan::test {
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// A started program: its process, and where its standard error goes.
-class Started {
- public:
-  // Starts `argv` (argv[0] a path) with the environment changed by `env`
-  // ("NAME=value" sets, "NAME" unsets). Standard error goes to a file, or
-  // to `stderrFd` when one is given.
-  Started(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-          int stderrFd = -1) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      const std::string name = entry.substr(0, entry.find('='));
-      bool changed = name == "DISPLAY" || name == "WAYLAND_DISPLAY";
-      for (const std::string& change : env) changed |= change.substr(0, change.find('=')) == name;
-      if (!changed) environment.push_back(entry);
-    }
-    for (const std::string& change : env) {
-      if (change.find('=') != std::string::npos) environment.push_back(change);
-    }
-    const std::string errName = capture_.File("err");
-    pid_ = ::fork();
-    if (pid_ != 0) return;
-    const int err = stderrFd >= 0 ? stderrFd : ::open(errName.c_str(), O_WRONLY | O_CREAT, 0600);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(err, 2);
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    args.push_back(nullptr);
-    envp.push_back(nullptr);
-    ::execve(args[0], args.data(), envp.data());
-    ::_exit(127);
-  }
-
-  pid_t pid() const { return pid_; }
-  void Signal(int signal) const { ::kill(pid_, signal); }
-
-  // The exit status (128+N for signal N); -1 when it did not end within
-  // `limit` (it is then killed).
-  int Wait(std::chrono::seconds limit = std::chrono::seconds(60)) {
-    const Clock::time_point end = Clock::now() + limit;
-    int status = 0;
-    for (;;) {
-      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) break;
-      if (Clock::now() > end) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  bool Running() const {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == 0;
-  }
-
-  std::string Err() const {
-    return fs::exists(capture_.File("err")) ? ReadBytes(capture_.File("err")) : "";
-  }
-
- private:
-  TempDir capture_;
-  pid_t pid_ = -1;
-};
 
 const std::string kProgram = WEXPAN_PROGRAM;
 

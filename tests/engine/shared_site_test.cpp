@@ -134,6 +134,36 @@ TEST(SharedSite, EveryPageTheUserMayWriteIsWrittenAndKeepsItsOwner) {
   }
 }
 
+// A listed name that is a link is followed to its page only when the link
+// belongs to the run's user, to root or to the page's owner: another
+// user's link must not lead a root run into a third owner's file.
+TEST(SharedSite, LinksOfOtherUsersLeadNowhereElse) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give links to other owners";
+  struct {
+    const char* name;
+    uid_t linkOwner;
+    uid_t pageOwner;
+    const char* outcome;
+  } cases[] = {
+      {"RootsOwnLink", 0, kColleague, "written"},
+      {"UsersLinkToTheUsersPage", kUser, kUser, "written"},
+      {"UsersLinkToRootsFile", kUser, 0, "failed 70"},
+      {"UsersLinkToAColleaguesPage", kUser, kColleague, "failed 70"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string page = dir.Write("page.html", Page("old"));
+    ASSERT_EQ(::chown(page.c_str(), c.pageOwner, c.pageOwner), 0);
+    const std::string link = dir.File("link.html");
+    fs::create_symlink(page, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    Outcomes outcomes;
+    Update({link}, outcomes);
+    EXPECT_EQ(Joined(outcomes.lines), c.outcome) << c.name;
+    EXPECT_EQ(ReadBytes(page), Page(std::string(c.outcome) == "written" ? kNew : "old")) << c.name;
+  }
+}
+
 // A page with several hard links shows the new text under every name,
 // whichever names the list holds, as root and as another user.
 TEST(SharedSite, HardLinkedPageShowsNewTextUnderEveryName) {

@@ -1,0 +1,47 @@
+// Linked into the test build of the program (wexpan_pausing), never into
+// the program itself: with WEXPAN_TEST_PAUSE=CALL:NAME in its environment
+// the program stops itself (SIGSTOP) the first time it is about to make
+// that call on a file of that name (lock, write in place, rename over it),
+// so that a test can act on the disk at exactly that moment, as a hostile
+// user would race to, and then let it go on with SIGCONT.
+#include <signal.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/file_system.h"
+#include "support/faulty_file_system.h"
+
+namespace {
+
+using wexpan::test::FaultyFileSystem;
+
+FaultyFileSystem::Call CallNamed(const std::string& word) {
+  if (word == "lock") return FaultyFileSystem::Call::Lock;
+  if (word == "rename") return FaultyFileSystem::Call::RenameIn;
+  return FaultyFileSystem::Call::Write;
+}
+
+struct PauseAtChosenCall {
+  PauseAtChosenCall() {
+    const char* chosen = std::getenv("WEXPAN_TEST_PAUSE");
+    if (!chosen) return;
+    const std::string words = chosen;
+    const std::size_t colon = words.find(':');
+    const FaultyFileSystem::Call call = CallNamed(words.substr(0, colon));
+    const std::string name = colon == std::string::npos ? "" : words.substr(colon + 1);
+    static FaultyFileSystem pausing(
+        [call, name, paused = false](const FaultyFileSystem::Event& e, std::size_t&) mutable {
+          // A write in place is one at an offset; a temporary file's is not.
+          const bool inPlace = e.call != FaultyFileSystem::Call::Write || e.offset >= 0;
+          if (!paused && e.call == call && e.name == name && inPlace) {
+            paused = true;
+            ::raise(SIGSTOP);
+          }
+          return 0;
+        });
+    wexpan::UseFileSystem(pausing);
+  }
+} pauseAtChosenCall;
+
+}  // namespace
