@@ -43,8 +43,9 @@ void FileListModel::Remove(int row) {
   endRemoveRows();
 }
 
-void FileListModel::Refresh() {
+void FileListModel::Replace(FileList list) {
   beginResetModel();
+  files_ = std::move(list);
   endResetModel();
 }
 

@@ -1,7 +1,8 @@
 // The document's file list as the list view sees it: row r shows Names[r].
-// The model holds no copy: Add and Remove change the list through it, and
-// a list replaced whole (a tag file opened, a list imported, a new
-// document) is followed by Refresh.
+//
+// The model holds no copy of the names, and every change of the list goes
+// through it (Append, Remove, Replace), so the views never show a list that
+// has changed under them.
 #pragma once
 
 #include <QAbstractListModel>
@@ -26,11 +27,13 @@ class FileListModel : public QAbstractListModel {
 
   // Adds `name` as the last row.
   void Append(const std::string& name);
-  // Takes row `row` off the list; the rows below move up.
+  // Takes row `row` off the list; the rows below move up. A row that does
+  // not exist is passed over.
   void Remove(int row);
-  // Tells the views that the list was replaced whole. Call it before the
-  // next event is handled: until then the views still see the old rows.
-  void Refresh();
+  // Makes `list` the whole list; the views take every row anew and lose
+  // their selection.
+  void Replace(FileList list);
+
   // The tag file whose folder relative names and patterns start from.
   void SetTagFile(const std::string& tagFile) { tagFile_ = tagFile; }
 

@@ -1,4 +1,5 @@
-// Notices for tests: records every call and plays back scripted answers.
+// The scripted user of the tests: the notices and the window's dialogs in
+// one ordered record, with answers played back from a script.
 #pragma once
 
 #include <deque>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "startup/notices.h"
+#include "ui/window_dialogs.h"
 
 namespace wexpan::test {
 
@@ -35,7 +37,7 @@ struct ShownReport {
   std::vector<ReportLine> lines;
 };
 
-class ScriptedNotices : public Notices {
+class ScriptedNotices : public Notices, public WindowDialogs {
  public:
   // Whether run reports are gathered, as the Qt notices do.
   bool gathers = false;

@@ -35,9 +35,9 @@ struct Site {
       const std::string name = "page" + std::to_string(1000 + i) + ".html";
       pages.push_back(exist ? dir.Write(name, kOld) : dir.File(name));
     }
-    w.window->tbxTagStart()->setText(QStringLiteral("<!--s-->"));
-    w.window->tbxTagEnd()->setText(QStringLiteral("<!--e-->"));
-    w.window->tbxData()->setPlainText(QStringLiteral("new"));
+    w.tbxTagStart()->setText(QStringLiteral("<!--s-->"));
+    w.tbxTagEnd()->setText(QStringLiteral("<!--e-->"));
+    w.tbxData()->setPlainText(QStringLiteral("new"));
     w.doc.Files.Names = pages;
     w.window->UpdateVis();
   }
@@ -61,7 +61,7 @@ class RunWindowTest : public QObject {
  private slots:
   void hundredsOfMissingFilesEndInOneReport() {
     Site site(300, false);
-    site.w.window->UpdateFiles()->click();
+    site.w.UpdateFiles()->click();
     QVERIFY(site.w.WaitForRun());
     QCOMPARE(Calls(site.w.notices),
              QStringList{QStringLiteral("report: Files updated: 300\r\n\r\nChanges made: 0")});
@@ -77,7 +77,7 @@ class RunWindowTest : public QObject {
 
   void runWithoutProblemsShowsTheSummaryBox() {
     Site site(3);
-    site.w.window->UpdateFiles()->click();
+    site.w.UpdateFiles()->click();
     QVERIFY(site.w.WaitForRun());
     QCOMPARE(Calls(site.w.notices),
              QStringList{QStringLiteral("info: Files updated: 3\r\n\r\nChanges made: 3")});
@@ -93,7 +93,7 @@ class RunWindowTest : public QObject {
     {
       TagFileLock other;
       QVERIFY(other.TryLock(tagFile) == TagFileLock::Result::Locked);
-      site.w.window->UpdateFiles()->click();
+      site.w.UpdateFiles()->click();
       QVERIFY(site.w.WaitForRun());
       QCOMPARE(Calls(site.w.notices),
                QStringList{QString::fromStdString("info: Another run is working on " + tagFile +
@@ -103,7 +103,7 @@ class RunWindowTest : public QObject {
       }
     }
     site.w.notices.calls.clear();
-    site.w.window->UpdateFiles()->click();
+    site.w.UpdateFiles()->click();
     QVERIFY(site.w.WaitForRun());
     for (const std::string& page : site.pages) QCOMPARE(Bytes(ReadBytes(page)), QByteArray(kNew));
   }
@@ -124,7 +124,7 @@ class RunWindowTest : public QObject {
     runs.SetFileStartingHook([&runs, cancelAt](std::size_t index) {
       if (index == static_cast<std::size_t>(cancelAt)) runs.Cancel();
     });
-    site.w.window->UpdateFiles()->click();
+    site.w.UpdateFiles()->click();
     QVERIFY(site.w.WaitForRun());
 
     QCOMPARE(site.w.notices.reports.size(), std::size_t{1});
@@ -163,7 +163,7 @@ class RunWindowTest : public QObject {
     RunController& runs = site.w.window->Runs();
     runs.SetProgressDelay(std::chrono::milliseconds(delayMs));
     runs.SetFileStartingHook([](std::size_t) { std::this_thread::sleep_for(40ms); });
-    site.w.window->UpdateFiles()->click();
+    site.w.UpdateFiles()->click();
     if (shown) {
       QTRY_VERIFY(runs.Progress() != nullptr && runs.Progress()->isVisible());
       QTRY_VERIFY(runs.Progress()->count()->text().startsWith(QStringLiteral("Files done: ")));
@@ -183,7 +183,7 @@ class RunWindowTest : public QObject {
     runs.SetFileStartingHook([&release](std::size_t index) {
       while (index == 2 && !release) std::this_thread::sleep_for(5ms);
     });
-    site.w.window->UpdateFiles()->click();
+    site.w.UpdateFiles()->click();
     QTRY_VERIFY(runs.Progress() != nullptr && runs.Progress()->isVisible());
     runs.Progress()->cancelButton()->click();
     release = true;
@@ -200,18 +200,18 @@ class RunWindowTest : public QObject {
     runs.SetFileStartingHook([&release](std::size_t) {
       while (!release) std::this_thread::sleep_for(5ms);
     });
-    site.w.window->UpdateFiles()->click();
+    site.w.UpdateFiles()->click();
     QVERIFY(runs.Running());
-    QVERIFY(!site.w.window->UpdateFiles()->isEnabled());
-    QVERIFY(!site.w.window->ClearFiles()->isEnabled());
+    QVERIFY(!site.w.UpdateFiles()->isEnabled());
+    QVERIFY(!site.w.ClearFiles()->isEnabled());
     QVERIFY(!runs.Start(site.w.doc, {}, RunController::Kind::Empty));
     // The window answers while the run waits.
-    site.w.window->tbxTagStart()->setText(QStringLiteral("<!--s-->"));
+    site.w.tbxTagStart()->setText(QStringLiteral("<!--s-->"));
     QApplication::processEvents();
     release = true;
     QVERIFY(site.w.WaitForRun());
-    QVERIFY(site.w.window->UpdateFiles()->isEnabled());
-    QVERIFY(site.w.window->ClearFiles()->isEnabled());
+    QVERIFY(site.w.UpdateFiles()->isEnabled());
+    QVERIFY(site.w.ClearFiles()->isEnabled());
     QCOMPARE(Calls(site.w.notices),
              QStringList{QStringLiteral("info: Files updated: 3\r\n\r\nChanges made: 3")});
   }
