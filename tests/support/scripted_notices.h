@@ -44,8 +44,7 @@ class ScriptedNotices : public Notices, public WindowDialogs {
   std::vector<ShownReport> reports;
 
   // Answers are taken in order. A question or a dialog with no answer left
-  // is answered Cancel and listed in `unexpected`, which a test should find
-  // empty at its end.
+  // is answered Cancel and listed in `unexpected`.
   std::deque<Answer> answers;
   std::deque<DialogAnswer> dialogs;
   std::vector<NoticeCall> calls;
@@ -62,6 +61,13 @@ class ScriptedNotices : public Notices, public WindowDialogs {
 
   // The calls as "kind: text" lines, for readable failure messages.
   std::vector<std::string> Lines() const;
+
+  // What went otherwise than scripted, one line each: a question or a dialog
+  // that came with no answer left ("question: TEXT", "dialog: TITLE"), and
+  // an answer that no question or dialog took ("answer not taken: Yes",
+  // "dialog answer not taken: PATH"). The fixtures that hold a scripted
+  // user check at their end that nothing is listed here.
+  std::vector<std::string> Unfinished() const;
 };
 
 // A file dialog as it was asked for, in one line:

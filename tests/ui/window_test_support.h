@@ -103,7 +103,9 @@ inline void UseFreshSettings() {
 }
 
 // The main window after the start-up on `commandLine` (a new document when
-// it names no tag file), shown on the offscreen screen.
+// it names no tag file), shown on the offscreen screen. At its end the
+// scripted user must have gone as scripted: a question or a dialog that
+// came with no answer, or an answer that nothing took, fails the test.
 struct OpenWindow {
   explicit OpenWindow(const std::string& commandLine = "") {
     // Closing the window in a test must not end the test's event loops.
@@ -115,6 +117,17 @@ struct OpenWindow {
   }
   OpenWindow(const OpenWindow&) = delete;
   OpenWindow& operator=(const OpenWindow&) = delete;
+
+  virtual ~OpenWindow() {
+    // A failure already reported says more than what followed it.
+    if (QTest::currentTestFailed()) return;
+    std::string unfinished;
+    for (const std::string& line : notices.Unfinished()) unfinished += "\n  " + line;
+    if (!unfinished.empty()) {
+      QTest::qFail(("the scripted user did not go as scripted:" + unfinished).c_str(), __FILE__,
+                   __LINE__);
+    }
+  }
 
   // The controls, by their names in the layout table.
   QLineEdit* tbxTagStart() const { return Find<QLineEdit>(*window, "tbxTagStart"); }
