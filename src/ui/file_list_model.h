@@ -2,10 +2,16 @@
 //
 // The model holds no copy of the names, and every change of the list goes
 // through it (Append, Remove, Replace), so the views never show a list that
-// has changed under them.
+// has changed under them. A pattern's tooltip says how many files it
+// matches; the count is kept until the list, the tag file or the disk may
+// have changed it (ForgetMatchCounts), so that hovering over the list does
+// not walk the disk again and again.
 #pragma once
 
 #include <QAbstractListModel>
+#include <cstddef>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "document/tag_document.h"
@@ -22,7 +28,7 @@ class FileListModel : public QAbstractListModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   // The name of the row, shown as its bytes decode (text_codec.h), as its
   // text and its tooltip; a pattern's tooltip adds how many files it
-  // matches now.
+  // matches.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
   // Adds `name` as the last row.
@@ -35,11 +41,19 @@ class FileListModel : public QAbstractListModel {
   void Replace(FileList list);
 
   // The tag file whose folder relative names and patterns start from.
-  void SetTagFile(const std::string& tagFile) { tagFile_ = tagFile; }
+  void SetTagFile(const std::string& tagFile);
+  // Counts patterns' matches again when their tooltips are next shown: files
+  // may have come or gone (a run ended, the user was in another program).
+  void ForgetMatchCounts() { matchCounts_.clear(); }
 
  private:
+  // How many files `name` matches, from the disk the first time it is asked
+  // for; nothing when it is no pattern.
+  std::optional<std::size_t> MatchCount(const std::string& name) const;
+
   FileList& files_;
   std::string tagFile_;
+  mutable std::map<std::string, std::optional<std::size_t>> matchCounts_;
 };
 
 }  // namespace wexpan

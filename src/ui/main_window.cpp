@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -206,6 +207,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+  // Back from another program, where files may have come or gone.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) files_->ForgetMatchCounts();
+  QMainWindow::changeEvent(event);
+}
+
 // Every change marks the document, even one that is undone by hand later:
 // the boxes cannot tell whether the text came back to what was saved.
 void MainWindow::TagStartEdited() {
@@ -246,6 +253,8 @@ void MainWindow::StartEmptying() {
 void MainWindow::EnableRuns(bool running) {
   updateButton_->setEnabled(!running);
   emptyButton_->setEnabled(!running);
+  // After a run the tooltips count afresh, as the run did.
+  if (!running) files_->ForgetMatchCounts();
 }
 
 }  // namespace wexpan

@@ -100,6 +100,7 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
  protected:
   // Unsaved changes may be saved first, or Cancel keeps the window open.
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 

@@ -183,6 +183,55 @@ class WindowHabitsTest : public QObject {
     QVERIFY(list->visualRect(w.window->Files().index(0)).width() <= list->viewport()->width());
   }
 
+  void patternTooltipsCountAgainWhenTheDiskMayHaveChanged_data() {
+    QTest::addColumn<QString>("event");
+    QTest::newRow("a run ended") << "run";
+    QTest::newRow("a file was added to the list") << "add";
+    QTest::newRow("a row was removed") << "remove";
+    QTest::newRow("a tag file was opened") << "open";
+    QTest::newRow("the window was active again") << "activate";
+  }
+
+  // A pattern's tooltip counts its matches on the disk once, not at every
+  // hover; after these events it counts them again.
+  void patternTooltipsCountAgainWhenTheDiskMayHaveChanged() {
+    QFETCH(QString, event);
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("site"));
+    for (const char* page : {"site/a.html", "site/b.html"}) dir.Write(page, "<!--s-->x<!--e-->");
+    const std::string tagFile = dir.Write(
+        "site.tag", "\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"x\"\r\n\"site/*.html\r\nother.html\"\r\n");
+    OpenWindow w("/tag/" + tagFile + "/tag/");
+    const auto tooltip = [&w] {
+      return w.window->Files().index(0).data(Qt::ToolTipRole).toString();
+    };
+    const auto matching = [](int files) {
+      return QStringLiteral("site/*.html (a pattern: %1 files match it now)").arg(files);
+    };
+    QCOMPARE(tooltip(), matching(2));
+    dir.Write("site/c.html", "<!--s-->x<!--e-->");
+    QCOMPARE(tooltip(), matching(2));
+
+    if (event == u"run") {
+      w.UpdateFiles()->click();
+      QVERIFY(w.WaitForRun());
+    } else if (event == u"add") {
+      w.notices.dialogs.push_back({{dir.File("new.html")}});
+      w.cmdAdd()->click();
+    } else if (event == u"remove") {
+      w.window->SelectRow(1);
+      w.cmdRemove()->click();
+    } else if (event == u"open") {
+      w.notices.dialogs.push_back({{tagFile}});
+      w.mnuFileItem(kOpen)->trigger();
+    } else {
+      QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+      QEvent activated(QEvent::ActivationChange);
+      QApplication::sendEvent(w.window.get(), &activated);
+    }
+    QCOMPARE(tooltip(), matching(3));
+  }
+
   // Add's rules: no repeats (in any letter case), and not one box for them.
   void droppedFilesAndFoldersJoinTheList() {
     TempDir dir;
