@@ -10,6 +10,7 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "startup/tag_file_lock.h"
@@ -45,6 +46,13 @@ struct Site {
   TempDir dir;
   std::vector<std::string> pages;
   OpenWindow w;
+};
+
+// Sets `flag` when it goes: a run that a test's hook holds must be let go
+// even when a check fails, or the window could not close.
+struct ReleaseAtEnd {
+  std::atomic<bool>& flag;
+  ~ReleaseAtEnd() { flag = true; }
 };
 
 QStringList ReportTexts(const ShownReport& report) {
@@ -191,6 +199,36 @@ class RunWindowTest : public QObject {
     QCOMPARE(site.w.notices.reports.size(), std::size_t{1});
     QVERIFY(site.w.notices.reports[0].summary.Cancelled);
     QCOMPARE(Bytes(ReadBytes(site.pages.back())), QByteArray(kOld));
+  }
+
+  // The run finds a pattern's files itself: its progress counts the
+  // matches, not the one name listed, and every match is written.
+  void patternsInTheListAreWalkedByTheRun() {
+    Site site(0);
+    std::filesystem::create_directory(site.dir.File("site"));
+    std::vector<std::string> pages;
+    for (int i = 0; i < 12; ++i) {
+      pages.push_back(site.dir.Write("site/page" + std::to_string(i) + ".html", kOld));
+    }
+    site.w.doc.Files.Names = {site.dir.File("site") + "/*.html"};
+    site.w.window->UpdateVis();
+    RunController& runs = site.w.window->Runs();
+    runs.SetProgressDelay(0ms);
+    // The run waits before its second file, once the first has told the
+    // window its count.
+    std::atomic<bool> release{false};
+    const ReleaseAtEnd releaseAtEnd{release};
+    runs.SetFileStartingHook([&release](std::size_t index) {
+      while (index == 1 && !release) std::this_thread::sleep_for(5ms);
+    });
+    site.w.UpdateFiles()->click();
+    QTRY_VERIFY(runs.Progress() != nullptr && runs.Progress()->isVisible());
+    QTRY_COMPARE(runs.Progress()->count()->text(), QStringLiteral("Files done: 0 of 12"));
+    release = true;
+    QVERIFY(site.w.WaitForRun());
+    QCOMPARE(Calls(site.w.notices),
+             QStringList{QStringLiteral("info: Files updated: 12\r\n\r\nChanges made: 12")});
+    for (const std::string& page : pages) QCOMPARE(Bytes(ReadBytes(page)), QByteArray(kNew));
   }
 
   void secondRunCannotStartWhileOneGoes() {
