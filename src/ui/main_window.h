@@ -53,7 +53,7 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
  public:
   // Places of the controls that the logo centring and the tests use, in twips.
   static constexpr TwipsRect kClientArea{0, 0, 7872, 5028};
-  static constexpr TwipsRect kShape1{4920, 120, 2772, 972};
+  static constexpr TwipsRect kLogoFrame{4920, 120, 2772, 972};
 
   // The window over `doc`; it speaks to the user through `notices` and
   // `dialogs`. All three must outlive it. Nothing is shown until the caller

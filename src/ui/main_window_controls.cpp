@@ -60,7 +60,7 @@ void MainWindow::BuildControls() {
   tagStartBox_->setMaxLength(INT_MAX);
   tagEndBox_->setMaxLength(INT_MAX);
 
-  logoFrame_ = Place(new QFrame(client), "Shape1", kShape1, dpi);
+  logoFrame_ = Place(new QFrame(client), "Shape1", kLogoFrame, dpi);
   logoFrame_->setFrameShape(QFrame::Box);
   logoFrame_->hide();
   logo_ = Place(new QLabel(client), "Image1", {4920, 120, 2220, 780}, dpi);

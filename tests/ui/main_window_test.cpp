@@ -162,7 +162,7 @@ class MainWindowTest : public QObject {
     QFETCH(double, pictureWidth);
     QFETCH(double, pictureHeight);
     QFETCH(QPointF, corner);
-    QCOMPARE(CentredIn(MainWindow::kShape1, QSizeF(pictureWidth, pictureHeight)), corner);
+    QCOMPARE(CentredIn(MainWindow::kLogoFrame, QSizeF(pictureWidth, pictureHeight)), corner);
   }
 
   // At this screen's resolution the logo (185 x 65 pixels) sits in the
