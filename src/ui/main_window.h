@@ -99,7 +99,9 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
 
  protected:
   // Unsaved changes may be saved first, or Cancel keeps the window open.
+  // While a run goes, closing asks it to stop and keeps the window open.
   void closeEvent(QCloseEvent* event) override;
+  // Coming back to the window, patterns count their matches again.
   void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
