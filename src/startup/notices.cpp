@@ -17,19 +17,6 @@ std::string BoxLines(const std::string& text) {
   return lines;
 }
 
-std::string WithDefaultSuffix(const std::string& path, const std::string& suffix) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = path.rfind('.');
-  if (suffix.empty() || (dot != std::string::npos && dot > start)) return path;
-  return path + suffix;
-}
-
-std::optional<std::string> FirstChoice(const DialogChoice& choice) {
-  if (!choice || choice->empty()) return std::nullopt;
-  return choice->front();
-}
-
 void Notices::ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) {
   for (const ReportLine& line : lines) ShowMessage(line.Kind, line.Text);
   ShowInfo(SummaryText(summary));

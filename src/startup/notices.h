@@ -1,15 +1,14 @@
-// The one way the program speaks to its user.
+// How a run and the start-up speak to the user: message boxes, the Working
+// notice and a run's report.
 //
-// Message boxes, file dialogs, the help page and the modal windows are all
-// reached through Notices, so the program runs without a display and tests
-// can script every answer. Three presenters exist: the Qt one (ui/
+// These are reached through Notices, so the program runs without a display
+// and tests can script every answer. Three presenters exist: the Qt one (ui/
 // qt_notices.h), the terminal one (terminal_notices.h) and the scripted one
-// of the tests. What they share (titles, line breaks, the first choice of a
-// dialog) lives here. The core sees only the Reporter part.
+// of the tests. What they share (titles, line breaks) lives here. The core
+// sees only the Reporter part; what only the main window asks for (file
+// dialogs, help, About) is ui/window_dialogs.h.
 #pragma once
 
-#include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,49 +35,6 @@ std::string BoxLines(const std::string& text);
 // What a question box answers. Closing it is Cancel.
 enum class Answer { Yes, No, Cancel };
 
-// Where the help page opens.
-enum class HelpTopic { Contents, Index };
-
-// One entry of a file dialog's type list: "TAG Files" with {"*.tag"}.
-// Patterns match in any letter case; "*.*" matches every name, with a dot
-// or without.
-struct FileFilter {
-  std::string Label;
-  std::vector<std::string> Patterns;
-};
-
-enum class DialogKind { Open, Save, Folder };
-
-// What a caller asks of a file dialog.
-struct FileDialogRequest {
-  DialogKind Kind = DialogKind::Open;
-  std::string Title;
-  std::vector<FileFilter> Filters;
-  std::size_t SelectedFilter = 0;  // the entry of Filters shown when the dialog opens
-  bool MultiSelect = false;        // open: several files may be chosen at once
-  bool MustExist = false;          // open: only a file that exists can be chosen
-  bool ConfirmOverwrite = false;   // save: ask before a file is replaced
-  // save: added to a typed name that has no extension (".tag"), before
-  // the question about replacing a file.
-  std::string DefaultSuffix;
-};
-
-// `path` with `suffix` added when its last name has no extension: a dot
-// after its first character.
-//
-//   WithDefaultSuffix("/w/site", ".tag")     // "/w/site.tag"
-//   WithDefaultSuffix("/w/site.x", ".tag")   // "/w/site.x"
-//   WithDefaultSuffix("/w.d/.site", ".tag")  // "/w.d/.site.tag"
-std::string WithDefaultSuffix(const std::string& path, const std::string& suffix);
-
-// The paths a file dialog answers: one or more, as full paths; nothing when
-// the user cancelled.
-using DialogChoice = std::optional<std::vector<std::string>>;
-
-// The first path of `choice`: the one file of a single-choice dialog.
-// Nothing when the user cancelled or the dialog named no file.
-std::optional<std::string> FirstChoice(const DialogChoice& choice);
-
 // One line of a run's report: what one box would have said, and its kind
 // (Info or Error).
 struct ReportLine {
@@ -101,17 +57,8 @@ class Notices : public Reporter {
   // Shows a Question box and returns the button pressed.
   virtual Answer AskYesNoCancel(const std::string& text) = 0;
 
-  // Shows a file dialog as `request` says.
-  virtual DialogChoice ShowFileDialog(const FileDialogRequest& request) = 0;
-
-  // Opens the help page at `topic`; nothing comes back.
-  virtual void ShowHelp(HelpTopic topic) = 0;
-
   // The Working notice: shows `caption` and returns once it has closed itself.
   virtual void ShowWorking(const std::string& caption) = 0;
-
-  // The About window, modal: returns when the user has closed it.
-  virtual void ShowAbout() = 0;
 
   // Whether a run's problems are kept for one report at its end rather than
   // shown one box each: a run over a big site would otherwise stack a box

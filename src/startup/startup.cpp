@@ -33,12 +33,7 @@ class ReportCounter : public Notices {
     inner_.ShowMessage(kind, text);
   }
   Answer AskYesNoCancel(const std::string& text) override { return inner_.AskYesNoCancel(text); }
-  DialogChoice ShowFileDialog(const FileDialogRequest& request) override {
-    return inner_.ShowFileDialog(request);
-  }
-  void ShowHelp(HelpTopic topic) override { inner_.ShowHelp(topic); }
   void ShowWorking(const std::string& caption) override { inner_.ShowWorking(caption); }
-  void ShowAbout() override { inner_.ShowAbout(); }
   bool GathersRunReports() const override { return inner_.GathersRunReports(); }
   void ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) override {
     reported_ = true;

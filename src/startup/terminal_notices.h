@@ -16,12 +16,8 @@ class TerminalNotices : public Notices {
   void ShowMessage(BoxKind kind, const std::string& text) override;
   // Nobody can answer: Cancel, so nothing is lost.
   Answer AskYesNoCancel(const std::string& text) override;
-  // Nobody can choose a file: every dialog is cancelled.
-  DialogChoice ShowFileDialog(const FileDialogRequest& request) override;
-  void ShowHelp(HelpTopic topic) override;
   // The caption alone on a line, with no wait.
   void ShowWorking(const std::string& caption) override;
-  void ShowAbout() override;
 
  private:
   std::ostream& out_;

@@ -4,9 +4,9 @@
 #include "document/tag_formats.h"
 #include "engine/error.h"
 #include "startup/notices.h"
-#include "ui/file_dialogs.h"
+#include "ui/document_view.h"
 #include "ui/file_list_model.h"
-#include "ui/main_window.h"
+#include "ui/window_dialogs.h"
 
 namespace wexpan {
 
@@ -20,24 +20,25 @@ std::string PlainText(const ErrorRecord& failure) {
 
 }  // namespace
 
-DocumentCommands::DocumentCommands(TagDocument& doc, Notices& notices, tgform& window)
-    : doc_(doc), notices_(notices), window_(window) {}
+DocumentCommands::DocumentCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs)
+    : view_(view), notices_(notices), dialogs_(dialogs) {}
 
-void DocumentCommands::NewCode() {
-  if (!PromptChange()) return;
-  window_.OpenNewDocument();
+void DocumentCommands::New() {
+  if (!OfferToSaveChanges()) return;
+  view_.ShowDocument(TagDocument());
+  view_.SetCurrentFile({});
 }
 
-void DocumentCommands::OpenCode() {
-  if (!PromptChange()) return;
+void DocumentCommands::Open() {
+  if (!OfferToSaveChanges()) return;
   const std::optional<std::string> chosen =
-      FirstChoice(notices_.ShowFileDialog(TypedRequest(DialogKind::Open, "Open", kTagFiles)));
+      FirstChoice(dialogs_.ShowFileDialog(TypedRequest(DialogKind::Open, "Open", kTagFiles)));
   if (!chosen) return;
   Load(*chosen);
 }
 
 void DocumentCommands::OpenFile(const std::string& tagFile) {
-  if (!PromptChange()) return;
+  if (!OfferToSaveChanges()) return;
   Load(tagFile);
 }
 
@@ -45,61 +46,54 @@ void DocumentCommands::Load(const std::string& tagFile) {
   // All or nothing: a file that did not load leaves the document, its name
   // and its changed mark as they were, so that a run or a save cannot mix
   // the old document with the new name.
+  TagDocument loaded;
   try {
-    LoadTagFile(doc_, tagFile);
+    LoadTagFile(loaded, tagFile);
   } catch (const std::exception&) {
     notices_.ShowPlain(PlainText(CurrentFailure()) + " in file: " + tagFile);
     return;
   }
-  window_.UpdateVis();
-  window_.SetCurrentFile(tagFile);
+  view_.ShowDocument(std::move(loaded));
+  view_.SetCurrentFile(tagFile);
 }
 
-void DocumentCommands::SaveCode() { Save(); }
-
-void DocumentCommands::SaveAsCode() { SaveAs(); }
-
 bool DocumentCommands::Save() {
-  const OpenDocument& current = window_.CurrentFile();
+  const OpenDocument& current = view_.CurrentFile();
   if (current.IsNew()) return SaveAs();
   return SaveTo(current.TagFile());
 }
 
 bool DocumentCommands::SaveAs() {
   const FileDialogRequest request = TypedRequest(DialogKind::Save, "Save As", kTagFiles);
-  const std::optional<std::string> chosen = FirstChoice(notices_.ShowFileDialog(request));
+  const std::optional<std::string> chosen = FirstChoice(dialogs_.ShowFileDialog(request));
   if (!chosen) return false;
   return SaveTo(WithDefaultSuffix(*chosen, request.DefaultSuffix));
 }
 
 bool DocumentCommands::SaveTo(const std::string& tagFile) {
-  window_.CommitEdits();
   // Relative names are taken from the tag file's folder: saved into another
   // folder they are rewritten to name the same files from there.
-  TagDocument saved = doc_;
+  TagDocument saved = view_.Document();
   try {
-    RebaseListedNames(saved.Files, window_.CurrentFile().TagFile(), tagFile, CurrentFolder());
+    RebaseListedNames(saved.Files, view_.CurrentFile().TagFile(), tagFile, CurrentFolder());
     SaveTagFile(saved, tagFile);
   } catch (const std::exception&) {
     notices_.ShowError(ErrorText(CurrentFailure()));
     return false;
   }
-  if (saved.Files.Names != doc_.Files.Names) {
-    const int row = window_.SelectedRow();
-    doc_.Files = saved.Files;
-    window_.Files().Refresh();
-    window_.SelectRow(row);
+  if (saved.Files.Names != view_.Document().Files.Names) {
+    const std::vector<int> selected = view_.SelectedRows();
+    view_.Files().Replace(std::move(saved.Files));
+    view_.SelectRow(selected.empty() ? -1 : selected.front());
   }
   // The document takes the name only once it is written there: otherwise
   // the caption would name a file that does not hold it.
-  window_.SetCurrentFile(tagFile);
+  view_.SetCurrentFile(tagFile);
   return true;
 }
 
-void DocumentCommands::ExitCode() { window_.close(); }
-
-bool DocumentCommands::PromptChange() {
-  const OpenDocument& current = window_.CurrentFile();
+bool DocumentCommands::OfferToSaveChanges() {
+  const OpenDocument& current = view_.CurrentFile();
   if (!current.Changed()) return true;
   std::string question = "Do you want to save your changes";
   if (!current.IsNew()) question += " to " + current.TagFile();

@@ -1,5 +1,5 @@
-// The File menu's document commands (New, Open, Save, Save As, Exit) and the
-// close query, with the one guard for unsaved changes that they share.
+// The File menu's document commands (New, Open, Save, Save As) and the
+// guard for unsaved changes that New, Open and closing the window share.
 //
 // A cancelled dialog, or Cancel at the question, ends a command and changes
 // nothing more. A save that fails is reported in an error box ("Error:
@@ -11,51 +11,49 @@
 // names in the list so that they still name the same files.
 #pragma once
 
-#include "document/tag_document.h"
+#include <string>
 
 namespace wexpan {
 
+class DocumentView;
 class Notices;
-class tgform;
+class WindowDialogs;
 
 class DocumentCommands {
  public:
-  DocumentCommands(TagDocument& doc, Notices& notices, tgform& window);
+  // Commands on the document that `view` shows; all three must outlive
+  // them.
+  DocumentCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs);
 
   // After the guard: a new, empty document.
-  void NewCode();
+  void New();
   // After the guard and the Open dialog: the chosen tag file, loaded.
-  void OpenCode();
+  void Open();
   // After the guard: `tagFile`, loaded (a recent file, a dropped one).
   void OpenFile(const std::string& tagFile);
   // Writes the document to its tag file; a new document goes to Save As.
-  void SaveCode();
+  // Returns whether it was written.
+  bool Save();
   // Writes the document to a tag file chosen in the Save As dialog, which
-  // then becomes the document's.
-  void SaveAsCode();
-  // Asks the window to close; the close query runs first.
-  void ExitCode();
+  // then becomes the document's. Returns whether it was written.
+  bool SaveAs();
 
-  // The guard that New, Open and the close query share. With unsaved
-  // changes it asks "Do you want to save your changes[ to TAGFILE]?".
-  // Returns whether the caller may go on: after No, or after Yes and a save
-  // that was written; false after Cancel, or a save that failed or whose
-  // dialog was cancelled.
-  bool PromptChange();
+  // The guard. With unsaved changes it asks "Do you want to save your
+  // changes[ to TAGFILE]?". Returns whether the caller may go on: after
+  // No, or after Yes and a save that was written; false after Cancel, or a
+  // save that failed or whose dialog was cancelled.
+  bool OfferToSaveChanges();
 
  private:
   // Loads `tagFile` all or nothing and shows it.
   void Load(const std::string& tagFile);
-  // True when the document was written.
-  bool Save();
-  bool SaveAs();
   // Writes the document to `tagFile`, which then becomes its own; a failure
   // is shown and changes nothing.
   bool SaveTo(const std::string& tagFile);
 
-  TagDocument& doc_;
+  DocumentView& view_;
   Notices& notices_;
-  tgform& window_;
+  WindowDialogs& dialogs_;
 };
 
 }  // namespace wexpan

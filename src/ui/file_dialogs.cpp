@@ -21,23 +21,6 @@ QStringList QtPatterns(const std::vector<std::string>& patterns) {
 
 }  // namespace
 
-FileDialogRequest TypedRequest(DialogKind kind, std::string title, FileFilter files) {
-  FileDialogRequest request;
-  request.Kind = kind;
-  request.Title = std::move(title);
-  request.Filters = {{"All Files", {"*.*"}}, std::move(files)};
-  request.SelectedFilter = 1;
-  request.MustExist = kind == DialogKind::Open;
-  request.ConfirmOverwrite = kind == DialogKind::Save;
-  // A name typed without an extension would be hidden by the filter of the
-  // next Open: it gets the filter's own.
-  const std::vector<std::string>& patterns = request.Filters[1].Patterns;
-  if (kind == DialogKind::Save && !patterns.empty() && patterns[0].rfind("*.", 0) == 0) {
-    request.DefaultSuffix = patterns[0].substr(1);
-  }
-  return request;
-}
-
 QStringList NameFilters(const std::vector<FileFilter>& filters) {
   QStringList qt;
   for (const FileFilter& filter : filters) {

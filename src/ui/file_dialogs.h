@@ -1,21 +1,15 @@
-// The file dialogs as the program asks for them, set up on a QFileDialog.
+// The file dialogs as the program asks for them (window_dialogs.h), set up
+// on a QFileDialog.
 #pragma once
 
 #include <QStringList>
-#include <string>
 #include <vector>
 
-#include "startup/notices.h"
+#include "ui/window_dialogs.h"
 
 class QFileDialog;
 
 namespace wexpan {
-
-// The request every command makes: `kind` with `title`, the type list "All
-// Files" and then `files`, with `files` shown first. An open dialog takes
-// only files that exist; a save dialog asks before replacing one and adds
-// the extension of `files` to a name typed without one.
-FileDialogRequest TypedRequest(DialogKind kind, std::string title, FileFilter files);
 
 // Qt name filters for `filters`, in the same order:
 //

@@ -9,10 +9,10 @@
 #include "document/listed_names.h"
 #include "document/tag_formats.h"
 #include "startup/notices.h"
-#include "ui/file_dialogs.h"
+#include "ui/document_view.h"
 #include "ui/file_list_model.h"
-#include "ui/main_window.h"
 #include "ui/text_codec.h"
+#include "ui/window_dialogs.h"
 
 namespace wexpan {
 
@@ -49,60 +49,57 @@ std::vector<std::string> PagesUnder(const std::string& folder) {
   return pages;
 }
 
-FileListCommands::FileListCommands(TagDocument& doc, Notices& notices, tgform& window)
-    : doc_(doc), notices_(notices), window_(window) {}
+FileListCommands::FileListCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs)
+    : view_(view), notices_(notices), dialogs_(dialogs) {}
 
-void FileListCommands::cmdAddClick() {
+void FileListCommands::AddFiles() {
   // Pages are saved under either ending; showing one kind alone would hide
   // half of a site.
   FileDialogRequest request =
       TypedRequest(DialogKind::Open, "Add Filename", {"HTML Files", {"*.htm", "*.html"}});
   request.MultiSelect = true;
-  const DialogChoice chosen = notices_.ShowFileDialog(request);
+  const DialogChoice chosen = dialogs_.ShowFileDialog(request);
   if (!chosen) return;
-  window_.MarkChanged();
-  AddUnparsed(*chosen);
-}
-
-void FileListCommands::AddUnparsed(const std::vector<std::string>& chosen) {
+  view_.MarkChanged();
   const std::string currentFolder = CurrentFolder();
-  for (const std::string& path : chosen) AddFile(ListedName(path, currentFolder));
+  for (const std::string& path : *chosen) AddFile(ListedName(path, currentFolder));
 }
 
-void FileListCommands::AddFile(const std::string& CFilename) {
-  if (IsListed(CFilename)) {
-    notices_.ShowInfo(CFilename + " is already in the list!");
+void FileListCommands::AddFile(const std::string& name) {
+  if (IsListed(name)) {
+    notices_.ShowInfo(name + " is already in the list!");
     return;
   }
-  window_.Files().Append(CFilename);
+  view_.Files().Append(name);
   // Selecting the new row enables Remove through the list's own event.
-  window_.SelectRow(window_.Files().rowCount() - 1);
+  view_.SelectRow(view_.Files().rowCount() - 1);
 }
 
-void FileListCommands::cmdRemoveClick() {
-  const std::vector<int> rows = window_.SelectedRows();
+void FileListCommands::RemoveSelected() {
+  const std::vector<int> rows = view_.SelectedRows();
   if (rows.empty()) return;
-  window_.MarkChanged();
-  window_.SelectRow(rows.front() - 1);
+  view_.MarkChanged();
+  view_.SelectRow(rows.front() - 1);
   // From the bottom up, so that each row still has its number.
-  for (auto row = rows.rbegin(); row != rows.rend(); ++row) window_.Files().Remove(*row);
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) view_.Files().Remove(*row);
 }
 
-void FileListCommands::AddFolderClick() {
+void FileListCommands::AddFolder() {
   FileDialogRequest request;
   request.Kind = DialogKind::Folder;
   request.Title = "Add Folder";
-  const std::optional<std::string> chosen = FirstChoice(notices_.ShowFileDialog(request));
+  const std::optional<std::string> chosen = FirstChoice(dialogs_.ShowFileDialog(request));
   if (!chosen) return;
   AddDropped({*chosen});
 }
 
-void FileListCommands::CopyPathClick() {
+void FileListCommands::CopyPaths() {
   const std::string currentFolder = CurrentFolder();
+  const std::vector<std::string>& names = view_.Document().Files.Names;
   QString paths;
-  for (const int row : window_.SelectedRows()) {
-    const std::string& name = doc_.Files.Names[static_cast<std::size_t>(row)];
-    paths += ToQString(ResolveListedName(name, window_.CurrentFile().TagFile(), currentFolder)) +
+  for (const int row : view_.SelectedRows()) {
+    const std::string& name = names[static_cast<std::size_t>(row)];
+    paths += ToQString(ResolveListedName(name, view_.CurrentFile().TagFile(), currentFolder)) +
              QLatin1Char('\n');
   }
   if (!paths.isEmpty()) QApplication::clipboard()->setText(paths);
@@ -124,37 +121,43 @@ void FileListCommands::AddDropped(const std::vector<std::string>& paths) {
   for (const std::string& file : files) {
     const std::string name = ListedName(file, currentFolder);
     if (IsListed(name)) continue;
-    window_.Files().Append(name);
+    view_.Files().Append(name);
     added = true;
   }
   if (!added) return;
-  window_.MarkChanged();
-  window_.SelectRow(window_.Files().rowCount() - 1);
+  view_.MarkChanged();
+  view_.SelectRow(view_.Files().rowCount() - 1);
 }
 
 bool FileListCommands::IsListed(const std::string& name) const {
   const QString wanted = ToQString(name);
-  for (const std::string& listed : doc_.Files.Names) {
+  for (const std::string& listed : view_.Document().Files.Names) {
     if (ToQString(listed).compare(wanted, Qt::CaseInsensitive) == 0) return true;
   }
   return false;
 }
 
-void FileListCommands::ImportCode() {
+void FileListCommands::Import() {
   const std::optional<std::string> chosen = FirstChoice(
-      notices_.ShowFileDialog(TypedRequest(DialogKind::Open, "Import List of Files", kTextFiles)));
+      dialogs_.ShowFileDialog(TypedRequest(DialogKind::Open, "Import List of Files", kTextFiles)));
   if (!chosen) return;
-  if (TagImport(doc_, *chosen, notices_, [this] { window_.UpdateVis(); })) window_.MarkChanged();
+  // Read apart and handed to the model whole: a list file that cannot be
+  // read leaves the list as it was.
+  TagDocument imported;
+  if (!TagImport(imported, *chosen, notices_, {})) return;
+  view_.Files().Replace(std::move(imported.Files));
+  view_.SelectRow(view_.Files().rowCount() > 0 ? 0 : -1);
+  view_.MarkChanged();
 }
 
-void FileListCommands::ExportCode() {
+void FileListCommands::Export() {
   const FileDialogRequest request =
       TypedRequest(DialogKind::Save, "Export List of Files", kTextFiles);
-  const std::optional<std::string> chosen = FirstChoice(notices_.ShowFileDialog(request));
+  const std::optional<std::string> chosen = FirstChoice(dialogs_.ShowFileDialog(request));
   if (!chosen) return;
   // A list that cannot be written goes on to the event's error box: silence
   // would let the user believe it was written.
-  TagExport(doc_, WithDefaultSuffix(*chosen, request.DefaultSuffix));
+  TagExport(view_.Document(), WithDefaultSuffix(*chosen, request.DefaultSuffix));
 }
 
 }  // namespace wexpan

@@ -1,6 +1,7 @@
-// The commands that change the file list: Add and Remove (its buttons),
-// Import and Export (File menu). Add and Remove change the list through the
-// window's FileListModel, so the list box follows by itself.
+// The commands that change the file list: Add and Remove (its buttons and
+// the list's own menu, with Add Folder and Copy Path), drops, and Import and
+// Export (File menu). Every change goes through the view's FileListModel, so
+// the list box follows by itself.
 //
 // A cancelled dialog ends the command and changes nothing. A list that
 // Export cannot write is reported in the event's error box; "Import failed."
@@ -10,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "document/tag_document.h"
-
 namespace wexpan {
 
+class DocumentView;
 class Notices;
-class tgform;
+class WindowDialogs;
 
 // The name under which a chosen file is listed: its folder, "/" and its
 // name ("/" alone before a name in the root folder). A name without a
@@ -29,41 +29,39 @@ std::vector<std::string> PagesUnder(const std::string& folder);
 
 class FileListCommands {
  public:
-  FileListCommands(TagDocument& doc, Notices& notices, tgform& window);
+  // Commands on the list of the document that `view` shows; all three must
+  // outlive them.
+  FileListCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs);
 
-  // Asks for files to add (several at once); marks the document changed
-  // even when none of them is added.
-  void cmdAddClick();
+  // Asks for files to add (several at once) and adds each (AddFile); marks
+  // the document changed even when none of them is added.
+  void AddFiles();
   // Removes the selected rows at once; the row above the first of them is
   // selected next.
-  void cmdRemoveClick();
+  void RemoveSelected();
   // Asks for a folder and adds the pages under it (PagesUnder).
-  void AddFolderClick();
+  void AddFolder();
   // Puts the selected rows' files, as full paths, on the clipboard.
-  void CopyPathClick();
+  void CopyPaths();
   // Adds dropped files, and the pages under dropped folders, leaving out
   // names already listed without a word: one drop may repeat hundreds.
   // Marks the document changed when a name was added.
   void AddDropped(const std::vector<std::string>& paths);
   // Replaces the whole list with a list file's.
-  void ImportCode();
+  void Import();
   // Writes the list to a list file; the document stays as it is.
-  void ExportCode();
-
-  // Adds every file of `chosen` (full paths, as the Add dialog answers), in
-  // that order.
-  void AddUnparsed(const std::vector<std::string>& chosen);
-  // Adds `CFilename` as the last row and selects it, unless the list holds
-  // it already in any letter case: then "NAME is already in the list!".
-  void AddFile(const std::string& CFilename);
+  void Export();
 
  private:
+  // Adds `name` as the last row and selects it, unless the list holds it
+  // already in any letter case: then "NAME is already in the list!".
+  void AddFile(const std::string& name);
   // Whether the list holds `name` in any letter case.
   bool IsListed(const std::string& name) const;
 
-  TagDocument& doc_;
+  DocumentView& view_;
   Notices& notices_;
-  tgform& window_;
+  WindowDialogs& dialogs_;
 };
 
 }  // namespace wexpan

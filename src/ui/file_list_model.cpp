@@ -22,18 +22,32 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
   }
   const std::string& name = files_.Names[static_cast<std::size_t>(index.row())];
   if (role == Qt::ToolTipRole) {
-    if (const auto count = PatternMatchCount(name, tagFile_, CurrentFolder())) {
+    if (const auto count = MatchCount(name)) {
       return ToQString(name) + QStringLiteral(" (a pattern: %1 files match it now)").arg(*count);
     }
   }
   return ToQString(name);
 }
 
+std::optional<std::size_t> FileListModel::MatchCount(const std::string& name) const {
+  const auto known = matchCounts_.find(name);
+  if (known != matchCounts_.end()) return known->second;
+  // Whether a name is a pattern depends on the disk too: a name that holds
+  // "*" and exists is a file.
+  const std::optional<std::size_t> count = PatternMatchCount(name, tagFile_, CurrentFolder());
+  matchCounts_.emplace(name, count);
+  return count;
+}
+
+// An edit of the list is the user at work: what the disk holds may have
+// changed since the counts were taken, and counting again is cheap next to
+// typing.
 void FileListModel::Append(const std::string& name) {
   const int row = rowCount();
   beginInsertRows(QModelIndex(), row, row);
   files_.Names.push_back(name);
   endInsertRows();
+  ForgetMatchCounts();
 }
 
 void FileListModel::Remove(int row) {
@@ -41,11 +55,20 @@ void FileListModel::Remove(int row) {
   beginRemoveRows(QModelIndex(), row, row);
   files_.Names.erase(files_.Names.begin() + row);
   endRemoveRows();
+  ForgetMatchCounts();
 }
 
-void FileListModel::Refresh() {
+void FileListModel::Replace(FileList list) {
   beginResetModel();
+  files_ = std::move(list);
   endResetModel();
+  ForgetMatchCounts();
+}
+
+void FileListModel::SetTagFile(const std::string& tagFile) {
+  // Relative patterns start from the tag file's folder.
+  if (tagFile != tagFile_) ForgetMatchCounts();
+  tagFile_ = tagFile;
 }
 
 }  // namespace wexpan

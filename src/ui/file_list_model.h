@@ -1,10 +1,17 @@
 // The document's file list as the list view sees it: row r shows Names[r].
-// The model holds no copy: Add and Remove change the list through it, and
-// a list replaced whole (a tag file opened, a list imported, a new
-// document) is followed by Refresh.
+//
+// The model holds no copy of the names, and every change of the list goes
+// through it (Append, Remove, Replace), so the views never show a list that
+// has changed under them. A pattern's tooltip says how many files it
+// matches; the count is kept until the list, the tag file or the disk may
+// have changed it (ForgetMatchCounts), so that hovering over the list does
+// not walk the disk again and again.
 #pragma once
 
 #include <QAbstractListModel>
+#include <cstddef>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "document/tag_document.h"
@@ -21,22 +28,32 @@ class FileListModel : public QAbstractListModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   // The name of the row, shown as its bytes decode (text_codec.h), as its
   // text and its tooltip; a pattern's tooltip adds how many files it
-  // matches now.
+  // matches.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
   // Adds `name` as the last row.
   void Append(const std::string& name);
-  // Takes row `row` off the list; the rows below move up.
+  // Takes row `row` off the list; the rows below move up. A row that does
+  // not exist is passed over.
   void Remove(int row);
-  // Tells the views that the list was replaced whole. Call it before the
-  // next event is handled: until then the views still see the old rows.
-  void Refresh();
+  // Makes `list` the whole list; the views take every row anew and lose
+  // their selection.
+  void Replace(FileList list);
+
   // The tag file whose folder relative names and patterns start from.
-  void SetTagFile(const std::string& tagFile) { tagFile_ = tagFile; }
+  void SetTagFile(const std::string& tagFile);
+  // Counts patterns' matches again when their tooltips are next shown: files
+  // may have come or gone (a run ended, the user was in another program).
+  void ForgetMatchCounts() { matchCounts_.clear(); }
 
  private:
+  // How many files `name` matches, from the disk the first time it is asked
+  // for; nothing when it is no pattern.
+  std::optional<std::size_t> MatchCount(const std::string& name) const;
+
   FileList& files_;
   std::string tagFile_;
+  mutable std::map<std::string, std::optional<std::size_t>> matchCounts_;
 };
 
 }  // namespace wexpan

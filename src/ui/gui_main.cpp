@@ -21,7 +21,7 @@ int RunGui(int argc, char** argv, const std::string& commandLine, const BatchOpt
 
   TagDocument doc;
   QtNotices notices;
-  tgform window(doc, notices);
+  MainWindow window(doc, notices, notices);
   notices.SetWindow(&window);
   const StartupOutcome outcome = RunStartup(commandLine, doc, notices, window, options);
   // A batch action has ended the program: the window was never shown.

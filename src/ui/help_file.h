@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "startup/notices.h"
+#include "ui/window_dialogs.h"
 
 namespace wexpan {
 

@@ -22,7 +22,7 @@ class OpenDocument {
   // Any edit of the tags, the between text or the file list.
   void MarkChanged() { changed_ = true; }
   // The document now matches `tagFile` (empty: it is new and has none).
-  // tgform::SetCurrentFile is its one caller, so that the caption follows.
+  // MainWindow::SetCurrentFile is its one caller, so that the caption follows.
   void SetFile(std::string tagFile) {
     tagFile_ = std::move(tagFile);
     changed_ = false;

@@ -7,7 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "ui/about_form.h"
+#include "ui/about_window.h"
 #include "ui/file_dialogs.h"
 #include "ui/help_file.h"
 #include "ui/report_dialog.h"
@@ -101,7 +101,7 @@ void QtNotices::ShowHelp(HelpTopic topic) {
 }
 
 void QtNotices::ShowWorking(const std::string& caption) {
-  Working working(ToQString(caption), Owner());
+  WorkingWindow working(ToQString(caption), Owner());
   working.exec();
 }
 
@@ -111,7 +111,7 @@ void QtNotices::ShowRunReport(const RunSummary& summary, const std::vector<Repor
 }
 
 void QtNotices::ShowAbout() {
-  AboutForm about(Owner());
+  AboutWindow about(Owner());
   about.exec();
 }
 

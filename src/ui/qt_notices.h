@@ -1,5 +1,6 @@
-// The notices as the desktop shows them: message boxes, Qt's file dialogs,
-// the web browser for the help, and the About and Working windows.
+// The notices and the window's dialogs as the desktop shows them: message
+// boxes, Qt's file dialogs, the web browser for the help, and the About and
+// Working windows.
 #pragma once
 
 #include <QMessageBox>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "startup/notices.h"
+#include "ui/window_dialogs.h"
 
 namespace wexpan {
 
@@ -19,7 +21,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, const std::string& tex
 // What a question box's result means; anything but Yes or No is Cancel.
 Answer ToAnswer(int button);
 
-class QtNotices : public Notices {
+class QtNotices : public Notices, public WindowDialogs {
  public:
   QtNotices() = default;
 

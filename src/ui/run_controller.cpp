@@ -2,7 +2,9 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
+#include "document/listed_names.h"
 #include "engine/error.h"
 #include "engine/run.h"
 #include "startup/notices.h"
@@ -16,7 +18,8 @@ namespace wexpan {
 // What the run's thread reads and writes: the window's thread touches it
 // only before the thread starts and after it has been joined.
 struct RunController::Work {
-  DocumentRun run;
+  DocumentRun run;  // its files are found on the run's thread, from `listed`
+  TagDocument listed;
   TagFileLock lock;  // held for the run's whole length, as a batch run holds it
   std::vector<FileOutcome> outcomes;
   RunSummary summary;
@@ -55,9 +58,14 @@ RunController::~RunController() {
 
 bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Kind kind) {
   if (running_) return false;
-  std::optional<DocumentRun> run = PrepareRun(doc, tagFile, kind != Kind::Update, notices_, {});
-  if (!run) return false;
+  // The job check and its box belong to the window's thread; the walk of
+  // the list's patterns over the disk, which may take long on a big site,
+  // does not. So the texts are checked here and the list goes to the run.
   auto work = std::make_unique<Work>();
+  TagDocument texts = doc;
+  work->listed.Files = std::exchange(texts.Files, {});
+  std::optional<DocumentRun> run = PrepareRun(texts, tagFile, kind != Kind::Update, notices_, {});
+  if (!run) return false;
   // A run from cron on the same tag file must not interleave with this one.
   if (!tagFile.empty() && work->lock.TryLock(tagFile) == TagFileLock::Result::Busy) {
     notices_.ShowInfo("Another run is working on " + tagFile +
@@ -70,7 +78,8 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
   running_ = true;
   progressShown_ = false;
   index_ = 0;
-  total_ = work_->run.Files.size();
+  // Until the patterns are walked, the names are the best count there is.
+  total_ = NamesToRun(work_->listed.Files).size();
   name_.clear();
   emit runningChanged(true);
   progressTimer_->start(progressDelay_);
@@ -78,6 +87,7 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
   worker_ = std::thread([this, work = work_.get()] {
     Observer observer(*this, *work);
     try {
+      work->run.Files = FilesOf(work->listed, work->run.TagFile);
       work->summary = RunFiles(work->run.Job(), observer);
     } catch (const std::exception&) {
       work->failure = CurrentFailure("Run");

@@ -1,7 +1,8 @@
 // A run over the document's files, started from the window.
 //
 // The run goes on a thread of its own, so the window stays responsive over
-// a big site; it never touches notices or widgets. Its progress comes back
+// a big site; it finds the listed files there too (patterns walk the disk),
+// and never touches notices or widgets. Its progress comes back
 // to the window's thread as queued calls, and a run that lasts longer than
 // the progress delay shows a progress window with Cancel. At the end the
 // problems are shown once, in one report; a run without problems shows the
@@ -40,8 +41,8 @@ class RunController : public QObject {
 
   enum class Kind { Update, Empty };
   // Starts a run over `doc`'s files (relative names from `tagFile`'s
-  // folder) with a copy of its texts. A job that may not run is refused
-  // with an information box before anything starts. Returns whether a run
+  // folder) with a copy of its texts and list. A job that may not run is
+  // refused with an information box before anything starts. Returns whether a run
   // started; false also while another run is going.
   bool Start(const TagDocument& doc, const std::string& tagFile, Kind kind);
   bool Running() const { return running_; }

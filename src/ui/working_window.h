@@ -4,25 +4,24 @@
 
 #include <QDialog>
 
-class QLabel;
 class QTimer;
 
 namespace wexpan {
 
-class Working : public QDialog {
+// Its label keeps the object name of the layout table (Label1).
+class WorkingWindow : public QDialog {
   Q_OBJECT
 
  public:
   static constexpr int kIntervalMs = 700;
 
   // The window with its caption; its timer runs from here on.
-  explicit Working(const QString& caption, QWidget* parent = nullptr);
+  explicit WorkingWindow(const QString& caption, QWidget* parent = nullptr);
 
  private:
-  void Timer1Timer();
+  void CloseWhenDue();
 
-  QLabel* Label1_;
-  QTimer* Timer1_;
+  QTimer* timer_;
 };
 
 }  // namespace wexpan

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "startup/run_report.h"
-#include "support/scripted_notices.h"
+#include "support/scripted_user_test.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
@@ -15,7 +15,7 @@ namespace {
 using test::ReadBytes;
 using Lines = std::vector<std::string>;
 
-class AllFilesTest : public testing::Test {
+class AllFilesTest : public test::ScriptedUserTest {
  protected:
   AllFilesTest() {
     doc_.TagStart = "<!-- s -->";
@@ -33,7 +33,6 @@ class AllFilesTest : public testing::Test {
 
   test::TempDir dir_;
   TagDocument doc_;
-  test::ScriptedNotices notices_;
 };
 
 TEST_F(AllFilesTest, UpdatePutsBetweenTextIntoEveryBlock) {

@@ -10,7 +10,7 @@
 
 #include "engine/error.h"
 #include "support/file_checks.h"
-#include "support/scripted_notices.h"
+#include "support/scripted_user_test.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
@@ -43,7 +43,7 @@ std::string Summary(int files, int changes) {
          "\r\n\r\nChanges made: " + std::to_string(changes);
 }
 
-class BatchRunTest : public testing::Test {
+class BatchRunTest : public test::ScriptedUserTest {
  protected:
   void Run(const std::vector<std::string>& files, std::string_view between = B,
            bool showSummary = true) {
@@ -52,7 +52,6 @@ class BatchRunTest : public testing::Test {
   }
 
   test::TempDir dir_;
-  test::ScriptedNotices notices_;
   std::int64_t count_ = -1;
 };
 

@@ -11,7 +11,7 @@
 #include "document/tag_formats.h"
 #include "engine/error.h"
 #include "startup/startup.h"
-#include "support/scripted_notices.h"
+#include "support/scripted_user_test.h"
 #include "support/temp_dir.h"
 
 namespace wexpan::test {
@@ -47,7 +47,7 @@ inline std::string Page(const std::string& content) {
   return "<p>top</p>\r\n" + kStart + content + kEnd + "\r\n<p>end</p>";
 }
 
-class StartupTest : public testing::Test {
+class StartupTest : public ScriptedUserTest {
  protected:
   StartupTest()
       : pageA_(dir_.Write("a.html", Page("old a"))), pageB_(dir_.Write("b.html", Page("old b"))) {
@@ -76,7 +76,6 @@ class StartupTest : public testing::Test {
   std::string pageB_;
   std::string tagFile_ = dir_.File("site.tag");
   TagDocument doc_;
-  ScriptedNotices notices_;
   FakeWindow window_;
 };
 

@@ -41,19 +41,14 @@ TEST(TerminalNotices, WorkingIsItsCaptionAlone) {
   EXPECT_EQ(out.str(), "Wexpan will update /srv/site.tag\n");
 }
 
-// Nobody can answer on a terminal: questions and dialogs are cancelled,
-// so nothing is lost or overwritten.
-TEST(TerminalNotices, QuestionsAndDialogsAreCancelled) {
+// Nobody can answer on a terminal: a question is cancelled, so nothing is
+// lost or overwritten. (File dialogs are the window's alone: a terminal has
+// none to cancel.)
+TEST(TerminalNotices, QuestionsAreCancelled) {
   std::ostringstream out;
   TerminalNotices notices(out);
   EXPECT_EQ(notices.AskYesNoCancel("Save changes?"), Answer::Cancel);
   EXPECT_EQ(out.str(), "Wexpan: Save changes?\n");
-  for (DialogKind kind : {DialogKind::Open, DialogKind::Save}) {
-    FileDialogRequest request;
-    request.Kind = kind;
-    EXPECT_FALSE(notices.ShowFileDialog(request).has_value())
-        << (kind == DialogKind::Open ? "open" : "save");
-  }
 }
 
 }  // namespace

@@ -55,6 +55,20 @@ std::vector<std::string> ScriptedNotices::Lines() const {
   return lines;
 }
 
+std::vector<std::string> ScriptedNotices::Unfinished() const {
+  static const char* const kAnswers[] = {"Yes", "No", "Cancel"};
+  std::vector<std::string> lines = unexpected;
+  for (const Answer answer : answers) {
+    lines.push_back(std::string("answer not taken: ") + kAnswers[static_cast<int>(answer)]);
+  }
+  for (const DialogAnswer& dialog : dialogs) {
+    std::string chosen = dialog.cancel ? "Cancel" : "";
+    for (const std::string& path : dialog.paths) chosen += (chosen.empty() ? "" : ", ") + path;
+    lines.push_back("dialog answer not taken: " + chosen);
+  }
+  return lines;
+}
+
 std::string DialogAsked(const FileDialogRequest& request) {
   std::string line = request.Title + " |";
   for (std::size_t i = 0; i < request.Filters.size(); ++i) {

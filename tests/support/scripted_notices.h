@@ -1,4 +1,5 @@
-// Notices for tests: records every call and plays back scripted answers.
+// The scripted user of the tests: the notices and the window's dialogs in
+// one ordered record, with answers played back from a script.
 #pragma once
 
 #include <deque>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "startup/notices.h"
+#include "ui/window_dialogs.h"
 
 namespace wexpan::test {
 
@@ -35,15 +37,14 @@ struct ShownReport {
   std::vector<ReportLine> lines;
 };
 
-class ScriptedNotices : public Notices {
+class ScriptedNotices : public Notices, public WindowDialogs {
  public:
   // Whether run reports are gathered, as the Qt notices do.
   bool gathers = false;
   std::vector<ShownReport> reports;
 
   // Answers are taken in order. A question or a dialog with no answer left
-  // is answered Cancel and listed in `unexpected`, which a test should find
-  // empty at its end.
+  // is answered Cancel and listed in `unexpected`.
   std::deque<Answer> answers;
   std::deque<DialogAnswer> dialogs;
   std::vector<NoticeCall> calls;
@@ -60,6 +61,13 @@ class ScriptedNotices : public Notices {
 
   // The calls as "kind: text" lines, for readable failure messages.
   std::vector<std::string> Lines() const;
+
+  // What went otherwise than scripted, one line each: a question or a dialog
+  // that came with no answer left ("question: TEXT", "dialog: TITLE"), and
+  // an answer that no question or dialog took ("answer not taken: Yes",
+  // "dialog answer not taken: PATH"). The fixtures that hold a scripted
+  // user check at their end that nothing is listed here.
+  std::vector<std::string> Unfinished() const;
 };
 
 // A file dialog as it was asked for, in one line:

@@ -28,7 +28,7 @@ enum class SaveGoes { Works, Fails, DialogCancelled };
 struct ChangedNamedDocument : OpenWindow {
   explicit ChangedNamedDocument(const TempDir& dir)
       : OpenWindow("/tag/" + dir.Write("site.tag", kSiteTag) + "/tag/") {
-    window->tbxTagStart()->setText(QStringLiteral("<!--S-->"));
+    tbxTagStart()->setText(QStringLiteral("<!--S-->"));
   }
 };
 
@@ -50,8 +50,8 @@ class DocumentCommandsTest : public QObject {
     const std::string other = dir.Write("other.tag", kSiteTag);
     OpenWindow w;
     w.notices.dialogs.push_back({{other}});
-    w.window->mnuFileItem(kNew)->trigger();
-    w.window->mnuFileItem(kOpen)->trigger();
+    w.mnuFileItem(kNew)->trigger();
+    w.mnuFileItem(kOpen)->trigger();
     QCOMPARE(Calls(w.notices), QStringList{"open: Open"});
     QVERIFY(w.window->close());
     QCOMPARE(Calls(w.notices), QStringList{"open: Open"});
@@ -61,15 +61,15 @@ class DocumentCommandsTest : public QObject {
     TempDir dir;
     ChangedNamedDocument named(dir);
     named.notices.answers = {Answer::Cancel};
-    named.window->mnuFileItem(kNew)->trigger();
+    named.mnuFileItem(kNew)->trigger();
     QCOMPARE(Calls(named.notices),
              QStringList{QString::fromStdString("ask: Do you want to save your changes to " +
                                                 dir.File("site.tag") + "?")});
 
     OpenWindow fresh;
-    fresh.window->tbxData()->setPlainText(QStringLiteral("x"));
+    fresh.tbxData()->setPlainText(QStringLiteral("x"));
     fresh.notices.answers = {Answer::Cancel};
-    fresh.window->mnuFileItem(kNew)->trigger();
+    fresh.mnuFileItem(kNew)->trigger();
     QCOMPARE(Calls(fresh.notices), QStringList{"ask: Do you want to save your changes?"});
   }
 
@@ -108,7 +108,7 @@ class DocumentCommandsTest : public QObject {
       w = std::make_unique<ChangedNamedDocument>(dir);
     } else {
       w = std::make_unique<OpenWindow>();
-      w->window->tbxTagStart()->setText(QStringLiteral("<!--S-->"));
+      w->tbxTagStart()->setText(QStringLiteral("<!--S-->"));
     }
     const std::string target =
         namedDocument ? w->window->CurrentFile().TagFile() : dir.File("new.tag");
@@ -120,9 +120,9 @@ class DocumentCommandsTest : public QObject {
     if (save == int(SaveGoes::Fails)) MakeWritesFail(*w);
     const QString captionBefore = ShownCaption(*w->window);
 
-    w->window->mnuFileItem(kNew)->trigger();
+    w->mnuFileItem(kNew)->trigger();
 
-    QCOMPARE(w->window->tbxTagStart()->text().isEmpty(), emptied);
+    QCOMPARE(w->tbxTagStart()->text().isEmpty(), emptied);
     QCOMPARE(w->Changed(), !emptied);
     QCOMPARE(ShownCaption(*w->window),
              emptied ? QStringLiteral("Wexpan - new tag") : captionBefore);
@@ -157,16 +157,16 @@ class DocumentCommandsTest : public QObject {
     if (opened) w.notices.dialogs.push_back({{other}});
     if (saveFails) MakeWritesFail(w);
 
-    w.window->mnuFileItem(kOpen)->trigger();
+    w.mnuFileItem(kOpen)->trigger();
 
     if (opened) {
       QCOMPARE(ShownCaption(*w.window), QString::fromStdString("Wexpan - " + other));
-      QCOMPARE(w.window->tbxTagStart()->text(), QStringLiteral("<b>"));
+      QCOMPARE(w.tbxTagStart()->text(), QStringLiteral("<b>"));
       QCOMPARE(w.Rows(), QStringList({"/w/x.htm", "/w/y.htm"}));
       QCOMPARE(w.window->SelectedRow(), 0);
       QVERIFY(!w.Changed());
     } else {
-      QCOMPARE(w.window->tbxTagStart()->text(), QStringLiteral("<!--S-->"));
+      QCOMPARE(w.tbxTagStart()->text(), QStringLiteral("<!--S-->"));
       QVERIFY(w.Changed());
       QVERIFY(!Calls(w.notices).contains(QStringLiteral("open: Open")));
     }
@@ -178,8 +178,8 @@ class DocumentCommandsTest : public QObject {
     ChangedNamedDocument w(dir);
     w.notices.answers = {Answer::No};
     w.notices.dialogs.push_back(DialogAnswer::Cancel());
-    w.window->mnuFileItem(kOpen)->trigger();
-    QCOMPARE(w.window->tbxTagStart()->text(), QStringLiteral("<!--S-->"));
+    w.mnuFileItem(kOpen)->trigger();
+    QCOMPARE(w.tbxTagStart()->text(), QStringLiteral("<!--S-->"));
     QVERIFY(w.Changed());
     QCOMPARE(w.window->CurrentFile().TagFile(), dir.File("site.tag"));
   }
@@ -206,7 +206,7 @@ class DocumentCommandsTest : public QObject {
       const QString title = ShownCaption(*w.window);
       if (changed) w.notices.answers = {Answer::No};
       w.notices.dialogs.push_back({{broken}});
-      w.window->mnuFileItem(kOpen)->trigger();
+      w.mnuFileItem(kOpen)->trigger();
       const NoticeCall& last = w.notices.calls.back();
       QCOMPARE(QString::fromStdString(last.kind), QStringLiteral("plain"));
       QVERIFY(QString::fromStdString(last.text).startsWith(said));
@@ -215,7 +215,7 @@ class DocumentCommandsTest : public QObject {
       QCOMPARE(ShownCaption(*w.window), title);
       QCOMPARE(w.window->CurrentFile().TagFile(), dir.File("site.tag"));
       QCOMPARE(w.Changed(), changed);
-      QCOMPARE(w.window->tbxTagStart()->text(), QString::fromStdString(before.TagStart));
+      QCOMPARE(w.tbxTagStart()->text(), QString::fromStdString(before.TagStart));
       QCOMPARE(Bytes(w.doc.TagEnd), Bytes(before.TagEnd));
       QCOMPARE(Bytes(w.doc.BetweenText), Bytes(before.BetweenText));
       QCOMPARE(Strings(w.doc.Files.Names), Strings(before.Files.Names));
@@ -232,7 +232,7 @@ class DocumentCommandsTest : public QObject {
         "site/site.tag", "\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"x\"\r\n\"a.htm\r\n/w/b.htm\"\r\n");
     OpenWindow w("/tag/" + tagFile + "/tag/");
     w.notices.dialogs.push_back({{dir.File("copy.tag")}});
-    w.window->mnuFileItem(kSaveAs)->trigger();
+    w.mnuFileItem(kSaveAs)->trigger();
     QCOMPARE(w.Rows(), QStringList({"site/a.htm", "/w/b.htm"}));
     QVERIFY(!w.Changed());
     QCOMPARE(Bytes(ReadBytes(dir.File("copy.tag"))),
@@ -245,8 +245,8 @@ class DocumentCommandsTest : public QObject {
   void dialogsAreAskedAsTheCommandsSay() {
     OpenWindow w;
     w.notices.dialogs = {DialogAnswer::Cancel(), DialogAnswer::Cancel()};
-    w.window->mnuFileItem(kOpen)->trigger();
-    w.window->mnuFileItem(kSaveAs)->trigger();
+    w.mnuFileItem(kOpen)->trigger();
+    w.mnuFileItem(kSaveAs)->trigger();
     QCOMPARE(w.notices.calls.size(), 2u);
     QCOMPARE(DialogAsked(w.notices.calls[0]),
              QStringLiteral("Open | All Files: *.*, TAG Files: *.tag | shows TAG Files"
@@ -267,9 +267,9 @@ class DocumentCommandsTest : public QObject {
     const std::string file = dir.Write("site.tag", bytes);
     OpenWindow w;
     w.notices.dialogs.push_back({{file}});
-    w.window->mnuFileItem(kOpen)->trigger();
+    w.mnuFileItem(kOpen)->trigger();
     dir.Write("site.tag", "overwritten");
-    w.window->mnuFileItem(kSave)->trigger();
+    w.mnuFileItem(kSave)->trigger();
     QCOMPARE(Bytes(ReadBytes(file)), Bytes(bytes));
     QCOMPARE(Calls(w.notices), QStringList{"open: Open"});
     QCOMPARE(ShownCaption(*w.window), QString::fromStdString("Wexpan - " + file));
@@ -285,26 +285,26 @@ class DocumentCommandsTest : public QObject {
     const std::string file = dir.Write("site.tag", five);
     OpenWindow w;
     w.notices.dialogs.push_back({{file}});
-    w.window->mnuFileItem(kOpen)->trigger();
-    QVERIFY(w.window->chkSharedEndTag()->isChecked());
+    w.mnuFileItem(kOpen)->trigger();
+    QVERIFY(w.chkSharedEndTag()->isChecked());
     QVERIFY(!w.Changed());
-    w.window->chkSharedEndTag()->click();
+    w.chkSharedEndTag()->click();
     QVERIFY(w.Changed());
-    w.window->mnuFileItem(kSave)->trigger();
+    w.mnuFileItem(kSave)->trigger();
     QCOMPARE(Bytes(ReadBytes(file)), Bytes(four));
-    w.window->chkSharedEndTag()->click();
-    w.window->mnuFileItem(kSave)->trigger();
+    w.chkSharedEndTag()->click();
+    w.mnuFileItem(kSave)->trigger();
     QCOMPARE(Bytes(ReadBytes(file)), Bytes(five));
-    w.window->mnuFileItem(kNew)->trigger();
-    QVERIFY(!w.window->chkSharedEndTag()->isChecked());
+    w.mnuFileItem(kNew)->trigger();
+    QVERIFY(!w.chkSharedEndTag()->isChecked());
   }
 
   void saveOnANewDocumentIsSaveAs() {
     TempDir dir;
     OpenWindow w;
-    w.window->tbxTagStart()->setText(QStringLiteral("<i>"));
+    w.tbxTagStart()->setText(QStringLiteral("<i>"));
     w.notices.dialogs.push_back({{dir.File("new.tag")}});
-    w.window->mnuFileItem(kSave)->trigger();
+    w.mnuFileItem(kSave)->trigger();
     QCOMPARE(Calls(w.notices), QStringList{"save: Save As"});
     QCOMPARE(Bytes(ReadBytes(dir.File("new.tag"))),
              QByteArray("\"<i>\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"));
@@ -318,7 +318,7 @@ class DocumentCommandsTest : public QObject {
     ChangedNamedDocument w(dir);
     MakeWritesFail(w);
     const QString caption = ShownCaption(*w.window);
-    w.window->mnuFileItem(kSave)->trigger();
+    w.mnuFileItem(kSave)->trigger();
     const QStringList calls = Calls(w.notices);
     QCOMPARE(calls.size(), 1);
     QVERIFY2(calls[0].startsWith(QStringLiteral("error: Error:  ")), qPrintable(calls[0]));
@@ -345,7 +345,7 @@ class DocumentCommandsTest : public QObject {
     const std::string target = writeFails ? dir.File("no-folder/copy.tag") : dir.File("copy.tag");
     w.notices.dialogs.push_back(cancelled ? DialogAnswer::Cancel() : DialogAnswer{{target}});
 
-    w.window->mnuFileItem(kSaveAs)->trigger();
+    w.mnuFileItem(kSaveAs)->trigger();
 
     const bool saved = !cancelled && !writeFails;
     QCOMPARE(w.window->CurrentFile().TagFile(), saved ? target : before);
@@ -366,9 +366,9 @@ class DocumentCommandsTest : public QObject {
   void saveAsOfANewDocumentThatFailsStaysNew() {
     TempDir dir;
     OpenWindow w;
-    w.window->tbxTagEnd()->setText(QStringLiteral("x"));
+    w.tbxTagEnd()->setText(QStringLiteral("x"));
     w.notices.dialogs.push_back({{dir.File("no-folder/new.tag")}});
-    w.window->mnuFileItem(kSaveAs)->trigger();
+    w.mnuFileItem(kSaveAs)->trigger();
     QVERIFY(w.window->CurrentFile().IsNew());
     QVERIFY(w.window->CurrentFile().TagFile().empty());
     // Still unsaved: the caption keeps its mark.
@@ -402,7 +402,7 @@ class DocumentCommandsTest : public QObject {
     w.notices.answers = {Answer(answer)};
     if (saveFails) MakeWritesFail(w);
     if (byExit) {
-      w.window->mnuFileItem(kExit)->trigger();
+      w.mnuFileItem(kExit)->trigger();
     } else {
       w.window->close();
     }

@@ -92,7 +92,7 @@ class FileListCommandsTest : public QObject {
     ListedWindow w(listed);
     w.notices.dialogs.push_back({Paths(chosen)});
 
-    w.window->cmdAdd()->click();
+    w.cmdAdd()->click();
 
     QCOMPARE(w.Rows(), rows);
     QCOMPARE(Strings(w.doc.Files.Names), rows);
@@ -101,7 +101,7 @@ class FileListCommandsTest : public QObject {
     QVERIFY(w.Changed());
     const bool added = rows.size() > listed.size();
     QCOMPARE(w.window->SelectedRow(), added ? rows.size() - 1 : (listed.isEmpty() ? -1 : 0));
-    QCOMPARE(w.window->cmdRemove()->isEnabled(), w.window->SelectedRow() >= 0);
+    QCOMPARE(w.cmdRemove()->isEnabled(), w.window->SelectedRow() >= 0);
     QCOMPARE(DialogAsked(w.notices.calls.front()),
              QStringLiteral("Add Filename | All Files: *.*, HTML Files: *.htm *.html"
                             " | shows HTML Files | several | must exist"));
@@ -118,9 +118,9 @@ class FileListCommandsTest : public QObject {
     QFETCH(QString, command);
     ListedWindow w({"/w/a.htm"});
     w.notices.dialogs.push_back(DialogAnswer::Cancel());
-    if (command == u"add") w.window->cmdAdd()->click();
-    if (command == u"import") w.window->mnuFileItem(kImport)->trigger();
-    if (command == u"export") w.window->mnuFileItem(kExport)->trigger();
+    if (command == u"add") w.cmdAdd()->click();
+    if (command == u"import") w.mnuFileItem(kImport)->trigger();
+    if (command == u"export") w.mnuFileItem(kExport)->trigger();
     QCOMPARE(w.Rows(), QStringList{"/w/a.htm"});
     QVERIFY(!w.Changed());
     QCOMPARE(w.notices.calls.size(), 1u);
@@ -146,12 +146,12 @@ class FileListCommandsTest : public QObject {
     ListedWindow w(listed);
     w.window->SelectRow(selected);
 
-    w.window->cmdRemove()->click();
+    w.cmdRemove()->click();
 
     QCOMPARE(w.Rows(), rows);
     QCOMPARE(Strings(w.doc.Files.Names), rows);
     QCOMPARE(w.window->SelectedRow(), selectedAfter);
-    QCOMPARE(w.window->cmdRemove()->isEnabled(), selectedAfter >= 0);
+    QCOMPARE(w.cmdRemove()->isEnabled(), selectedAfter >= 0);
     QVERIFY(w.Changed());
     QCOMPARE(Calls(w.notices), QStringList());
   }
@@ -161,11 +161,11 @@ class FileListCommandsTest : public QObject {
   void removeWithoutSelectionDoesNothing() {
     ListedWindow w({"/w/a.htm", "/w/b.htm"});
     w.window->SelectRow(-1);
-    QVERIFY(!w.window->cmdRemove()->isEnabled());
-    w.window->lbxFilenames()->setFocus();
+    QVERIFY(!w.cmdRemove()->isEnabled());
+    w.lbxFilenames()->setFocus();
     QCOMPARE(w.window->SelectedRow(), -1);
-    QVERIFY(!w.window->cmdRemove()->isEnabled());
-    w.window->cmdRemove()->click();
+    QVERIFY(!w.cmdRemove()->isEnabled());
+    w.cmdRemove()->click();
     QCOMPARE(w.Rows(), QStringList({"/w/a.htm", "/w/b.htm"}));
     QVERIFY(!w.Changed());
   }
@@ -177,7 +177,7 @@ class FileListCommandsTest : public QObject {
     w.window->SetCurrentFile("/w/site.tag");
     w.notices.dialogs.push_back({{list}});
 
-    w.window->mnuFileItem(kImport)->trigger();
+    w.mnuFileItem(kImport)->trigger();
 
     QCOMPARE(w.Rows(), QStringList({"/w/x.htm", "/w/X.HTM", "/w/x.htm"}));
     QCOMPARE(w.window->SelectedRow(), 0);
@@ -193,7 +193,7 @@ class FileListCommandsTest : public QObject {
     TempDir dir;
     ListedWindow w({"/w/a.htm"});
     w.notices.dialogs.push_back({{dir.File("gone.txt")}});
-    w.window->mnuFileItem(kImport)->trigger();
+    w.mnuFileItem(kImport)->trigger();
     QCOMPARE(Calls(w.notices),
              QStringList({"open: Import List of Files", "error: Import failed."}));
     QCOMPARE(w.Rows(), QStringList{"/w/a.htm"});
@@ -214,7 +214,7 @@ class FileListCommandsTest : public QObject {
     TempDir dir;
     ListedWindow w(listed);
     w.notices.dialogs.push_back({{dir.File("list.txt")}});
-    w.window->mnuFileItem(kExport)->trigger();
+    w.mnuFileItem(kExport)->trigger();
     QCOMPARE(Bytes(ReadBytes(dir.File("list.txt"))), bytes);
     QVERIFY(!w.Changed());
     QCOMPARE(DialogAsked(w.notices.calls.front()),
@@ -226,7 +226,7 @@ class FileListCommandsTest : public QObject {
     TempDir dir;
     ListedWindow w({"/w/a.htm"});
     w.notices.dialogs.push_back({{dir.File("no-folder/list.txt")}});
-    w.window->mnuFileItem(kExport)->trigger();
+    w.mnuFileItem(kExport)->trigger();
     QCOMPARE(Calls(w.notices),
              QStringList({"save: Export List of Files", "error: Error:  Path not found 76"}));
     QVERIFY(!w.Changed());

@@ -20,7 +20,7 @@ using namespace wexpan::test;
 
 namespace {
 
-QRect Expected(const TwipsRect& rect, const tgform& window) {
+QRect Expected(const TwipsRect& rect, const MainWindow& window) {
   return ToPixels(rect, LogicalDpi(window));
 }
 
@@ -36,11 +36,11 @@ class MainWindowTest : public QObject {
     QCOMPARE(ShownCaption(*w.window), QStringLiteral("Wexpan - new tag"));
     QVERIFY(w.window->CurrentFile().IsNew());
     QVERIFY(!w.Changed());
-    QVERIFY(w.window->tbxTagStart()->text().isEmpty());
-    QVERIFY(w.window->tbxTagEnd()->text().isEmpty());
-    QVERIFY(w.window->tbxData()->toPlainText().isEmpty());
+    QVERIFY(w.tbxTagStart()->text().isEmpty());
+    QVERIFY(w.tbxTagEnd()->text().isEmpty());
+    QVERIFY(w.tbxData()->toPlainText().isEmpty());
     QCOMPARE(w.Rows(), QStringList());
-    QVERIFY(!w.window->cmdRemove()->isEnabled());
+    QVERIFY(!w.cmdRemove()->isEnabled());
     // Nothing is unsaved: closing asks nothing.
     QVERIFY(w.window->close());
     QCOMPARE(Calls(w.notices), QStringList());
@@ -64,12 +64,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(ShownCaption(*w.window), QString::fromStdString("Wexpan - " + tagFile));
     QVERIFY(!w.window->CurrentFile().IsNew());
     QVERIFY(!w.Changed());
-    QCOMPARE(w.window->tbxTagStart()->text(), QStringLiteral("<!--s-->"));
-    QCOMPARE(w.window->tbxTagEnd()->text(), QStringLiteral("<!--e-->"));
-    QCOMPARE(w.window->tbxData()->toPlainText(), QStringLiteral("menu"));
+    QCOMPARE(w.tbxTagStart()->text(), QStringLiteral("<!--s-->"));
+    QCOMPARE(w.tbxTagEnd()->text(), QStringLiteral("<!--e-->"));
+    QCOMPARE(w.tbxData()->toPlainText(), QStringLiteral("menu"));
     QCOMPARE(w.Rows(), list.isEmpty() ? QStringList() : list.split(QStringLiteral("\r\n")));
     QCOMPARE(w.window->SelectedRow(), selected);
-    QCOMPARE(w.window->cmdRemove()->isEnabled(), selected >= 0);
+    QCOMPARE(w.cmdRemove()->isEnabled(), selected >= 0);
   }
 
   void layoutFollowsTheTwipsTable_data() {
@@ -110,7 +110,7 @@ class MainWindowTest : public QObject {
   // The table's client area is the window's default and smallest size.
   void windowOpensAtItsTableSizeWithItsMenus() {
     OpenWindow w;
-    const QSize client = Expected(tgform::kClientArea, *w.window).size();
+    const QSize client = Expected(MainWindow::kClientArea, *w.window).size();
     QCOMPARE(w.window->centralWidget()->size(), client);
     QCOMPARE(w.window->centralWidget()->minimumSize(), client);
     QCOMPARE(w.window->size(), w.window->minimumSizeHint());
@@ -119,7 +119,7 @@ class MainWindowTest : public QObject {
 
     QStringList file;
     for (int i = 0; i < 10; ++i) {
-      const QAction* item = w.window->mnuFileItem(i);
+      const QAction* item = w.mnuFileItem(i);
       file << (item->isSeparator() ? QStringLiteral("-") : item->text());
     }
     QCOMPARE(file,
@@ -127,21 +127,19 @@ class MainWindowTest : public QObject {
                           "&Import List of Files...", "&Export List of Files...", "-", "&Exit"}));
     QStringList help;
     for (int i = 0; i < 4; ++i) {
-      const QAction* item = w.window->mnuHelpItem(i);
+      const QAction* item = w.mnuHelpItem(i);
       help << (item->isSeparator() ? QStringLiteral("-") : item->text());
     }
     QCOMPARE(help, QStringList({"&Contents", "&Search for Help On...", "-", "&About Wexpan..."}));
     // Import and Export have no standard key (the others: window_habits_test).
-    for (int i : {6, 7}) QVERIFY(w.window->mnuFileItem(i)->shortcut().isEmpty());
+    for (int i : {6, 7}) QVERIFY(w.mnuFileItem(i)->shortcut().isEmpty());
   }
 
   void tabOrderRunsAsNumbered() {
     OpenWindow w;
-    const QWidget* expected[] = {w.window->tbxTagStart(), w.window->tbxTagEnd(),
-                                 w.window->tbxData(),     w.window->lbxFilenames(),
-                                 w.window->cmdAdd(),      w.window->cmdRemove(),
-                                 w.window->UpdateFiles(), w.window->ClearFiles()};
-    QWidget* at = w.window->tbxTagStart();
+    const QWidget* expected[] = {w.tbxTagStart(), w.tbxTagEnd(), w.tbxData(),     w.lbxFilenames(),
+                                 w.cmdAdd(),      w.cmdRemove(), w.UpdateFiles(), w.ClearFiles()};
+    QWidget* at = w.tbxTagStart();
     for (std::size_t i = 1; i < std::size(expected); ++i) {
       do {
         at = at->nextInFocusChain();
@@ -164,17 +162,17 @@ class MainWindowTest : public QObject {
     QFETCH(double, pictureWidth);
     QFETCH(double, pictureHeight);
     QFETCH(QPointF, corner);
-    QCOMPARE(CentredIn(tgform::kShape1, QSizeF(pictureWidth, pictureHeight)), corner);
+    QCOMPARE(CentredIn(MainWindow::kLogoFrame, QSizeF(pictureWidth, pictureHeight)), corner);
   }
 
   // At this screen's resolution the logo (185 x 65 pixels) sits in the
   // middle of its invisible frame.
   void logoSitsInTheMiddleOfItsFrame() {
     OpenWindow w;
-    QCOMPARE(w.window->Image1()->size(), QSize(185, 65));
-    QVERIFY(!w.window->Shape1()->isVisible());
-    const QPoint logo = w.window->Image1()->geometry().center();
-    const QPoint frame = w.window->Shape1()->geometry().center();
+    QCOMPARE(w.Image1()->size(), QSize(185, 65));
+    QVERIFY(!w.Shape1()->isVisible());
+    const QPoint logo = w.Image1()->geometry().center();
+    const QPoint frame = w.Shape1()->geometry().center();
     QVERIFY2((logo - frame).manhattanLength() <= 2,
              qPrintable(QStringLiteral("logo centre %1,%2, frame centre %3,%4")
                             .arg(logo.x())
@@ -218,8 +216,8 @@ class MainWindowTest : public QObject {
     QFETCH(QString, refusal);
     for (const char* button : {"UpdateFiles", "ClearFiles"}) {
       OpenWindow w;
-      w.window->tbxTagStart()->setText(start);
-      w.window->tbxTagEnd()->setText(end);
+      w.tbxTagStart()->setText(start);
+      w.tbxTagEnd()->setText(end);
       w.MarkSaved();
       w.window->findChild<QPushButton*>(QLatin1String(button))->click();
       QVERIFY(w.WaitForRun());
@@ -234,17 +232,17 @@ class MainWindowTest : public QObject {
     TempDir dir;
     const std::string page = dir.Write("page.htm", "<p>x<!--s-->old<!--e-->y</p>");
     OpenWindow w;
-    w.window->tbxTagStart()->setText(QStringLiteral("<!--s-->"));
-    w.window->tbxTagEnd()->setText(QStringLiteral("<!--e-->"));
-    w.window->tbxData()->setPlainText(QStringLiteral("new"));
+    w.tbxTagStart()->setText(QStringLiteral("<!--s-->"));
+    w.tbxTagEnd()->setText(QStringLiteral("<!--e-->"));
+    w.tbxData()->setPlainText(QStringLiteral("new"));
     w.doc.Files.Names = {page};
     w.window->UpdateVis();
     w.MarkSaved();
 
-    w.window->UpdateFiles()->click();
+    w.UpdateFiles()->click();
     QVERIFY(w.WaitForRun());
     QCOMPARE(Bytes(ReadBytes(page)), QByteArray("<p>x<!--s-->new<!--e-->y</p>"));
-    w.window->ClearFiles()->click();
+    w.ClearFiles()->click();
     QVERIFY(w.WaitForRun());
     QCOMPARE(Bytes(ReadBytes(page)), QByteArray("<p>x<!--s--><!--e-->y</p>"));
     QCOMPARE(Calls(w.notices), QStringList({"info: Files updated: 1\r\n\r\nChanges made: 1",
@@ -321,8 +319,8 @@ class MainWindowTest : public QObject {
     QFETCH(QString, call);
     OpenWindow w;
     w.window->MarkChanged();
-    w.window->mnuHelpItem(index)->trigger();
-    w.window->mnuHelpItem(index)->trigger();
+    w.mnuHelpItem(index)->trigger();
+    w.mnuHelpItem(index)->trigger();
     QCOMPARE(Calls(w.notices), call.isEmpty() ? QStringList() : QStringList({call, call}));
     QVERIFY(w.Changed());
   }
@@ -348,7 +346,7 @@ class MainWindowTest : public QObject {
     QFETCH(bool, stillShown);
     OpenWindow w;
     if (!call.isEmpty()) w.notices.dialogs.push_back(DialogAnswer::Cancel());
-    w.window->mnuFileItem(index)->trigger();
+    w.mnuFileItem(index)->trigger();
     QCOMPARE(Calls(w.notices), call.isEmpty() ? QStringList() : QStringList{call});
     QCOMPARE(w.window->isVisible(), stillShown);
   }
@@ -356,7 +354,7 @@ class MainWindowTest : public QObject {
   void fileMenuSeparatorsDoNothing() {
     OpenWindow w;
     w.window->MarkChanged();
-    for (int index : {2, 5, 8}) w.window->mnuFileItem(index)->trigger();
+    for (int index : {2, 5, 8}) w.mnuFileItem(index)->trigger();
     QCOMPARE(Calls(w.notices), QStringList());
     QVERIFY(w.Changed());
     QVERIFY(w.window->isVisible());

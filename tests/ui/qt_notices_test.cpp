@@ -18,7 +18,7 @@
 #include <string>
 
 #include "support/temp_dir.h"
-#include "ui/about_form.h"
+#include "ui/about_window.h"
 #include "ui/file_dialogs.h"
 #include "ui/help_file.h"
 #include "ui/program_pictures.h"
@@ -255,7 +255,7 @@ class QtNoticesTest : public QObject {
   }
 
   void workingWindowLayout() {
-    Working working(QStringLiteral("Wexpan"));
+    WorkingWindow working(QStringLiteral("Wexpan"));
     const Dpi dpi = LogicalDpi(working);
     QCOMPARE(working.size(), ToPixels({0, 0, 4140, 456}, dpi).size());
     QVERIFY(!(working.windowFlags() & Qt::WindowCloseButtonHint));
@@ -266,7 +266,7 @@ class QtNoticesTest : public QObject {
   }
 
   void aboutWindowLayout() {
-    AboutForm about;
+    AboutWindow about;
     const Dpi dpi = LogicalDpi(about);
     QCOMPARE(about.windowTitle(), QStringLiteral("About Wexpan"));
     QCOMPARE(about.size(), ToPixels({0, 0, 2760, 1572}, dpi).size());

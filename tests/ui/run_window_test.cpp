@@ -10,6 +10,7 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "startup/tag_file_lock.h"
@@ -35,9 +36,9 @@ struct Site {
       const std::string name = "page" + std::to_string(1000 + i) + ".html";
       pages.push_back(exist ? dir.Write(name, kOld) : dir.File(name));
     }
-    w.window->tbxTagStart()->setText(QStringLiteral("<!--s-->"));
-    w.window->tbxTagEnd()->setText(QStringLiteral("<!--e-->"));
-    w.window->tbxData()->setPlainText(QStringLiteral("new"));
+    w.tbxTagStart()->setText(QStringLiteral("<!--s-->"));
+    w.tbxTagEnd()->setText(QStringLiteral("<!--e-->"));
+    w.tbxData()->setPlainText(QStringLiteral("new"));
     w.doc.Files.Names = pages;
     w.window->UpdateVis();
   }
@@ -45,6 +46,13 @@ struct Site {
   TempDir dir;
   std::vector<std::string> pages;
   OpenWindow w;
+};
+
+// Sets `flag` when it goes: a run that a test's hook holds must be let go
+// even when a check fails, or the window could not close.
+struct ReleaseAtEnd {
+  std::atomic<bool>& flag;
+  ~ReleaseAtEnd() { flag = true; }
 };
 
 QStringList ReportTexts(const ShownReport& report) {
@@ -61,7 +69,7 @@ class RunWindowTest : public QObject {
  private slots:
   void hundredsOfMissingFilesEndInOneReport() {
     Site site(300, false);
-    site.w.window->UpdateFiles()->click();
+    site.w.UpdateFiles()->click();
     QVERIFY(site.w.WaitForRun());
     QCOMPARE(Calls(site.w.notices),
              QStringList{QStringLiteral("report: Files updated: 300\r\n\r\nChanges made: 0")});
@@ -77,7 +85,7 @@ class RunWindowTest : public QObject {
 
   void runWithoutProblemsShowsTheSummaryBox() {
     Site site(3);
-    site.w.window->UpdateFiles()->click();
+    site.w.UpdateFiles()->click();
     QVERIFY(site.w.WaitForRun());
     QCOMPARE(Calls(site.w.notices),
              QStringList{QStringLiteral("info: Files updated: 3\r\n\r\nChanges made: 3")});
@@ -93,7 +101,7 @@ class RunWindowTest : public QObject {
     {
       TagFileLock other;
       QVERIFY(other.TryLock(tagFile) == TagFileLock::Result::Locked);
-      site.w.window->UpdateFiles()->click();
+      site.w.UpdateFiles()->click();
       QVERIFY(site.w.WaitForRun());
       QCOMPARE(Calls(site.w.notices),
                QStringList{QString::fromStdString("info: Another run is working on " + tagFile +
@@ -103,7 +111,7 @@ class RunWindowTest : public QObject {
       }
     }
     site.w.notices.calls.clear();
-    site.w.window->UpdateFiles()->click();
+    site.w.UpdateFiles()->click();
     QVERIFY(site.w.WaitForRun());
     for (const std::string& page : site.pages) QCOMPARE(Bytes(ReadBytes(page)), QByteArray(kNew));
   }
@@ -124,7 +132,7 @@ class RunWindowTest : public QObject {
     runs.SetFileStartingHook([&runs, cancelAt](std::size_t index) {
       if (index == static_cast<std::size_t>(cancelAt)) runs.Cancel();
     });
-    site.w.window->UpdateFiles()->click();
+    site.w.UpdateFiles()->click();
     QVERIFY(site.w.WaitForRun());
 
     QCOMPARE(site.w.notices.reports.size(), std::size_t{1});
@@ -163,7 +171,7 @@ class RunWindowTest : public QObject {
     RunController& runs = site.w.window->Runs();
     runs.SetProgressDelay(std::chrono::milliseconds(delayMs));
     runs.SetFileStartingHook([](std::size_t) { std::this_thread::sleep_for(40ms); });
-    site.w.window->UpdateFiles()->click();
+    site.w.UpdateFiles()->click();
     if (shown) {
       QTRY_VERIFY(runs.Progress() != nullptr && runs.Progress()->isVisible());
       QTRY_VERIFY(runs.Progress()->count()->text().startsWith(QStringLiteral("Files done: ")));
@@ -183,7 +191,7 @@ class RunWindowTest : public QObject {
     runs.SetFileStartingHook([&release](std::size_t index) {
       while (index == 2 && !release) std::this_thread::sleep_for(5ms);
     });
-    site.w.window->UpdateFiles()->click();
+    site.w.UpdateFiles()->click();
     QTRY_VERIFY(runs.Progress() != nullptr && runs.Progress()->isVisible());
     runs.Progress()->cancelButton()->click();
     release = true;
@@ -193,6 +201,36 @@ class RunWindowTest : public QObject {
     QCOMPARE(Bytes(ReadBytes(site.pages.back())), QByteArray(kOld));
   }
 
+  // The run finds a pattern's files itself: its progress counts the
+  // matches, not the one name listed, and every match is written.
+  void patternsInTheListAreWalkedByTheRun() {
+    Site site(0);
+    std::filesystem::create_directory(site.dir.File("site"));
+    std::vector<std::string> pages;
+    for (int i = 0; i < 12; ++i) {
+      pages.push_back(site.dir.Write("site/page" + std::to_string(i) + ".html", kOld));
+    }
+    site.w.doc.Files.Names = {site.dir.File("site") + "/*.html"};
+    site.w.window->UpdateVis();
+    RunController& runs = site.w.window->Runs();
+    runs.SetProgressDelay(0ms);
+    // The run waits before its second file, once the first has told the
+    // window its count.
+    std::atomic<bool> release{false};
+    const ReleaseAtEnd releaseAtEnd{release};
+    runs.SetFileStartingHook([&release](std::size_t index) {
+      while (index == 1 && !release) std::this_thread::sleep_for(5ms);
+    });
+    site.w.UpdateFiles()->click();
+    QTRY_VERIFY(runs.Progress() != nullptr && runs.Progress()->isVisible());
+    QTRY_COMPARE(runs.Progress()->count()->text(), QStringLiteral("Files done: 0 of 12"));
+    release = true;
+    QVERIFY(site.w.WaitForRun());
+    QCOMPARE(Calls(site.w.notices),
+             QStringList{QStringLiteral("info: Files updated: 12\r\n\r\nChanges made: 12")});
+    for (const std::string& page : pages) QCOMPARE(Bytes(ReadBytes(page)), QByteArray(kNew));
+  }
+
   void secondRunCannotStartWhileOneGoes() {
     Site site(3);
     RunController& runs = site.w.window->Runs();
@@ -200,18 +238,18 @@ class RunWindowTest : public QObject {
     runs.SetFileStartingHook([&release](std::size_t) {
       while (!release) std::this_thread::sleep_for(5ms);
     });
-    site.w.window->UpdateFiles()->click();
+    site.w.UpdateFiles()->click();
     QVERIFY(runs.Running());
-    QVERIFY(!site.w.window->UpdateFiles()->isEnabled());
-    QVERIFY(!site.w.window->ClearFiles()->isEnabled());
+    QVERIFY(!site.w.UpdateFiles()->isEnabled());
+    QVERIFY(!site.w.ClearFiles()->isEnabled());
     QVERIFY(!runs.Start(site.w.doc, {}, RunController::Kind::Empty));
     // The window answers while the run waits.
-    site.w.window->tbxTagStart()->setText(QStringLiteral("<!--s-->"));
+    site.w.tbxTagStart()->setText(QStringLiteral("<!--s-->"));
     QApplication::processEvents();
     release = true;
     QVERIFY(site.w.WaitForRun());
-    QVERIFY(site.w.window->UpdateFiles()->isEnabled());
-    QVERIFY(site.w.window->ClearFiles()->isEnabled());
+    QVERIFY(site.w.UpdateFiles()->isEnabled());
+    QVERIFY(site.w.ClearFiles()->isEnabled());
     QCOMPARE(Calls(site.w.notices),
              QStringList{QStringLiteral("info: Files updated: 3\r\n\r\nChanges made: 3")});
   }

@@ -30,7 +30,7 @@ std::string TagFileText(const std::string& start) {
 }
 
 // A drop of `paths` on the window, as a file manager makes it.
-void Drop(tgform& window, const QStringList& paths) {
+void Drop(MainWindow& window, const QStringList& paths) {
   QMimeData mime;
   QList<QUrl> urls;
   for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
@@ -78,7 +78,7 @@ class WindowHabitsTest : public QObject {
     std::filesystem::create_directory(dir.File("a.d"));
     OpenWindow w;
     w.notices.dialogs.push_back({{dir.File("a.d/" + typed.toStdString())}});
-    w.window->mnuFileItem(item)->trigger();
+    w.mnuFileItem(item)->trigger();
     QCOMPARE(Q(dir.Listing()), QStringLiteral("a.d\n"));
     QVERIFY(std::filesystem::exists(dir.File("a.d/" + written.toStdString())));
     QCOMPARE(std::distance(std::filesystem::directory_iterator(dir.File("a.d")),
@@ -95,17 +95,14 @@ class WindowHabitsTest : public QObject {
       QAction* item;
       QKeySequence::StandardKey key;
     } cases[] = {
-        {w.window->mnuFileItem(0), QKeySequence::New},
-        {w.window->mnuFileItem(1), QKeySequence::Open},
-        {w.window->mnuFileItem(3), QKeySequence::Save},
-        {w.window->mnuFileItem(4), QKeySequence::SaveAs},
-        {w.window->mnuFileItem(9), QKeySequence::Quit},
-        {w.window->mnuHelpItem(0), QKeySequence::HelpContents},
+        {w.mnuFileItem(0), QKeySequence::New},  {w.mnuFileItem(1), QKeySequence::Open},
+        {w.mnuFileItem(3), QKeySequence::Save}, {w.mnuFileItem(4), QKeySequence::SaveAs},
+        {w.mnuFileItem(9), QKeySequence::Quit}, {w.mnuHelpItem(0), QKeySequence::HelpContents},
     };
     for (const auto& c : cases) {
       QCOMPARE(c.item->shortcuts(), QKeySequence::keyBindings(c.key));
     }
-    QCOMPARE(w.window->mnuHelpItem(0)->shortcut(), QKeySequence(Qt::Key_F1));
+    QCOMPARE(w.mnuHelpItem(0)->shortcut(), QKeySequence(Qt::Key_F1));
   }
 
   void severalRowsAreRemovedAtOnce_data() {
@@ -120,14 +117,14 @@ class WindowHabitsTest : public QObject {
     w.doc.Files.Names = {"/w/a", "/w/b", "/w/c", "/w/d", "/w/e"};
     w.window->UpdateVis();
     w.MarkSaved();
-    QItemSelectionModel* selection = w.window->lbxFilenames()->selectionModel();
+    QItemSelectionModel* selection = w.lbxFilenames()->selectionModel();
     selection->select(w.window->Files().index(1), QItemSelectionModel::ClearAndSelect);
     selection->select(w.window->Files().index(3), QItemSelectionModel::Select);
     if (byDeleteKey) {
-      w.window->lbxFilenames()->setFocus();
-      QTest::keyClick(w.window->lbxFilenames(), Qt::Key_Delete);
+      w.lbxFilenames()->setFocus();
+      QTest::keyClick(w.lbxFilenames(), Qt::Key_Delete);
     } else {
-      w.window->cmdRemove()->click();
+      w.cmdRemove()->click();
     }
     QCOMPARE(w.Rows(), QStringList({"/w/a", "/w/c", "/w/e"}));
     QCOMPARE(w.window->SelectedRow(), 0);
@@ -141,20 +138,20 @@ class WindowHabitsTest : public QObject {
     OpenWindow w;
     QWidget* client = w.window->centralWidget();
     const QSize table = client->size();
-    const QRect data = w.window->tbxData()->geometry();
-    const QRect list = w.window->lbxFilenames()->geometry();
-    const QRect add = w.window->cmdAdd()->geometry();
-    const QRect update = w.window->UpdateFiles()->geometry();
-    const QRect clear = w.window->ClearFiles()->geometry();
-    const QRect start = w.window->tbxTagStart()->geometry();
+    const QRect data = w.tbxData()->geometry();
+    const QRect list = w.lbxFilenames()->geometry();
+    const QRect add = w.cmdAdd()->geometry();
+    const QRect update = w.UpdateFiles()->geometry();
+    const QRect clear = w.ClearFiles()->geometry();
+    const QRect start = w.tbxTagStart()->geometry();
     w.window->resize(w.window->size() + QSize(200, 100));
     QTRY_COMPARE(client->size(), table + QSize(200, 100));
-    QCOMPARE(w.window->tbxData()->geometry(), data.adjusted(0, 0, 200, 50));
-    QCOMPARE(w.window->lbxFilenames()->geometry(), list.adjusted(0, 50, 200, 100));
-    QCOMPARE(w.window->cmdAdd()->geometry(), add.adjusted(0, 100, 100, 100));
-    QCOMPARE(w.window->UpdateFiles()->geometry(), update.adjusted(0, 100, 100, 100));
-    QCOMPARE(w.window->ClearFiles()->geometry(), clear.adjusted(100, 100, 200, 100));
-    QCOMPARE(w.window->tbxTagStart()->geometry(), start);
+    QCOMPARE(w.tbxData()->geometry(), data.adjusted(0, 0, 200, 50));
+    QCOMPARE(w.lbxFilenames()->geometry(), list.adjusted(0, 50, 200, 100));
+    QCOMPARE(w.cmdAdd()->geometry(), add.adjusted(0, 100, 100, 100));
+    QCOMPARE(w.UpdateFiles()->geometry(), update.adjusted(0, 100, 100, 100));
+    QCOMPARE(w.ClearFiles()->geometry(), clear.adjusted(100, 100, 200, 100));
+    QCOMPARE(w.tbxTagStart()->geometry(), start);
     QVERIFY(w.window->minimumSizeHint().width() >= table.width());
     QCOMPARE(client->minimumSize(), table);
   }
@@ -169,7 +166,7 @@ class WindowHabitsTest : public QObject {
     }
     TagDocument doc;
     ScriptedNotices notices;
-    tgform next(doc, notices);
+    MainWindow next(doc, notices, notices);
     next.RestoreSettings();
     QCOMPARE(next.size(), placed.size());
   }
@@ -179,11 +176,60 @@ class WindowHabitsTest : public QObject {
     const std::string name = "/srv/" + std::string(300, 'x') + "/index.html";
     w.doc.Files.Names = {name};
     w.window->UpdateVis();
-    QListView* list = w.window->lbxFilenames();
+    QListView* list = w.lbxFilenames();
     QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
     QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(w.window->Files().index(0).data(Qt::ToolTipRole).toString(), Q(name));
     QVERIFY(list->visualRect(w.window->Files().index(0)).width() <= list->viewport()->width());
+  }
+
+  void patternTooltipsCountAgainWhenTheDiskMayHaveChanged_data() {
+    QTest::addColumn<QString>("event");
+    QTest::newRow("a run ended") << "run";
+    QTest::newRow("a file was added to the list") << "add";
+    QTest::newRow("a row was removed") << "remove";
+    QTest::newRow("a tag file was opened") << "open";
+    QTest::newRow("the window was active again") << "activate";
+  }
+
+  // A pattern's tooltip counts its matches on the disk once, not at every
+  // hover; after these events it counts them again.
+  void patternTooltipsCountAgainWhenTheDiskMayHaveChanged() {
+    QFETCH(QString, event);
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("site"));
+    for (const char* page : {"site/a.html", "site/b.html"}) dir.Write(page, "<!--s-->x<!--e-->");
+    const std::string tagFile = dir.Write(
+        "site.tag", "\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"x\"\r\n\"site/*.html\r\nother.html\"\r\n");
+    OpenWindow w("/tag/" + tagFile + "/tag/");
+    const auto tooltip = [&w] {
+      return w.window->Files().index(0).data(Qt::ToolTipRole).toString();
+    };
+    const auto matching = [](int files) {
+      return QStringLiteral("site/*.html (a pattern: %1 files match it now)").arg(files);
+    };
+    QCOMPARE(tooltip(), matching(2));
+    dir.Write("site/c.html", "<!--s-->x<!--e-->");
+    QCOMPARE(tooltip(), matching(2));
+
+    if (event == u"run") {
+      w.UpdateFiles()->click();
+      QVERIFY(w.WaitForRun());
+    } else if (event == u"add") {
+      w.notices.dialogs.push_back({{dir.File("new.html")}});
+      w.cmdAdd()->click();
+    } else if (event == u"remove") {
+      w.window->SelectRow(1);
+      w.cmdRemove()->click();
+    } else if (event == u"open") {
+      w.notices.dialogs.push_back({{tagFile}});
+      w.mnuFileItem(kOpen)->trigger();
+    } else {
+      QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+      QEvent activated(QEvent::ActivationChange);
+      QApplication::sendEvent(w.window.get(), &activated);
+    }
+    QCOMPARE(tooltip(), matching(3));
   }
 
   // Add's rules: no repeats (in any letter case), and not one box for them.
@@ -218,11 +264,11 @@ class WindowHabitsTest : public QObject {
     TempDir dir;
     const std::string tagFile = dir.Write("site.tag", TagFileText("<!--dropped-->"));
     OpenWindow w;
-    w.window->tbxTagStart()->setText(QStringLiteral("typed"));
+    w.tbxTagStart()->setText(QStringLiteral("typed"));
     w.notices.answers = {Answer(answer)};
     Drop(*w.window, {Q(tagFile)});
     QCOMPARE(Calls(w.notices), QStringList{"ask: Do you want to save your changes?"});
-    QCOMPARE(w.window->tbxTagStart()->text(),
+    QCOMPARE(w.tbxTagStart()->text(),
              opened ? QStringLiteral("<!--dropped-->") : QStringLiteral("typed"));
     QCOMPARE(w.Rows(), QStringList());
   }
@@ -237,16 +283,16 @@ class WindowHabitsTest : public QObject {
       OpenWindow w;
       for (const std::string& file : files) {
         w.notices.dialogs.push_back({{file}});
-        w.window->mnuFileItem(kOpen)->trigger();
+        w.mnuFileItem(kOpen)->trigger();
       }
       // Opened again, the oldest of the five comes to the top.
       w.notices.dialogs.push_back({{files[2]}});
-      w.window->mnuFileItem(kOpen)->trigger();
+      w.mnuFileItem(kOpen)->trigger();
     }
     // The next start shows the same list.
     TagDocument doc;
     ScriptedNotices notices;
-    tgform next(doc, notices);
+    MainWindow next(doc, notices, notices);
     QCOMPARE(next.Recent().Paths(),
              QStringList({Q(files[2]), Q(files[5]), Q(files[4]), Q(files[3]), Q(files[1])}));
     QStringList shown;
@@ -255,7 +301,7 @@ class WindowHabitsTest : public QObject {
     }
     QCOMPARE(shown, QStringList({"&1 s3.tag", "&2 s6.tag", "&3 s5.tag", "&4 s4.tag", "&5 s2.tag"}));
     next.Recent().Item(1)->trigger();
-    QCOMPARE(next.tbxTagStart()->text(), QStringLiteral("6"));
+    QCOMPARE(Find<QLineEdit>(next, "tbxTagStart")->text(), QStringLiteral("6"));
     QCOMPARE(next.CurrentFile().TagFile(), files[5]);
     QCOMPARE(Calls(notices), QStringList());
   }
@@ -268,7 +314,7 @@ class WindowHabitsTest : public QObject {
     while (text.size() < (5u << 20)) text += std::string(99, 'x') + "\r\n";
     w.doc.BetweenText = text;
     w.window->UpdateVis();
-    QPlainTextEdit* box = w.window->tbxData();
+    QPlainTextEdit* box = w.tbxData();
     box->setFocus();
     box->moveCursor(QTextCursor::Start);
     QElapsedTimer timer;

@@ -1,16 +1,26 @@
 // What the window tests share: a main window opened by the real start-up
-// over a scripted user, and readable views of what it did.
+// over a scripted user, its controls found by the names the layout table
+// gives them, and readable views of what it did.
 #pragma once
 
+#include <QAction>
 #include <QApplication>
 #include <QByteArray>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/tag_document.h"
 #include "startup/startup.h"
@@ -60,6 +70,27 @@ inline QString ShownCaption(const QWidget& window) {
   return shown;
 }
 
+// The control of `window` named `name` (an object name of the layout
+// table); the test ends at once when there is none.
+template <typename Control>
+Control* Find(const QWidget& window, const char* name) {
+  auto* control = window.findChild<Control*>(QLatin1String(name));
+  if (!control)
+    qFatal("the window has no %s named %s", Control::staticMetaObject.className(), name);
+  return control;
+}
+
+// Item `index` of the menu `menu`, separators counted, among the items that
+// the layout table names `item` (the recent files are not among them).
+inline QAction* MenuItem(const QWidget& window, const char* menu, const char* item, int index) {
+  QList<QAction*> items;
+  for (QAction* action : Find<QMenu>(window, menu)->actions()) {
+    if (action->objectName() == QLatin1String(item)) items << action;
+  }
+  if (index >= items.size()) qFatal("the menu %s has no item %d", menu, index);
+  return items[index];
+}
+
 // Settings (window place, recent files) go to a folder of the test's own,
 // emptied at each call, never to the user's.
 inline void UseFreshSettings() {
@@ -72,15 +103,49 @@ inline void UseFreshSettings() {
 }
 
 // The main window after the start-up on `commandLine` (a new document when
-// it names no tag file), shown on the offscreen screen.
+// it names no tag file), shown on the offscreen screen. At its end the
+// scripted user must have gone as scripted: a question or a dialog that
+// came with no answer, or an answer that nothing took, fails the test.
 struct OpenWindow {
   explicit OpenWindow(const std::string& commandLine = "") {
     // Closing the window in a test must not end the test's event loops.
     QApplication::setQuitOnLastWindowClosed(false);
     UseFreshSettings();
-    window = std::make_unique<tgform>(doc, notices);
+    window = std::make_unique<MainWindow>(doc, notices, notices);
     outcome = RunStartup(commandLine, doc, notices, *window);
     window->show();
+  }
+  OpenWindow(const OpenWindow&) = delete;
+  OpenWindow& operator=(const OpenWindow&) = delete;
+
+  virtual ~OpenWindow() {
+    // A failure already reported says more than what followed it.
+    if (QTest::currentTestFailed()) return;
+    std::string unfinished;
+    for (const std::string& line : notices.Unfinished()) unfinished += "\n  " + line;
+    if (!unfinished.empty()) {
+      QTest::qFail(("the scripted user did not go as scripted:" + unfinished).c_str(), __FILE__,
+                   __LINE__);
+    }
+  }
+
+  // The controls, by their names in the layout table.
+  QLineEdit* tbxTagStart() const { return Find<QLineEdit>(*window, "tbxTagStart"); }
+  QLineEdit* tbxTagEnd() const { return Find<QLineEdit>(*window, "tbxTagEnd"); }
+  QCheckBox* chkSharedEndTag() const { return Find<QCheckBox>(*window, "chkSharedEndTag"); }
+  QPlainTextEdit* tbxData() const { return Find<QPlainTextEdit>(*window, "tbxData"); }
+  QListView* lbxFilenames() const { return Find<QListView>(*window, "lbxFilenames"); }
+  QPushButton* cmdAdd() const { return Find<QPushButton>(*window, "cmdAdd"); }
+  QPushButton* cmdRemove() const { return Find<QPushButton>(*window, "cmdRemove"); }
+  QPushButton* UpdateFiles() const { return Find<QPushButton>(*window, "UpdateFiles"); }
+  QPushButton* ClearFiles() const { return Find<QPushButton>(*window, "ClearFiles"); }
+  QLabel* Image1() const { return Find<QLabel>(*window, "Image1"); }
+  QFrame* Shape1() const { return Find<QFrame>(*window, "Shape1"); }
+  QAction* mnuFileItem(int index) const {
+    return MenuItem(*window, "mnuFile", "mnuFileItem", index);
+  }
+  QAction* mnuHelpItem(int index) const {
+    return MenuItem(*window, "mnuHelp", "mnuHelpItem", index);
   }
 
   // Marks the document as matching its tag file, as a save would.
@@ -95,14 +160,14 @@ struct OpenWindow {
   // The rows of the file list as the list box shows them.
   QStringList Rows() const {
     QStringList rows;
-    const QAbstractItemModel* model = window->lbxFilenames()->model();
+    const QAbstractItemModel* model = lbxFilenames()->model();
     for (int r = 0; r < model->rowCount(); ++r) rows << model->index(r, 0).data().toString();
     return rows;
   }
 
   TagDocument doc;
   ScriptedNotices notices;
-  std::unique_ptr<tgform> window;
+  std::unique_ptr<MainWindow> window;
   StartupOutcome outcome;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/about_form.h"
+#include "ui/about_window.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,7 +21,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
 
 }  // namespace
 
-AboutForm::AboutForm(QWidget* parent)
+AboutWindow::AboutWindow(QWidget* parent)
     // No close box: the Ok button is the way out.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("AboutForm"));
@@ -30,28 +30,27 @@ AboutForm::AboutForm(QWidget* parent)
   const Dpi dpi = LogicalDpi(*this);
   setFixedSize(ToPixels({0, 0, 2760, 1572}, dpi).size());
 
-  cmdOk_ = new QPushButton(QStringLiteral("&Ok"), this);
-  cmdOk_->setObjectName(QStringLiteral("cmdOk"));
-  cmdOk_->setGeometry(ToPixels({120, 1080, 2535, 375}, dpi));
-  cmdOk_->setDefault(true);
-  connect(cmdOk_, &QPushButton::clicked, this, &QDialog::accept);
+  auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
+  ok->setObjectName(QStringLiteral("cmdOk"));
+  ok->setGeometry(ToPixels({120, 1080, 2535, 375}, dpi));
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-  Label1_ = MakeLabel(this, "Label1", QStringLiteral("Wexpan"), {120, 120, 1695, 255}, dpi);
-  Label3_ = MakeLabel(this, "Label3", QStringLiteral("version ") + QLatin1String(kVersion),
-                      {120, 360, 1815, 255}, dpi);
-  Label2_ = MakeLabel(this, "Label2", QStringLiteral("One block, every page."),
-                      {120, 720, 2295, 255}, dpi);
+  MakeLabel(this, "Label1", QStringLiteral("Wexpan"), {120, 120, 1695, 255}, dpi);
+  MakeLabel(this, "Label3", QStringLiteral("version ") + QLatin1String(kVersion),
+            {120, 360, 1815, 255}, dpi);
+  MakeLabel(this, "Label2", QStringLiteral("One block, every page."), {120, 720, 2295, 255}, dpi);
 
-  Image1_ = new QLabel(this);
-  Image1_->setObjectName(QStringLiteral("Image1"));
+  auto* picture = new QLabel(this);
+  picture->setObjectName(QStringLiteral("Image1"));
   const QPixmap icon = ProgramIconPixmap(devicePixelRatioF());
-  Image1_->setPixmap(icon);
+  picture->setPixmap(icon);
   // The picture keeps its natural size.
-  Image1_->setGeometry(
+  picture->setGeometry(
       QRect(ToPixels({2040, 120, 0, 0}, dpi).topLeft(), icon.deviceIndependentSize().toSize()));
 
   MoveToTwips(*this, 2772, 2376);
-  cmdOk_->setFocus();
+  ok->setFocus();
 }
 
 }  // namespace wexpan

@@ -1,0 +1,51 @@
+// What the document and file-list commands need of the window that shows
+// the document: the document itself, a way to show another one, the record
+// of its tag file, and the file list with its selection.
+//
+// The commands never change the document behind the view: a new or loaded
+// document goes through ShowDocument, every change of the list through the
+// list model (Files), so that the controls always show what the document
+// holds. The main window is the one view (main_window.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "document/tag_document.h"
+#include "ui/open_document.h"
+
+namespace wexpan {
+
+class FileListModel;
+
+class DocumentView {
+ public:
+  virtual ~DocumentView() = default;
+
+  // The document shown. The view reads what was typed into its boxes
+  // before it runs a command, so a command sees every edit.
+  virtual const TagDocument& Document() const = 0;
+  // Makes `doc` the document, drops what was typed and not yet read into
+  // the old one, and shows it in every control with its first row selected.
+  // The record of its tag file is the caller's: SetCurrentFile follows.
+  virtual void ShowDocument(TagDocument doc) = 0;
+
+  // Which tag file the document belongs to, and whether it has unsaved
+  // changes.
+  virtual const OpenDocument& CurrentFile() const = 0;
+  // The document now matches `tagFile` (empty: it is new); the caption
+  // follows, and the file joins the recent files.
+  virtual void SetCurrentFile(const std::string& tagFile) = 0;
+  // The document holds changes not yet saved; the caption shows it.
+  virtual void MarkChanged() = 0;
+
+  // The file list as the list box shows it; every change of the list goes
+  // through it.
+  virtual FileListModel& Files() = 0;
+  // Every selected row of the list, in order.
+  virtual std::vector<int> SelectedRows() const = 0;
+  // Selects `row` alone; -1 leaves no row selected.
+  virtual void SelectRow(int row) = 0;
+};
+
+}  // namespace wexpan

@@ -1,0 +1,124 @@
+// The main window's controls, placed as the layout table gives them in
+// twips, with their object names, tab order and share of a larger window.
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <climits>
+
+#include "ui/file_list_model.h"
+#include "ui/file_list_view.h"
+#include "ui/main_window.h"
+#include "ui/program_pictures.h"
+#include "ui/window_layout.h"
+
+namespace wexpan {
+
+namespace {
+
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, const TwipsRect& rect, Dpi dpi) {
+  widget->setObjectName(QLatin1String(name));
+  widget->setGeometry(ToPixels(rect, dpi));
+  return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, const TwipsRect& rect,
+                  Dpi dpi) {
+  auto* label = Place(new QLabel(QString::fromUtf8(text), parent), name, rect, dpi);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setWordWrap(true);
+  return label;
+}
+
+}  // namespace
+
+void MainWindow::BuildControls() {
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  setCentralWidget(client);
+  const Dpi dpi = LogicalDpi(*this);
+  client->resize(ToPixels(kClientArea, dpi).size());
+
+  // The two tag labels reach to their boxes: 735 twips, their old width, is
+  // too narrow for "Tag Start" on one line in today's desktop fonts.
+  MakeLabel(client, "Label1", "Tag Start", {120, 120, 1140, 375}, dpi);
+  tagStartBox_ = Place(new QLineEdit(client), "tbxTagStart", {1320, 120, 3492, 372}, dpi);
+  MakeLabel(client, "Label2", "Tag End", {120, 720, 1140, 375}, dpi);
+  tagEndBox_ = Place(new QLineEdit(client), "tbxTagEnd", {1320, 720, 3492, 372}, dpi);
+  // Blocks of several kinds may close with one end tag: each end tag is then
+  // looked for behind its own start tag. Stored in the tag file.
+  sharedEndTagBox_ = Place(new QCheckBox(QStringLiteral("Shared end ta&g"), client),
+                           "chkSharedEndTag", {4920, 930, 2772, 330}, dpi);
+  sharedEndTagBox_->setToolTip(QStringLiteral(
+      "Look for each end tag behind its own start tag, passing over end tags that close "
+      "other kinds of block"));
+  // A tag may be as long as the user likes; Qt would cut it at 32767.
+  tagStartBox_->setMaxLength(INT_MAX);
+  tagEndBox_->setMaxLength(INT_MAX);
+
+  logoFrame_ = Place(new QFrame(client), "Shape1", kLogoFrame, dpi);
+  logoFrame_->setFrameShape(QFrame::Box);
+  logoFrame_->hide();
+  logo_ = Place(new QLabel(client), "Image1", {4920, 120, 2220, 780}, dpi);
+  const QPixmap logo = LogoPixmap(devicePixelRatioF());
+  logo_->setPixmap(logo);
+  logo_->resize(logo.deviceIndependentSize().toSize());
+
+  MakeLabel(client, "Label3", "What's In Between", {120, 1320, 975, 615}, dpi);
+  betweenBox_ = Place(new QPlainTextEdit(client), "tbxData", {1320, 1320, 6372, 852}, dpi);
+  betweenBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  betweenBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  betweenBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  betweenBox_->setTabChangesFocus(true);
+
+  MakeLabel(client, "Label7", "Files", {120, 2400, 975, 255}, dpi);
+  fileListBox_ = Place(new FileListView(client), "lbxFilenames", {1320, 2400, 6372, 816}, dpi);
+  files_ = new FileListModel(doc_.Files, this);
+  fileListBox_->setModel(files_);
+  fileListBox_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  fileListBox_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+  addButton_ = Place(new QPushButton(QStringLiteral("&Add"), client), "cmdAdd",
+                     {1320, 3600, 3132, 372}, dpi);
+  removeButton_ = Place(new QPushButton(QStringLiteral("&Remove"), client), "cmdRemove",
+                        {4560, 3600, 3132, 372}, dpi);
+  removeButton_->setEnabled(false);
+
+  auto* line = Place(new QFrame(client), "Line1", {0, 4200, 7800, 0}, dpi);
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
+  line->setFixedHeight(2);
+
+  updateButton_ = Place(new QPushButton(QStringLiteral("Update what's in Between"), client),
+                        "UpdateFiles", {120, 4440, 3732, 372}, dpi);
+  emptyButton_ = Place(new QPushButton(QStringLiteral("Empty out what's in Between"), client),
+                       "ClearFiles", {3960, 4440, 3732, 372}, dpi);
+
+  // The between text and the file list take the room a larger window gains.
+  auto* stretch = new StretchLayout(client);
+  stretch->Add(betweenBox_, {0, 0, 1, 0.5});
+  stretch->Add(client->findChild<QWidget*>(QStringLiteral("Label7")), {0, 0.5, 0, 0});
+  stretch->Add(fileListBox_, {0, 0.5, 1, 0.5});
+  stretch->Add(addButton_, {0, 1, 0.5, 0});
+  stretch->Add(removeButton_, {0.5, 1, 0.5, 0});
+  stretch->Add(line, {0, 1, 1, 0});
+  stretch->Add(updateButton_, {0, 1, 0.5, 0});
+  stretch->Add(emptyButton_, {0.5, 1, 0.5, 0});
+
+  setTabOrder(tagStartBox_, tagEndBox_);
+  setTabOrder(tagEndBox_, betweenBox_);
+  setTabOrder(betweenBox_, fileListBox_);
+  setTabOrder(fileListBox_, addButton_);
+  setTabOrder(addButton_, removeButton_);
+  setTabOrder(removeButton_, updateButton_);
+  setTabOrder(updateButton_, emptyButton_);
+  // An addition to the numbered order: it comes last, so that the order
+  // users know stays as it was.
+  setTabOrder(emptyButton_, sharedEndTagBox_);
+}
+
+}  // namespace wexpan

@@ -1,0 +1,131 @@
+// The main window's menus, the list's own menu, and drops.
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QListView>
+#include <QMenuBar>
+#include <QMimeData>
+#include <functional>
+
+#include "ui/document_commands.h"
+#include "ui/file_list_commands.h"
+#include "ui/file_list_view.h"
+#include "ui/main_window.h"
+#include "ui/recent_files.h"
+#include "ui/text_codec.h"
+#include "ui/window_dialogs.h"
+
+namespace wexpan {
+
+namespace {
+
+// One item of a menu: its caption, its key and its command; a separator
+// has none of them.
+struct MenuRow {
+  const char* caption = nullptr;
+  QKeySequence::StandardKey key = QKeySequence::UnknownKey;
+  std::function<void()> command;
+};
+
+// Adds the rows to `menu`, each item named `name` (the layout table names
+// every item of a menu alike, by its place). Returns the last item.
+QAction* AddRows(QMenu* menu, const char* name, const std::vector<MenuRow>& rows,
+                 const std::function<void(const std::function<void()>&)>& run) {
+  QAction* item = nullptr;
+  for (const MenuRow& row : rows) {
+    item = row.caption ? menu->addAction(QString::fromUtf8(row.caption)) : menu->addSeparator();
+    item->setObjectName(QLatin1String(name));
+    if (row.key != QKeySequence::UnknownKey) item->setShortcuts(row.key);
+    // Each item is wired to its own command: adding a row cannot re-wire another.
+    if (row.command)
+      QObject::connect(item, &QAction::triggered, menu, [run, c = row.command] { run(c); });
+  }
+  return item;
+}
+
+}  // namespace
+
+void MainWindow::BuildMenus() {
+  using Key = QKeySequence;
+  DocumentCommands& document = *documentCommands_;
+  FileListCommands& list = *fileListCommands_;
+  const auto run = [this](const std::function<void()>& work) { Command(work); };
+
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("mnuFile"));
+  QAction* exit =
+      AddRows(file, "mnuFileItem",
+              {{"&New", Key::New, [&document] { document.New(); }},
+               {"&Open...", Key::Open, [&document] { document.Open(); }},
+               {},
+               {"&Save", Key::Save, [&document] { document.Save(); }},
+               {"Save &As...", Key::SaveAs, [&document] { document.SaveAs(); }},
+               {},
+               {"&Import List of Files...", Key::UnknownKey, [&list] { list.Import(); }},
+               {"&Export List of Files...", Key::UnknownKey, [&list] { list.Export(); }},
+               {},
+               // Closing asks about unsaved changes, as the close box does.
+               {"&Exit", Key::Quit, [this] { close(); }}},
+              run);
+  recent_ = new RecentFiles(file, exit, this);
+  connect(recent_, &RecentFiles::chosen, this, [this](const QString& path) {
+    Command([&] { documentCommands_->OpenFile(ToBytes(path)); });
+  });
+
+  // The list's own menu; Delete removes the selected rows as Remove does.
+  const auto listItem = [&](const char* caption, std::function<void()> command) {
+    auto* item = new QAction(QString::fromUtf8(caption), fileListBox_);
+    item->setObjectName(QStringLiteral("mnuListItem"));
+    connect(item, &QAction::triggered, this, [this, command] { Command(command); });
+    fileListBox_->addAction(item);
+    return item;
+  };
+  listItem("Add Files...", [&list] { list.AddFiles(); });
+  listItem("Add Folder...", [&list] { list.AddFolder(); });
+  removeItem_ = listItem("Remove", [&list] { list.RemoveSelected(); });
+  // Shown beside Remove; the list itself takes the key (deletePressed).
+  removeItem_->setShortcut(QKeySequence::Delete);
+  removeItem_->setShortcutContext(Qt::WidgetShortcut);
+  connect(static_cast<FileListView*>(fileListBox_), &FileListView::deletePressed, removeItem_,
+          &QAction::trigger);
+  listItem("Copy Path", [&list] { list.CopyPaths(); });
+  fileListBox_->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->setObjectName(QStringLiteral("mnuHelp"));
+  AddRows(
+      help, "mnuHelpItem",
+      {{"&Contents", Key::HelpContents, [this] { dialogs_.ShowHelp(HelpTopic::Contents); }},
+       {"&Search for Help On...", Key::UnknownKey, [this] { dialogs_.ShowHelp(HelpTopic::Index); }},
+       {},
+       {"&About Wexpan...", Key::UnknownKey, [this] { dialogs_.ShowAbout(); }}},
+      run);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  if (!event->mimeData()->hasUrls()) return;
+  event->acceptProposedAction();
+  DropUrls(event->mimeData()->urls());
+}
+
+void MainWindow::DropUrls(const QList<QUrl>& urls) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) continue;
+    const std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
+    // A tag file is opened, not listed: it is never one of its own pages.
+    if (url.toLocalFile().endsWith(QStringLiteral(".tag"), Qt::CaseInsensitive)) {
+      Command([&] { documentCommands_->OpenFile(path); });
+      return;
+    }
+    paths.push_back(path);
+  }
+  if (!paths.empty()) Command([&] { fileListCommands_->AddDropped(paths); });
+}
+
+}  // namespace wexpan
