@@ -4,16 +4,20 @@
 #                         UndefinedBehaviorSanitizer in build-asan/ and run them
 # make format-check       check every C++ source against .clang-format
 # make format             reformat every C++ source in place
+# make package            build the Debian package, build/wexpan_VERSION_ARCH.deb
 # Each installs the Debian packages that are missing first.
 
 BUILD      := build
 ASAN_BUILD := build-asan
 GENERATOR  := Ninja
 # Packages to build, to test (the window tests run under Xvfb, the install
-# test validates the desktop entry) and to look.
+# test validates the desktop entry), to look, and to make and check the
+# Debian package (dpkg-shlibdeps reads its dependencies, file finds its
+# programs, xmllint reads its AppStream data).
 PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev \
             xvfb xauth xdotool imagemagick perl \
-            clang-format-14 desktop-file-utils
+            clang-format-14 desktop-file-utils \
+            dpkg-dev file lintian appstream libxml2-utils
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 WERROR   := $(if $(CI),ON,OFF)
 # One version of clang-format: another one formats some lines differently.
@@ -23,7 +27,7 @@ CXX_SOURCES   = $(shell find src tests bench fuzz -name '*.cpp' -o -name '*.h' |
 SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
                  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all run test build deps configure sanitize format-check format clean
+.PHONY: all run test build deps configure sanitize format-check format package clean
 
 all: build
 
@@ -51,6 +55,10 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure --timeout 300
+
+# CPack's DEB generator, from the build in $(BUILD): the package lands beside it.
+package: configure
+	cmake --build $(BUILD) --target package
 
 # The core only: no Qt, no windows, no benchmarks, so the build stays short.
 $(ASAN_BUILD)/build.ninja: | deps
