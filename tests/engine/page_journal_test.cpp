@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,40 @@ class StateFolder {
   TempDir dir_;
 };
 
+// Updates `page` in a child process that dies (SIGKILL) before the call
+// `killedAt` picks; page writes go 7,000 bytes at a time, so that one can
+// be cut in the middle. With `entryInStateFolder` the page's folder refuses
+// the journal entry. The child has no lock file of its own: other tests'
+// runs, clearing up after this user's gone runs, must not undo its write
+// before this test looks. Returns how the child ended.
+std::string KilledWriter(const std::string& page, const std::function<bool(const Event&)>& killedAt,
+                         bool entryInStateFolder = false) {
+  return InChild([&] {
+    int journalsMade = 0;
+    FaultyFileSystem faulty([&](const Event& e, std::size_t& allowed) {
+      if (e.call == Call::CreateIn && e.name.starts_with("wexpan-") && e.name.ends_with(".lock")) {
+        return EACCES;
+      }
+      // The first try is beside the page, the second in the state folder.
+      if (entryInStateFolder && e.call == Call::CreateIn && IsJournal(e) && journalsMade++ == 0) {
+        return EACCES;
+      }
+      if (killedAt(e)) ::raise(SIGKILL);
+      if (e.call == Call::Write && e.name == "page.html") {
+        allowed = std::min<std::size_t>(e.size, 7000);
+      }
+      return 0;
+    });
+    UseFileSystem(faulty);
+    RunOver(faulty, page);
+    return std::string("not killed");
+  });
+}
+
+bool HalfWay(const Event& e) {
+  return e.call == Call::Write && e.name == "page.html" && e.written > 0;
+}
+
 // A run killed at a moment of its in-place write (the child process dies
 // there); the next update puts the page back and writes it anew, a check
 // in between reports it and touches nothing.
@@ -87,16 +122,10 @@ TEST(InterruptedInPlaceWrite, NextRunRestoresThePageThenUpdatesIt) {
     const char* checked;  // what a check says then
     const char* updated;  // what the next update says
   } cases[] = {
-      {"HalfWayThroughThePage", false,
-       [](const Event& e) {
-         return e.call == Call::Write && e.name == "page.html" && e.written > 0;
-       },
-       true, "page.html failed -2147221492", "page.html written in place restored"},
-      {"HalfWayWithTheEntryInTheStateFolder", true,
-       [](const Event& e) {
-         return e.call == Call::Write && e.name == "page.html" && e.written > 0;
-       },
-       true, "page.html failed -2147221492", "page.html written in place restored"},
+      {"HalfWayThroughThePage", false, HalfWay, true, "page.html failed -2147221492",
+       "page.html written in place restored"},
+      {"HalfWayWithTheEntryInTheStateFolder", true, HalfWay, true, "page.html failed -2147221492",
+       "page.html written in place restored"},
       {"BeforeThePagesFirstByte", false,
        [](const Event& e) {
          return e.call == Call::Write && e.name == "page.html" && e.offset >= 0;
@@ -111,22 +140,7 @@ TEST(InterruptedInPlaceWrite, NextRunRestoresThePageThenUpdatesIt) {
     TempDir dir;
     const std::string page = dir.Write("page.html", kOld);
     fs::create_hard_link(page, dir.File("link.html"));
-    const std::string said = InChild([&] {
-      int journalsMade = 0;
-      FaultyFileSystem faulty([&](const Event& e, std::size_t& allowed) {
-        // The first try is beside the page, the second in the state folder.
-        if (c.entryInStateFolder && e.call == Call::CreateIn && IsJournal(e) &&
-            journalsMade++ == 0) {
-          return EACCES;
-        }
-        if (c.killedAt(e)) ::raise(SIGKILL);
-        if (e.call == Call::Write && e.name == "page.html")
-          allowed = std::min<std::size_t>(e.size, 7000);
-        return 0;
-      });
-      RunOver(faulty, page);
-      return std::string("not killed");
-    });
+    const std::string said = KilledWriter(page, c.killedAt, c.entryInStateFolder);
     ASSERT_NE(said.find("status 9"), std::string::npos) << c.name << ": " << said;
     const std::string left = ReadBytes(page);
     EXPECT_EQ(left != kOld && left != kNew, c.torn) << c.name;
@@ -153,16 +167,7 @@ TEST(InterruptedInPlaceWrite, RunOverAnotherPageOfTheFolderRestoresIt) {
   const std::string page = dir.Write("page.html", kOld);
   const std::string other = dir.Write("other.html", kOld);
   fs::create_hard_link(page, dir.File("link.html"));
-  InChild([&] {
-    FaultyFileSystem faulty([&](const Event& e, std::size_t& allowed) {
-      if (e.call == Call::Write && e.name == "page.html" && e.written > 0) ::raise(SIGKILL);
-      if (e.call == Call::Write && e.name == "page.html")
-        allowed = std::min<std::size_t>(e.size, 7000);
-      return 0;
-    });
-    RunOver(faulty, page);
-    return std::string();
-  });
+  KilledWriter(page, HalfWay);
   ASSERT_NE(ReadBytes(page), kOld);
   const std::vector<ListedFile> files = AsListed({other});
   RunJob job{files, S, E, "x"};
@@ -181,16 +186,7 @@ TEST(InterruptedInPlaceWrite, EntryOfAnotherUserIsNotTrusted) {
   TempDir dir;
   const std::string page = dir.Write("page.html", kOld);
   fs::create_hard_link(page, dir.File("link.html"));
-  InChild([&] {
-    FaultyFileSystem faulty([&](const Event& e, std::size_t& allowed) {
-      if (e.call == Call::Write && e.name == "page.html" && e.written > 0) ::raise(SIGKILL);
-      if (e.call == Call::Write && e.name == "page.html")
-        allowed = std::min<std::size_t>(e.size, 7000);
-      return 0;
-    });
-    RunOver(faulty, page);
-    return std::string();
-  });
+  KilledWriter(page, HalfWay);
   const std::string torn = ReadBytes(page);
   ASSERT_EQ(Journals(dir.path()).size(), 1u);
   const std::string entry = dir.File(Journals(dir.path()).front());
