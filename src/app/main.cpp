@@ -49,6 +49,7 @@ constexpr const char* kUsage =
     "                    instead of waiting for it\n"
     "  -h, --help        show this text\n"
     "  --version         show the version\n"
+    "Any other word outside the names that begins with a dash is refused.\n"
     "\n"
     "Relative names in a tag file are taken from its folder; a listed name that\n"
     "holds *, ? or [ is a pattern (site/**/*.html takes every page below site/).\n"
