@@ -81,6 +81,27 @@ TEST(ListPatterns, MatchingNothingIsAMissingFile) {
   EXPECT_EQ(ReadBytes(site.File("a.html")), kCurrent);
 }
 
+// A name is a pattern by its own characters: once the page named with
+// brackets is deleted, the name is a missing file, not a character class
+// that writes the pages it happens to match.
+TEST(ListPatterns, DeletedPageNamedWithBracketsIsMissing) {
+  TempDir site;
+  for (const char* page : {"news0.html", "news2.html", "news4.html", "news[2024].html"}) {
+    site.Write(page, kStale);
+  }
+  site.Write("site.tag", TagFileText(kStart, kEnd, kNav, {"news[2024].html"}));
+  const Ended first = RunProgram({"/tag/site.tag/tag/", "/update/"}, site.path());
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(ReadBytes(site.File("news[2024].html")), kCurrent);
+
+  fs::remove(site.File("news[2024].html"));
+  const auto before = TreeState(site.path());
+  const Ended second = RunProgram({"/tag/site.tag/tag/", "/update/"}, site.path());
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err, "Wexpan: The file news[2024].html can't be found: -2147221488\n");
+  EXPECT_EQ(TreeState(site.path()), before) << "a page the list does not name was written";
+}
+
 // The last line of a console run tells how it went; failures are told
 // whatever the options.
 struct AccountCase {
