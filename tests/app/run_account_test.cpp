@@ -277,5 +277,46 @@ INSTANTIATE_TEST_SUITE_P(
                    LibraryPage("new", "old foot")}),
     [](const testing::TestParamInfo<SharedCase>& info) { return info.param.name; });
 
+// A block whose own end tag is missing must not take the end tag of the
+// next block of another kind: that would delete the other block's start tag
+// and content. The page fails and stays as it was, in an update, a clear
+// and a check alike; and a text between that holds the start of such a
+// start tag, which would make the next run fail, is refused.
+TEST(SharedEndTagSwallow, PageFailsAndStaysUntouched) {
+  const std::string aStart = "<!-- #BeginLibraryItem \"/a.lbi\" -->";
+  const std::string page = "<p>\r\n" + aStart + " old\r\n<!-- #BeginLibraryItem \"/b.lbi\" --> x " +
+                           kLibraryEnd + "\r\n</p>\r\n";
+  const std::string missingEnd =
+      "Wexpan error: Missing TagEnd: " + kLibraryEnd + " in file: page.html\n";
+  struct {
+    const char* name;
+    std::string between;
+    std::vector<std::string> words;
+    std::string err;
+  } cases[] = {
+      {"Update", "new", {"/update/"}, missingEnd},
+      {"Clear", "new", {"/clear/"}, missingEnd},
+      {"Check", "new", {"--check", "/update/"}, missingEnd},
+      {"BetweenHoldingAnotherItemIsRefused",
+       "<!-- #BeginLibraryItem \"/c.lbi\" -->",
+       {"/update/"},
+       "Wexpan: The text between holds Tag Start's text up to its first double quote: with shared "
+       "end tags a second run would take it for the start of another block and fail the pages.\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir site;
+    site.Write("page.html", page);
+    site.Write("site.tag", TagFileText(aStart, kLibraryEnd, c.between, {"page.html"}));
+    const auto before = TreeState(site.path());
+    std::vector<std::string> args = {"--quiet", "--shared-end-tag", "/tag/site.tag/tag/"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    const Ended ended = RunProgram(args, site.path());
+    EXPECT_EQ(ended.status, 1) << c.name << ": " << ended.err;
+    EXPECT_EQ(ended.err, c.err) << c.name;
+    EXPECT_EQ(ended.out, "") << c.name;
+    EXPECT_EQ(TreeState(site.path()), before) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace wexpan::test
