@@ -125,8 +125,8 @@ void ShowGatheredRun(Notices& notices, const RunSummary& summary,
 }
 
 std::string SummaryText(const RunSummary& summary) {
-  return "Files updated: " + std::to_string(summary.Listed) + kNewLine + kNewLine +
-         "Changes made: " + std::to_string(summary.Blocks);
+  return "Files updated: " + std::to_string(summary.Written + summary.UpToDate) + kNewLine +
+         kNewLine + "Changes made: " + std::to_string(summary.Blocks);
 }
 
 std::string AccountText(const RunSummary& summary) {
@@ -136,6 +136,7 @@ std::string AccountText(const RunSummary& summary) {
     text += " (" + std::to_string(summary.WrittenInPlace) + " in place)";
   }
   text += ", " + std::to_string(summary.UpToDate) + " up to date, " +
+          std::to_string(summary.WithoutBlock) + " without the block, " +
           std::to_string(summary.Failed) + " failed; " + std::to_string(summary.Blocks) +
           (summary.Blocks == 1 ? " block" : " blocks") + " replaced";
   if (summary.Cancelled) text += "; stopped early";

@@ -165,7 +165,9 @@ class Startup {
       summary = args.TagState == "update" ? UpdateAllFiles(doc_, tagFile, notices_, report)
                                           : EmptyAllFiles(doc_, tagFile, notices_, report);
     });
-    if (summary && options_.Status && !options_.Quiet && summary->Written > 0) {
+    // A run that wrote nothing says so too: from cron, silence would not
+    // tell a site up to date from a list that names no page with the block.
+    if (summary && options_.Status && !options_.Quiet && summary->Read > 0) {
       *options_.Status << "Wexpan: " << AccountText(*summary) << '\n' << std::flush;
     }
     if (const int signal = InterruptSignal()) {

@@ -2,6 +2,7 @@
 // the list, the account line, a start tag found nowhere, and end tags that
 // several kinds of block share.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -59,7 +60,9 @@ TEST(ListPatterns, TakeEachMatchOnceInOrder) {
   const Ended run =
       RunProgram({"--console", "/tag/../top/site.tag/tag/", "/update/"}, root.File("elsewhere"));
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "Wexpan: 6 listed, 6 written, 0 up to date, 0 failed; 6 blocks replaced\n");
+  EXPECT_EQ(run.err,
+            "Wexpan: 6 listed, 6 written, 0 up to date, 0 without the block, 0 failed; 6 blocks "
+            "replaced\n");
   for (const char* page : {"site/m.html", "site/x/y/b.html", "site/a.html", "site/x/c.html",
                            "site/.keep.html", "index.html"}) {
     EXPECT_EQ(ReadBytes(top + "/" + page), kCurrent) << page;
@@ -77,7 +80,8 @@ TEST(ListPatterns, MatchingNothingIsAMissingFile) {
   EXPECT_EQ(ended.status, 1);
   EXPECT_EQ(ended.err,
             "Wexpan: The file pages/**/*.htm can't be found: -2147221488\n"
-            "Wexpan: 2 listed, 1 written, 0 up to date, 1 failed; 1 block replaced\n");
+            "Wexpan: 2 listed, 1 written, 0 up to date, 0 without the block, 1 failed; 1 block "
+            "replaced\n");
   EXPECT_EQ(ReadBytes(site.File("a.html")), kCurrent);
 }
 
@@ -112,6 +116,7 @@ struct AccountCase {
   bool linkA;        // a has a second (hard) link, so it is written in place
   int status;
   std::string err;
+  mode_t modeB = 0644;  // without write bits, b is refused even to root
 };
 
 void PrintTo(const AccountCase& c, std::ostream* os) { *os << c.name; }
@@ -122,7 +127,7 @@ TEST_P(AccountTest, LastLineOnStandardError) {
   const AccountCase& c = GetParam();
   TempDir site;
   if (!c.a.empty()) site.Write("a.html", c.a);
-  if (!c.b.empty()) site.Write("b.html", c.b);
+  if (!c.b.empty()) ::chmod(site.Write("b.html", c.b).c_str(), c.modeB);
   if (c.linkA) {
     ASSERT_EQ(::link(site.File("a.html").c_str(), site.File("a-link.html").c_str()), 0);
   }
@@ -148,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                     kCurrent,
                     false,
                     0,
-                    "Wexpan: 2 listed, 1 written, 1 up to date, 0 failed; 2 blocks replaced\n"},
+                    "Wexpan: 2 listed, 1 written, 1 up to date, 0 without the block, 0 failed; 1 "
+                    "block replaced\n"},
         AccountCase{"WrittenInPlace",
                     {"/update/"},
                     kStart,
@@ -156,20 +162,58 @@ INSTANTIATE_TEST_SUITE_P(
                     kStale,
                     true,
                     0,
-                    "Wexpan: 2 listed, 2 written (1 in place), 0 up to date, 0 failed; 2 blocks "
-                    "replaced\n"},
-        AccountCase{
-            "NothingWrittenNothingSaid", {"/update/"}, kStart, kCurrent, kCurrent, false, 0, ""},
+                    "Wexpan: 2 listed, 2 written (1 in place), 0 up to date, 0 without the block, "
+                    "0 failed; 2 blocks replaced\n"},
+        // From cron, a run that wrote nothing still says what it found.
+        AccountCase{"NothingWrittenStillAccounted",
+                    {"/update/"},
+                    kStart,
+                    kCurrent,
+                    kCurrent,
+                    false,
+                    0,
+                    "Wexpan: 2 listed, 0 written, 2 up to date, 0 without the block, 0 failed; 0 "
+                    "blocks replaced\n"},
+        AccountCase{"PageWithoutTheBlockIsNotUpToDate",
+                    {"/update/"},
+                    kStart,
+                    kStale,
+                    "<p>no block</p>\r\n",
+                    false,
+                    0,
+                    "Wexpan: 2 listed, 1 written, 0 up to date, 1 without the block, 0 failed; 1 "
+                    "block replaced\n"},
+        // The blocks of a page that could not be written were not replaced.
+        AccountCase{"RefusedPageReplacesNothing",
+                    {"/update/"},
+                    kStart,
+                    kStale,
+                    kStale + kStale,
+                    false,
+                    1,
+                    "Wexpan error: Error:  Permission denied 70 in file: b.html\n"
+                    "Wexpan: 2 listed, 1 written, 0 up to date, 0 without the block, 1 failed; 1 "
+                    "block replaced\n",
+                    0444},
+        AccountCase{"QuietWhenNothingWritten",
+                    {"--quiet", "/update/"},
+                    kStart,
+                    kCurrent,
+                    kCurrent,
+                    false,
+                    0,
+                    ""},
         AccountCase{"Quiet", {"--quiet", "/update/"}, kStart, kStale, kStale, false, 0, ""},
-        AccountCase{
-            "FailureThenAccount",
-            {"/update/"},
-            kStart,
-            kStale,
-            "",
-            false,
-            1,
-            kMissingB + "Wexpan: 2 listed, 1 written, 0 up to date, 1 failed; 1 block replaced\n"},
+        AccountCase{"FailureThenAccount",
+                    {"/update/"},
+                    kStart,
+                    kStale,
+                    "",
+                    false,
+                    1,
+                    kMissingB +
+                        "Wexpan: 2 listed, 1 written, 0 up to date, 0 without the block, 1 failed; "
+                        "1 block replaced\n"},
         AccountCase{
             "QuietKeepsFailures", {"--quiet", "/update/"}, kStart, kStale, "", false, 1, kMissingB},
         AccountCase{"BeforeWorkingNotice",
@@ -179,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                     kCurrent,
                     false,
                     0,
-                    "Wexpan: 2 listed, 2 written, 0 up to date, 0 failed; 2 blocks replaced\n"
+                    "Wexpan: 2 listed, 2 written, 0 up to date, 0 without the block, 0 failed; 2 "
+                    "blocks replaced\n"
                     "Wexpan will clear site.tag\n"},
         // A start tag typed in the wrong letter case matches nowhere.
         AccountCase{
@@ -190,7 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
             kStale,
             false,
             1,
-            "Wexpan: The start tag " + kWrongCase + " was found in none of the 2 files read.\n"},
+            "Wexpan: The start tag " + kWrongCase + " was found in none of the 2 files read.\n" +
+                "Wexpan: 2 listed, 0 written, 0 up to date, 2 without the block, 0 failed; 0 "
+                "blocks replaced\n"},
         AccountCase{"NothingMatchedQuiet",
                     {"--quiet", "/clear/", "--console"},
                     kWrongCase,
