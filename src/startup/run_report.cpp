@@ -11,11 +11,11 @@ namespace wexpan {
 namespace {
 
 std::string NotFoundText(const std::string& name, std::int32_t number) {
-  return "The file " + name + " can't be found: " + std::to_string(number);
+  return "The file " + ShownName(name) + " can't be found: " + std::to_string(number);
 }
 
 std::string InFile(const std::string& text, const std::string& name) {
-  return text + " in file: " + name;
+  return text + " in file: " + ShownName(name);
 }
 
 // Shows each outcome as it comes, or keeps them all when the notices
@@ -56,7 +56,7 @@ std::optional<RunSummary> RunDocument(const TagDocument& doc, const std::string&
 
 std::vector<ReportLine> OutcomeLines(const FileOutcome& outcome) {
   if (outcome.Status == FileStatus::Cancelled) {
-    return {{BoxKind::Info, "Not written, the run was stopped: " + outcome.Name}};
+    return {{BoxKind::Info, "Not written, the run was stopped: " + ShownName(outcome.Name)}};
   }
   if (!outcome.Error) return {};
   const ErrorRecord& error = *outcome.Error;
@@ -96,7 +96,7 @@ std::vector<ReportLine> ClosingLines(const RunJob& job, const RunSummary& summar
                                         std::to_string(summary.Written) + " written."});
     for (const FileOutcome& outcome : outcomes) {
       if (outcome.Status == FileStatus::Written) {
-        lines.push_back({BoxKind::Info, "Written: " + outcome.Name});
+        lines.push_back({BoxKind::Info, "Written: " + ShownName(outcome.Name)});
       }
     }
   }

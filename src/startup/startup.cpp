@@ -85,7 +85,7 @@ class Startup {
       failure = CurrentFailure("Form.Load");
     }
     if (IsNotFoundNumber(failure.Number)) {
-      notices_.ShowInfo("Couldn't find file specified in command-line: " + commandLine_ +
+      notices_.ShowInfo("Couldn't find file specified in command-line: " + ShownName(commandLine_) +
                         std::to_string(failure.Number));
       throw EndProgram{kExitNotFound};
     }
@@ -144,7 +144,7 @@ class Startup {
     } catch (const std::exception&) {
       const ErrorRecord failure = CurrentFailure("Form.Load");
       if (IsNotFoundNumber(failure.Number)) Step([&] { throw WexpanError(failure); });
-      notices_.ShowError(ErrorText(failure) + " in file: " + tagFile);
+      notices_.ShowError(ErrorText(failure) + " in file: " + ShownName(tagFile));
       return End();
     }
     if (!args.ImportFilename.empty()) {
@@ -152,7 +152,8 @@ class Startup {
       Step([&] { TagImport(doc_, args.ImportFilename, notices_, [&] { window_.UpdateVis(); }); });
       Step([&] { SaveTagFile(doc_, tagFile); });
       if (args.ShowWorking) {
-        notices_.ShowWorking("Wexpan will import " + args.ImportFilename + " into " + tagFile);
+        notices_.ShowWorking("Wexpan will import " + ShownName(args.ImportFilename) + " into " +
+                             ShownName(tagFile));
       }
       return End();
     }
@@ -176,7 +177,9 @@ class Startup {
                          " files were written; the files not reached are as they were.");
       return StartupOutcome{false, kExitSignalBase + signal};
     }
-    if (args.ShowWorking) notices_.ShowWorking("Wexpan will " + args.TagState + " " + tagFile);
+    if (args.ShowWorking) {
+      notices_.ShowWorking("Wexpan will " + args.TagState + " " + ShownName(tagFile));
+    }
     return End();
   }
 
@@ -200,10 +203,11 @@ class Startup {
           ReadTextFile(outcome.Path, old);
           out << SpliceDiff(outcome.Name, old, job.TagStart, job.TagEnd, job.Between, job.Mode);
         } catch (const std::exception&) {
-          notices_.ShowError(ErrorText(CurrentFailure("Diff")) + " in file: " + outcome.Name);
+          notices_.ShowError(ErrorText(CurrentFailure("Diff")) +
+                             " in file: " + ShownName(outcome.Name));
         }
       } else {
-        out << outcome.Name << '\n';
+        out << ShownName(outcome.Name) << '\n';
       }
       if (out.flush()) return;
       // A reader that went away (`| head`) has all it wanted: the check
@@ -235,11 +239,13 @@ class Startup {
     TagFileLock::Result result = lock.TryLock(tagFile);
     if (result == TagFileLock::Result::Busy) {
       if (options_.NoWait) {
-        notices_.ShowError("Another run is working on " + tagFile + "; nothing was done.");
+        notices_.ShowError("Another run is working on " + ShownName(tagFile) +
+                           "; nothing was done.");
         return StartupOutcome{false, kExitBusy};
       }
       if (options_.Status) {
-        *options_.Status << "Wexpan: waiting for another run on " << tagFile << " to end\n"
+        *options_.Status << "Wexpan: waiting for another run on " << ShownName(tagFile)
+                         << " to end\n"
                          << std::flush;
       }
       result = lock.Wait();

@@ -48,7 +48,7 @@ void DocumentCommands::Load(const std::string& tagFile) {
   try {
     LoadTagFile(doc_, tagFile);
   } catch (const std::exception&) {
-    notices_.ShowPlain(PlainText(CurrentFailure()) + " in file: " + tagFile);
+    notices_.ShowPlain(PlainText(CurrentFailure()) + " in file: " + ShownName(tagFile));
     return;
   }
   window_.UpdateVis();

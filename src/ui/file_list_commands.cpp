@@ -71,7 +71,7 @@ void FileListCommands::AddUnparsed(const std::vector<std::string>& chosen) {
 
 void FileListCommands::AddFile(const std::string& CFilename) {
   if (IsListed(CFilename)) {
-    notices_.ShowInfo(CFilename + " is already in the list!");
+    notices_.ShowInfo(ShownName(CFilename) + " is already in the list!");
     return;
   }
   window_.Files().Append(CFilename);

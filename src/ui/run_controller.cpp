@@ -60,7 +60,7 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
   auto work = std::make_unique<Work>();
   // A run from cron on the same tag file must not interleave with this one.
   if (!tagFile.empty() && work->lock.TryLock(tagFile) == TagFileLock::Result::Busy) {
-    notices_.ShowInfo("Another run is working on " + tagFile +
+    notices_.ShowInfo("Another run is working on " + ShownName(tagFile) +
                       "; start this one again when it has ended.");
     return false;
   }

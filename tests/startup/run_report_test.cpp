@@ -213,6 +213,23 @@ TEST_F(BatchRunTest, SummaryCountsPagesThatHoldTheTextAndBlocksReplaced) {
             "5 listed, 1 written, 1 up to date, 1 without the block, 2 failed; 2 blocks replaced");
 }
 
+// Names that hold control characters are shown escaped in every line that
+// names a file, so a CR cannot hide the start of a line and a NUL cannot
+// make a name look like another, existing file's.
+TEST_F(BatchRunTest, NamesWithControlCharactersAreShownEscaped) {
+  const std::string page = dir_.Write("a.html", Block("o"));
+  const std::string withCr = dir_.Write("b\r.html", S + "no end");
+  const std::string withNul = page + std::string("\0.bak", 5);
+  const std::string withEscape = dir_.File("\x1b[2J.html");
+  Run({withCr, withNul, withEscape}, B, false);
+  const std::string folder = dir_.path() + "/";
+  EXPECT_EQ(notices_.Lines(),
+            (Lines{"error: Missing TagEnd: " + E + " in file: " + folder + "b\\r.html",
+                   "error: Error:  Bad file name or number 52 in file: " + folder + "a.html\\0.bak",
+                   NotFound(folder + "a.html\\0.bak"), NotFound(folder + "\\x1b[2J.html")}));
+  EXPECT_EQ(ReadBytes(page), Block("o"));
+}
+
 TEST_F(BatchRunTest, NoSummaryWhenNotAsked) {
   const std::string page = dir_.Write("page.html", Block("o"));
   Run({page, dir_.File("missing.html")}, B, false);
