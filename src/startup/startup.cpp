@@ -171,7 +171,7 @@ class Startup {
     if (summary && options_.Status && !options_.Quiet && summary->Read > 0) {
       *options_.Status << "Wexpan: " << AccountText(*summary) << '\n' << std::flush;
     }
-    if (const int signal = InterruptSignal()) {
+    if (const int signal = StoppedBy(summary)) {
       notices_.ShowError("Stopped by signal " + std::to_string(signal) + " after " +
                          std::to_string(summary ? summary->Written : 0) +
                          " files were written; the files not reached are as they were.");
@@ -227,11 +227,17 @@ class Startup {
       return StartupOutcome{false, kExitFailureReported};
     }
     if (outputClosed) return StartupOutcome{false, kExitOutputClosed};
-    if (const int signal = InterruptSignal())
+    if (const int signal = StoppedBy(summary))
       return StartupOutcome{false, kExitSignalBase + signal};
     const bool clean =
         summary && summary->WouldChange == 0 && summary->Failed == 0 && !NothingMatched(*summary);
     return StartupOutcome{false, clean && !notices_.reported() ? kExitOk : kExitFailureReported};
+  }
+
+  // The signal that stopped the run, or 0. A signal that came once the last
+  // file was done stopped nothing: the run ends with its own status.
+  static int StoppedBy(const std::optional<RunSummary>& summary) {
+    return summary && !summary->Cancelled ? 0 : InterruptSignal();
   }
 
   // Nothing when the lock is held; otherwise how the program ends.
