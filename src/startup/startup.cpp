@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 
+#include "document/listed_names.h"
 #include "document/tag_formats.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
@@ -201,7 +202,8 @@ class Startup {
         try {
           std::string old;
           ReadTextFile(outcome.Path, old);
-          out << SpliceDiff(outcome.Name, old, job.TagStart, job.TagEnd, job.Between, job.Mode);
+          out << SpliceDiff(NameForPatch(outcome.Name, outcome.Path, tagFile, CurrentFolder()), old,
+                            job.TagStart, job.TagEnd, job.Between, job.Mode);
         } catch (const std::exception&) {
           notices_.ShowError(ErrorText(CurrentFailure("Diff")) +
                              " in file: " + ShownName(outcome.Name));
