@@ -17,6 +17,13 @@
 # Only wexpan flushes its files to the disk before it ends: "unflushed" is
 # wexpan with its flushes turned into no-ops, and "perl + sync" is perl
 # followed by sync, each compared with the other tool on equal terms.
+# "C floor" is bench/c_floor.c: the least a careful C program does for the
+# same edit (read, splice, temporary file, rename, one syncfs at the end),
+# without any of wexpan's checks; it is what a run cannot go below.
+# The "in place" table times a run over pages that all have a second hard
+# link, so that every page is written in place through its journal entry;
+# with BASELINE=/path/to/an/older/wexpan it is set beside that build (one
+# without the journal, to show what the journal costs).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,6 +44,11 @@ perl_edit() { echo "s{(\\Q<!-- menu -->\\E).*?(\\Q<!-- /menu -->\\E)}{\$1$(new_t
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (apt-get install time)" >&2; exit 1; }
 
 mkdir -p "$out"
+
+floor=$out/c_floor
+if [ ! -x "$floor" ] || [ "$here/c_floor.c" -nt "$floor" ]; then
+  cc -O2 -o "$floor" "$here/c_floor.c"
+fi
 
 # What durability costs: the same program with its flushes turned into no-ops.
 noflush=$out/noflush.so
@@ -83,12 +95,13 @@ tag_file() {
 
 prepare() {  # prepare NAME MAKER
   local name=$1 maker=$2
-  for tool in wexpan perl; do
+  for tool in wexpan perl floor; do
     local dir=$out/$name-$tool
     if [ ! -d "$dir" ]; then
       mkdir -p "$dir.tmp" && $maker "$dir.tmp" && mv "$dir.tmp" "$dir"
     fi
     if [ "$tool" = wexpan ]; then tag_file "$dir" A && tag_file "$dir" B; fi
+    if [ "$tool" = floor ]; then find "$dir" -name '*.html' | sort > "$dir.list"; fi
   done
 }
 
@@ -109,6 +122,9 @@ timed() {
 median() { sort -n "$1" | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 wexpan_cmd() { echo "$wexpan" --console --quiet "/tag/$out/$1-wexpan-$2.tag/tag/" /update/; }
+floor_cmd() {  # floor_cmd update|check NAME VERSION
+  echo "$floor" "$1" "$start" "$end" "$(new_text "$3")" "$out/$2-floor.list"
+}
 perl_cmd() {  # perl_cmd NAME VERSION SYNC
   bash -c 'cd "$1" && find . -name "*.html" -print0 | xargs -0 perl -0777 -i -pe "$2" && { [ -z "$3" ] || sync; }' \
     _ "$out/$1-perl" "$(perl_edit "$2")" "$3"
@@ -125,6 +141,7 @@ measure() {  # measure NAME
   # A first run of each brings the files into the cache.
   $(wexpan_cmd "$name" B) 2>/dev/null || true
   perl_cmd "$name" B ""
+  $(floor_cmd update "$name" B) || true
   # The tools take turns in every round, so a disk that speeds up or slows
   # down over the minutes favours none of them; the median round counts.
   rm -rf "$times" && mkdir -p "$times"
@@ -132,22 +149,25 @@ measure() {  # measure NAME
     # Each round changes every block: the flushed and unflushed runs of
     # wexpan take the two versions in turn, and so do perl's two.
     timed $(wexpan_cmd "$name" A) >> "$times/wexpan"
+    timed $(floor_cmd update "$name" A) >> "$times/floor"
     timed env LD_PRELOAD="$noflush" $(wexpan_cmd "$name" B) >> "$times/unflushed"
+    $(floor_cmd update "$name" B) || true
     timed bash -c 'perl_cmd "$@"' _ "$name" A "" >> "$times/perl"
     timed bash -c 'perl_cmd "$@"' _ "$name" B sync >> "$times/perlsync"
   done
   same_result "$name" || { echo "$name: wexpan and perl disagree on the result" >&2; exit 1; }
-  for tool in wexpan unflushed perl perlsync; do
+  for tool in wexpan floor unflushed perl perlsync; do
     cut -d' ' -f1 "$times/$tool" > "$times/$tool.s"
     cut -d' ' -f2 "$times/$tool" > "$times/$tool.kib"
   done
-  local wt nt pt st wm pm largest
-  wt=$(median "$times/wexpan.s"); nt=$(median "$times/unflushed.s")
+  local wt ft nt pt st wm pm largest
+  wt=$(median "$times/wexpan.s"); ft=$(median "$times/floor.s"); nt=$(median "$times/unflushed.s")
   pt=$(median "$times/perl.s"); st=$(median "$times/perlsync.s")
   wm=$(sort -n "$times/wexpan.kib" | tail -n 1); pm=$(sort -n "$times/perl.kib" | tail -n 1)
   largest=$(find "$wdir" -name '*.html' -printf '%s\n' | sort -n | tail -n 1)
-  printf '| %s | %.2f s | %.2f s | %.2f | %.2f s | %.2f | %.2f s | %.2f | %d KiB | %d KiB | %.2f |\n' \
-    "$name" "$wt" "$pt" "$(awk "BEGIN{print $wt/$pt}")" "$nt" "$(awk "BEGIN{print $nt/$pt}")" \
+  printf '| %s | %.2f s | %.2f s | %.2f | %.2f s | %.2f | %.2f s | %.2f | %.2f s | %.2f | %d KiB | %d KiB | %.2f |\n' \
+    "$name" "$wt" "$ft" "$(awk "BEGIN{print $wt/$ft}")" \
+    "$pt" "$(awk "BEGIN{print $wt/$pt}")" "$nt" "$(awk "BEGIN{print $nt/$pt}")" \
     "$st" "$(awk "BEGIN{print $wt/$st}")" "$wm" "$pm" "$(awk "BEGIN{print $wm*1024/$largest}")"
 }
 
@@ -161,15 +181,18 @@ measure_again() {
   for _ in $(seq "$runs"); do
     timed $(wexpan_cmd "$name" B) >> "$times/again"
     timed "$wexpan" --check "/tag/$out/$name-wexpan-B.tag/tag/" /update/ >> "$times/check"
+    timed $(floor_cmd check "$name" B) >> "$times/floorcheck"
     timed bash -c 'perl_cmd "$@"' _ "$name" B "" >> "$times/perl"
   done
   same_result "$name" || { echo "$name: wexpan and perl disagree on the result" >&2; exit 1; }
-  local at ct pt
+  local at ct fct pt
   at=$(cut -d' ' -f1 "$times/again" | sort -n > "$times/a.s"; median "$times/a.s")
   ct=$(cut -d' ' -f1 "$times/check" | sort -n > "$times/c.s"; median "$times/c.s")
+  fct=$(cut -d' ' -f1 "$times/floorcheck" | sort -n > "$times/fc.s"; median "$times/fc.s")
   pt=$(cut -d' ' -f1 "$times/perl" | sort -n > "$times/p.s"; median "$times/p.s")
-  printf '| %s | %.2f s | %.2f | %.2f s | %.2f | %.2f s |\n' "$name" "$at" \
-    "$(awk "BEGIN{print $at/$pt}")" "$ct" "$(awk "BEGIN{print $ct/$pt}")" "$pt"
+  printf '| %s | %.2f s | %.2f | %.2f s | %.2f | %.2f s | %.2f | %.2f s |\n' "$name" "$at" \
+    "$(awk "BEGIN{print $at/$pt}")" "$ct" "$(awk "BEGIN{print $ct/$pt}")" "$fct" \
+    "$(awk "BEGIN{print $ct/$fct}")" "$pt"
 }
 
 export -f perl_cmd perl_edit new_text
@@ -177,8 +200,8 @@ export out
 
 echo "First runs (every block changes):"
 echo
-echo "| corpus | wexpan | perl | ratio | wexpan unflushed | ratio | perl + sync | ratio | wexpan peak | perl peak | wexpan peak / largest file |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| corpus | wexpan | C floor | ratio | perl | ratio | wexpan unflushed | ratio | perl + sync | ratio | wexpan peak | perl peak | wexpan peak / largest file |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for name in $corpora; do
   prepare "$name" "make_$name"
   measure "$name"
@@ -186,6 +209,57 @@ done
 echo
 echo "Second runs over pages already up to date:"
 echo
-echo "| corpus | wexpan again | ratio to perl | wexpan --check | ratio to perl | perl rewrite |"
-echo "|---|---|---|---|---|---|"
+echo "| corpus | wexpan again | ratio to perl | wexpan --check | ratio to perl | C floor check | --check / floor | perl rewrite |"
+echo "|---|---|---|---|---|---|---|---|"
 for name in $corpora; do measure_again "$name"; done
+
+# make_linked DIR: 2,000 pages of about 20 KB whose second hard links lie
+# in DIR/links, so that every page is written in place.
+make_linked() {
+  make_many "$1"
+  find "$1" -name 'page*.html' | sort -V | tail -n +2001 | xargs rm -f
+  mkdir -p "$1/links"
+  for page in "$1"/page*.html; do ln "$page" "$1/links/$(basename "$page")"; done
+}
+
+# measure_in_place: wexpan over pages written in place, against BASELINE.
+measure_in_place() {
+  local name=linked times=$out/inplace
+  local dir=$out/linked-wexpan
+  if [ ! -d "$dir" ]; then mkdir -p "$dir.tmp" && make_linked "$dir.tmp" && mv "$dir.tmp" "$dir"; fi
+  for version in A B; do
+    {
+      printf '"%s"\r\n"%s"\r\n"%s"\r\n"' "$start" "$end" "$(new_text "$version")"
+      find "$dir" -maxdepth 1 -name '*.html' | sort | sed '$!s/$/\r/' | tr -d '\n' | sed 's/\r/\r\n/g'
+      printf '"\r\n'
+    } > "$dir-$version.tag"
+  done
+  rm -rf "$times" && mkdir -p "$times"
+  "$wexpan" --console --quiet "/tag/$dir-B.tag/tag/" /update/ 2>/dev/null || true
+  for _ in $(seq "$runs"); do
+    timed "$wexpan" --console --quiet "/tag/$dir-A.tag/tag/" /update/ >> "$times/wexpan"
+    if [ -n "${BASELINE:-}" ]; then
+      timed "$BASELINE" --console --quiet "/tag/$dir-B.tag/tag/" /update/ >> "$times/baseline"
+    else
+      "$wexpan" --console --quiet "/tag/$dir-B.tag/tag/" /update/ 2>/dev/null || true
+    fi
+  done
+  local wt bt
+  wt=$(cut -d' ' -f1 "$times/wexpan" | sort -n > "$times/w.s"; median "$times/w.s")
+  if [ -n "${BASELINE:-}" ]; then
+    bt=$(cut -d' ' -f1 "$times/baseline" | sort -n > "$times/b.s"; median "$times/b.s")
+    printf '| 2,000 pages written in place | %.2f s | %.2f s | %.2f |\n' "$wt" "$bt" \
+      "$(awk "BEGIN{print $wt/$bt}")"
+  else
+    printf '| 2,000 pages written in place | %.2f s | - | - |\n' "$wt"
+  fi
+}
+
+if [ -n "${IN_PLACE:-1}" ] && [ "${IN_PLACE:-1}" != 0 ]; then
+  echo
+  echo "Pages written in place (each with a second hard link), with the journal:"
+  echo
+  echo "| corpus | wexpan | baseline (\$BASELINE) | ratio |"
+  echo "|---|---|---|---|"
+  measure_in_place
+fi

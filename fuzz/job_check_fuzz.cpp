@@ -39,7 +39,9 @@ bool RunsTwiceDifferently(const std::string& s, const std::string& e, const std:
 
 // Pages that show a refused job's fault: a lone block (the end tag alone
 // when it begins with the start tag, the start tag alone when it holds the
-// end tag, else the two side by side), and for each place where the start
+// end tag, else the two side by side; with shared end tags the last one
+// also shows a between text holding the start tag's convention, since the
+// second run finds it inside the block), and for each place where the start
 // tag stands inside the end tag, the end tag's left-hand part in front of a
 // block whose old content is a letter found in none of the texts.
 std::vector<std::string> Witnesses(const std::string& s, const std::string& e,

@@ -15,10 +15,14 @@ std::size_t InStr(std::size_t p, const std::string& t, const std::string& s) {
 }
 
 // The result, or nullopt for a missing end tag; `count` as the rule counts.
-// With `shared`, the end tag is looked for from behind the start tag.
+// With `shared`, the end tag is looked for from behind the start tag, and
+// a block whose content holds the start tag up to its first double quote
+// (all of it when it has none) is a missing end tag.
 std::optional<std::string> Reference(const std::string& s, const std::string& e,
                                      const std::string& b, const std::string& t, bool shared,
                                      std::int64_t& count) {
+  const std::size_t quote = s.find('"');
+  const std::string convention = quote == std::string::npos ? s : s.substr(0, quote + 1);
   std::string r;
   std::size_t p = 1;
   for (;;) {
@@ -27,6 +31,10 @@ std::optional<std::string> Reference(const std::string& s, const std::string& e,
     r += t.substr(p - 1, a - p);
     const std::size_t z = InStr(shared ? a + s.size() : p, t, e);
     if (z < a) return std::nullopt;
+    if (shared &&
+        t.substr(a + s.size() - 1, z - a - s.size()).find(convention) != std::string::npos) {
+      return std::nullopt;
+    }
     ++count;
     r += s + b + e;
     p = z + e.size();

@@ -61,9 +61,20 @@ std::optional<std::string> JobRefusal(std::string_view tagStart, std::string_vie
   const std::size_t early = block.find(tagEnd, mode == EndTagMode::Shared ? tagStart.size() : 0);
   if (early < written) return EarlyEndTag(early, tagStart.size(), between.size(), tagEnd.size());
 
-  // End tags in the text in front of a block are passed over with shared
-  // end tags, so the second fault below cannot happen there.
-  if (mode == EndTagMode::Shared) return std::nullopt;
+  // With shared end tags a block whose content holds the start tag's
+  // convention fails the page, and a second run finds the between text as
+  // the content of every block it wrote. End tags in front of a block are
+  // passed over, so the fault below cannot happen there.
+  if (mode == EndTagMode::Shared) {
+    const std::string_view convention = StartTagConvention(tagStart);
+    if (between.find(convention) == std::string_view::npos) return std::nullopt;
+    return std::string(convention.size() == tagStart.size()
+                           ? "The text between holds Tag Start"
+                           : "The text between holds Tag Start's text up to its first double "
+                             "quote") +
+           ": with shared end tags a second run would take it for the start of another block "
+           "and fail the pages.";
+  }
 
   // Second: an end tag that begins in the text in front of the block and
   // runs over the whole start tag into what was written behind it. That

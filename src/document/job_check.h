@@ -9,7 +9,10 @@
 // clear, which is the job with an empty between text). Jobs that fail this
 // would grow pages or damage them on every further run, so they are refused
 // before any file is touched. With shared end tags a second run looks for
-// each end tag only behind its start tag, so fewer jobs are refused.
+// each end tag only behind its start tag, so fewer jobs are refused for an
+// end tag; but a between text that holds the start tag's convention
+// (StartTagConvention) is refused, since that mode fails a block whose
+// content holds it.
 #pragma once
 
 #include <optional>

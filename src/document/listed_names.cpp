@@ -65,6 +65,25 @@ std::string ResolveListedName(std::string_view name, std::string_view tagFile,
   return (folder / path).string();
 }
 
+std::string NameForPatch(std::string_view name, std::string_view path, std::string_view tagFile,
+                         std::string_view currentFolder) {
+  const fs::path listed(name);
+  const bool climbs =
+      std::any_of(listed.begin(), listed.end(), [](const fs::path& part) { return part == ".."; });
+  if (!listed.is_absolute() && !climbs) return std::string(name);
+  // Compared as the file system has them: "sub/../a.html" with "sub" a
+  // link is not "a.html", and patch would open the one the folders lead to.
+  std::error_code failed;
+  const fs::path file(path);
+  const fs::path folder = fs::canonical(file.parent_path(), failed);
+  if (failed) return std::string(name);
+  const fs::path base = fs::canonical(ResolveListedName(".", tagFile, currentFolder), failed);
+  if (failed) return std::string(name);
+  const fs::path relative = folder.lexically_relative(base);
+  if (relative.empty() || *relative.begin() == "..") return std::string(name);
+  return (relative / file.filename()).lexically_normal().string();
+}
+
 std::string RebaseListedName(std::string_view name, std::string_view oldTagFile,
                              std::string_view newTagFile, std::string_view currentFolder) {
   const fs::path from = BaseFolder(oldTagFile, currentFolder);

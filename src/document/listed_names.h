@@ -32,6 +32,18 @@ std::string CurrentFolder();
 std::string ResolveListedName(std::string_view name, std::string_view tagFile,
                               std::string_view currentFolder);
 
+// The name under which `patch -p0`, run in the folder of `tagFile`, finds
+// the listed file `name` (opened as `path`, what ResolveListedName gives):
+// a relative name without ".." as it stands; an absolute name, or one with
+// a ".." part, relative to that folder when the file lies in it or below
+// it (links followed, as patch follows them); any other name as listed,
+// since patch refuses it whatever it is given.
+//
+//   NameForPatch("/srv/site/a/b.html", "/srv/site/a/b.html", "/srv/site/site.tag", "/")
+//   // "a/b.html"
+std::string NameForPatch(std::string_view name, std::string_view path, std::string_view tagFile,
+                         std::string_view currentFolder);
+
 // The name to store once the tag file moves from `oldTagFile` (empty for a
 // document not saved yet) to `newTagFile`, so that it means the same file:
 // absolute names and names in a tag file that stays in its folder are kept

@@ -30,8 +30,17 @@ bool IsOrdinaryFile(const std::string& path) {
   return fs::is_regular_file(fs::status(path, ec));
 }
 
-bool IsPattern(std::string_view name, std::string_view tagFile, std::string_view currentFolder) {
-  return HoldsPattern(name) && !IsOrdinaryFile(ResolveListedName(name, tagFile, currentFolder));
+// One folder level of a pattern as fnmatch reads it: only `*` and `?` are
+// wild, so the characters fnmatch would take for a class or an escape are
+// escaped. "news[2024]-*.html" matches "news[2024]-a.html", not "news2-a.html".
+std::string FnmatchPart(std::string_view part) {
+  std::string escaped;
+  escaped.reserve(part.size());
+  for (const char c : part) {
+    if (c == '[' || c == ']' || c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
 }
 
 struct Match {
@@ -107,8 +116,9 @@ class PatternWalk {
       Take(index, prefix + part, last);
       return;
     }
+    const std::string wild = FnmatchPart(part);
     for (const std::string& name : FolderNames(prefix)) {
-      if (::fnmatch(part.c_str(), name.c_str(), FNM_PERIOD) == 0) Take(index, prefix + name, last);
+      if (::fnmatch(wild.c_str(), name.c_str(), FNM_PERIOD) == 0) Take(index, prefix + name, last);
     }
   }
 
@@ -150,7 +160,7 @@ class PatternWalk {
 }  // namespace
 
 bool HoldsPattern(std::string_view name) {
-  return name.find_first_of("*?[") != std::string_view::npos;
+  return name.find_first_of("*?") != std::string_view::npos;
 }
 
 std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,
@@ -160,7 +170,7 @@ std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::stri
   std::vector<bool> pattern(names.size());
   bool anyPattern = false;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    pattern[i] = IsPattern(names[i], tagFile, currentFolder);
+    pattern[i] = HoldsPattern(names[i]);
     anyPattern = anyPattern || pattern[i];
   }
   // A list without patterns costs nothing more than it did before.
@@ -201,7 +211,7 @@ std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::stri
 
 std::optional<std::size_t> PatternMatchCount(std::string_view name, std::string_view tagFile,
                                              std::string_view currentFolder) {
-  if (!IsPattern(name, tagFile, currentFolder)) return std::nullopt;
+  if (!HoldsPattern(name)) return std::nullopt;
   return PatternWalk(tagFile, currentFolder).Matches(name).size();
 }
 

@@ -1,11 +1,15 @@
-// Patterns in a file list: an entry that holds `*`, `?` or `[` and is not
-// itself an existing file stands for the files it matches when a run starts.
+// Patterns in a file list: an entry that holds `*` or `?` stands for the
+// files it matches when a run starts. What is a pattern is decided by the
+// entry's own characters, never by what is on disk, so that a page deleted
+// since the last run is reported as missing instead of turning its name
+// into a pattern that writes other pages.
 //
 //   `*`, `?`    any text, any one character, within one folder level; a
 //               name beginning with a dot is matched only by a dot
-//   `[a-c]`     one character of a class; `[!a-c]` one character outside it
 //   `**/`       zero or more folder levels (hidden folders are passed over);
 //               `**` at the end means every file below
+//   any other   itself: `[`, `]` and `\` too ("news[2024].html" is a name,
+//               and "news[2024]-*.html" matches "news[2024]-a.html")
 //
 //   FilesToRun({"index.html", "site/**/*.html"}, "/srv/w/site.tag", "/home/u")
 //   // {"index.html", "/srv/w/index.html"}, {"site/a.html", "/srv/w/site/a.html"},
@@ -26,7 +30,7 @@ namespace wexpan {
 // writes it) and what the run opens (ResolveListedName of the name).
 using RunFile = ListedFile;
 
-// True when `name` holds `*`, `?` or `[`.
+// True when `name` is a pattern: it holds `*` or `?`.
 bool HoldsPattern(std::string_view name);
 
 // The files a run takes from `names` (as NamesToRun gives them), in order.
@@ -37,7 +41,8 @@ bool HoldsPattern(std::string_view name);
 // `currentFolder` when it is empty), and matches are written relative as
 // the pattern is. The tag file itself and the program's temporary files are
 // never matched. A pattern that matches nothing stays as one entry under
-// its own name, so the run finds no such file.
+// its own name, so the run finds no such file (a name that is no pattern
+// stays as it is, whether its file exists or not).
 std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,
                                 std::string_view currentFolder);
 

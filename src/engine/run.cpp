@@ -283,18 +283,20 @@ class Run {
   void Deliver() {
     while (!pending_.empty() && !pending_.front().ticket) {
       const FileOutcome& outcome = pending_.front().outcome;
-      summary_.Blocks += outcome.Blocks;
       summary_.Matched += outcome.Blocks > 0 || outcome.Status == FileStatus::MissingTagEnd;
       switch (outcome.Status) {
         case FileStatus::Written:
           ++summary_.Written;
           summary_.WrittenInPlace += outcome.InPlace;
+          summary_.Blocks += outcome.Blocks;
           break;
         case FileStatus::UpToDate:
-          ++summary_.UpToDate;
+          // A page without the block is not up to date: it never holds the text.
+          ++(outcome.Blocks > 0 ? summary_.UpToDate : summary_.WithoutBlock);
           break;
         case FileStatus::WouldChange:
           ++summary_.WouldChange;
+          summary_.Blocks += outcome.Blocks;
           break;
         case FileStatus::Cancelled:
           break;

@@ -81,11 +81,14 @@ struct RunSummary {
   std::size_t Matched = 0;  // files in which a start tag was found
   std::size_t Written = 0;  // outcomes Written
   std::size_t WrittenInPlace = 0;
-  std::size_t UpToDate = 0;
+  std::size_t UpToDate = 0;      // outcomes UpToDate whose blocks already hold the text
+  std::size_t WithoutBlock = 0;  // outcomes UpToDate in which no start tag was found
   std::size_t WouldChange = 0;
-  std::size_t Failed = 0;   // Missing, MissingTagEnd, Refused and Failed
-  std::int64_t Blocks = 0;  // blocks accepted over every file, failed ones too
-  bool Cancelled = false;   // stopped early at the observer's request
+  std::size_t Failed = 0;  // Missing, MissingTagEnd, Refused and Failed
+  // Blocks replaced: those of the files written (of a check, of the files
+  // that would change); never those of files left as they were.
+  std::int64_t Blocks = 0;
+  bool Cancelled = false;  // stopped early at the observer's request
   // The final flush of what was written failed: it may not survive a crash.
   std::optional<ErrorRecord> SyncFailure;
   // Pages that are not among the listed files but whose interrupted

@@ -33,27 +33,53 @@ enum class EndTagMode {
   Strict,
   // From behind each start tag: end tags in front of it, such as those of
   // other kinds of block that close with the same text, are passed over.
+  // A block whose old content holds a start tag of the same convention (see
+  // StartTagConvention) fails the page: its own end tag is missing, and the
+  // end tag found belongs to the block of that other start tag.
   Shared,
 };
+
+// What every start tag of the same convention as `tagStart` begins with:
+// its text up to and including its first double quote, or the whole start
+// tag when it has none. Start tags of other kinds of block that share an
+// end tag differ only behind it.
+//
+//   StartTagConvention("<!-- #BeginLibraryItem \"/a.lbi\" -->")   // "<!-- #BeginLibraryItem \""
+//   StartTagConvention("<!-- menu -->")                             // "<!-- menu -->"
+inline std::string_view StartTagConvention(std::string_view tagStart) {
+  const std::size_t quote = tagStart.find('"');
+  return quote == std::string_view::npos ? tagStart : tagStart.substr(0, quote + 1);
+}
 
 // Calls `block(start, end)` for each block of `source` in order, where
 // [start, end) spans its start tag, old content and end tag. Needs tags that
 // are not empty. Throws ErrMissingTagEnd ("Missing TagEnd: " and the end
-// tag) at the first start tag with no end tag behind it, or in the strict
-// mode with a stray end tag in front of it; the blocks before it have been
-// reported.
+// tag) at the first start tag with no end tag behind it, in the strict mode
+// with a stray end tag in front of it, and in the shared mode when the old
+// content holds the start tag's convention whole; the blocks before it have
+// been reported.
+//
+//   shared, start <!-- #BeginLibraryItem "/a.lbi" -->, end <!-- #EndLibraryItem -->:
+//   <!-- #BeginLibraryItem "/a.lbi" --> old
+//   <!-- #BeginLibraryItem "/b.lbi" --> x <!-- #EndLibraryItem -->
+//   // fails: taken as one block, b's start tag and content would be lost
 template <typename OnBlock>
 void FindBlocks(std::string_view tagStart, std::string_view tagEnd, std::string_view source,
                 EndTagMode mode, OnBlock&& block) {
   constexpr auto npos = std::string_view::npos;
+  const std::string_view convention = StartTagConvention(tagStart);
   std::size_t p = 0;
   for (;;) {
     const std::size_t a = splice_detail::Find(source, tagStart, p);
     if (a == npos) return;
-    const std::size_t z = mode == EndTagMode::Strict
-                              ? splice_detail::Find(source, tagEnd, p)
-                              : splice_detail::Find(source, tagEnd, a + tagStart.size());
+    const std::size_t content = a + tagStart.size();
+    const std::size_t z = mode == EndTagMode::Strict ? splice_detail::Find(source, tagEnd, p)
+                                                     : splice_detail::Find(source, tagEnd, content);
     if (z == npos || z < a) splice_detail::RaiseMissingTagEnd(tagEnd);
+    if (mode == EndTagMode::Shared &&
+        splice_detail::Find(source.substr(0, z), convention, content) != npos) {
+      splice_detail::RaiseMissingTagEnd(tagEnd);
+    }
     p = z + tagEnd.size();
     block(a, p);
   }

@@ -67,6 +67,18 @@ NameSpans FindNames(std::string_view lowered) {
   return names;
 }
 
+// A hyphen-minus, or one of the dashes that a word processor or a web page
+// puts in its place (U+2010 to U+2015, U+2212, in UTF-8): a word pasted
+// with one is still meant as an option.
+bool BeginsWithDash(std::string_view word) {
+  if (word.starts_with('-')) return true;
+  if (word.size() < 3) return false;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(word[i]); };
+  if (byte(0) != 0xE2) return false;
+  return (byte(1) == 0x80 && byte(2) >= 0x90 && byte(2) <= 0x95) ||
+         (byte(1) == 0x88 && byte(2) == 0x92);
+}
+
 std::string NameText(const std::string& original, const NameSpan& span) {
   if (span.overlapping) {
     Raise(ErrInvalidArgument, "LoadArgs", "Invalid procedure call or argument");
@@ -143,7 +155,7 @@ ProgramArguments ReadProgramArguments(const std::vector<std::string>& words,
     } else if (word == "--version") {
       program.Ask = ProgramArguments::Request::Version;
       return program;
-    } else if (word.starts_with("--")) {
+    } else if (BeginsWithDash(word)) {
       program.Ask = ProgramArguments::Request::BadOption;
       program.BadOption = word;
       return program;

@@ -54,8 +54,10 @@ struct ProgramArguments {
 // Sorts `words` into options and the command line. Outside the names, a
 // whole word "--console", "--check", "--diff", "--quiet", "--no-wait",
 // "--shared-end-tag", "--help" or "-h", or "--version" is an option and
-// any other word beginning with "--" is a bad one; the first help, version
-// or bad option decides Ask. Inside a name every word is part of it.
+// any other word beginning with "-", or with a dash that stands in for it
+// (U+2010 to U+2015, U+2212), is a bad one: "-check", and "check" behind
+// an em dash, are refused rather than read as text. The first help,
+// version or bad option decides Ask. Inside a name every word is part of it.
 // WholeTagFile is set when exactly one word remains, it holds neither
 // "/tag/" nor "/import/" (in any letter case), and it ends in ".tag" (in any
 // letter case) or `isFile` says it names an existing file.

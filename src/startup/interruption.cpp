@@ -34,7 +34,21 @@ InterruptionGuard::InterruptionGuard() {
 }
 
 InterruptionGuard::~InterruptionGuard() {
-  for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &former[i], nullptr);
+  for (int i = 0; i < 3; ++i) {
+    // A terminal that hangs up once the run has finished (while the Working
+    // notice shows, or while the program closes its windows and ends) has
+    // nothing left to stop; dying of it would throw away the run's status.
+    const bool defaultAction =
+        (former[i].sa_flags & SA_SIGINFO) == 0 && former[i].sa_handler == SIG_DFL;
+    if (kSignals[i] == SIGHUP && defaultAction) {
+      struct sigaction ignore = {};
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      ::sigaction(SIGHUP, &ignore, nullptr);
+    } else {
+      ::sigaction(kSignals[i], &former[i], nullptr);
+    }
+  }
   ::sigaction(SIGPIPE, &formerPipe, nullptr);
 }
 

@@ -7,7 +7,9 @@ namespace wexpan {
 
 // While one lives, the three signals are caught and remembered; SIGPIPE is
 // ignored (notices piped into a reader that went away must not end a run).
-// The former handlers come back when it goes.
+// The former handlers come back when it goes, except that SIGHUP is then
+// ignored where it would have ended the program: a batch action's guard
+// goes when its run is over, and the program only ends after that.
 class InterruptionGuard {
  public:
   InterruptionGuard();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/reporter.h"
@@ -31,6 +32,16 @@ const char* BoxTitle(BoxKind kind);
 // `text` with each CR LF made a line feed, as a label or a terminal line
 // breaks it. A lone CR or LF stays as it is.
 std::string BoxLines(const std::string& text);
+
+// `name` as a notice, a report line or a check's listing shows a file's
+// name: each control character escaped as C writes it (a CR as the two
+// characters \r, a NUL as \0, an escape as \x1b) and each backslash
+// doubled, so that a name cannot break a line, move the cursor or pass for
+// another file's name. Other bytes stay as they are.
+//
+//   ShownName("a\r.html")              // the 8 characters a\r.html
+//   ShownName(std::string("a\0b", 3))  // the 4 characters a\0b
+std::string ShownName(std::string_view name);
 
 // What a question box answers. Closing it is Cancel.
 enum class Answer { Yes, No, Cancel };

@@ -11,11 +11,11 @@ namespace wexpan {
 namespace {
 
 std::string NotFoundText(const std::string& name, std::int32_t number) {
-  return "The file " + name + " can't be found: " + std::to_string(number);
+  return "The file " + ShownName(name) + " can't be found: " + std::to_string(number);
 }
 
 std::string InFile(const std::string& text, const std::string& name) {
-  return text + " in file: " + name;
+  return text + " in file: " + ShownName(name);
 }
 
 // Shows each outcome as it comes, or keeps them all when the notices
@@ -67,7 +67,7 @@ std::vector<ReportLine> OutcomeLines(const FileOutcome& outcome) {
     return lines;
   }
   if (outcome.Status == FileStatus::Cancelled) {
-    return {{BoxKind::Info, "Not written, the run was stopped: " + outcome.Name}};
+    return {{BoxKind::Info, "Not written, the run was stopped: " + ShownName(outcome.Name)}};
   }
   if (!outcome.Error) return {};
   const ErrorRecord& error = *outcome.Error;
@@ -110,7 +110,7 @@ std::vector<ReportLine> ClosingLines(const RunJob& job, const RunSummary& summar
                                         std::to_string(summary.Written) + " written."});
     for (const FileOutcome& outcome : outcomes) {
       if (outcome.Status == FileStatus::Written) {
-        lines.push_back({BoxKind::Info, "Written: " + outcome.Name});
+        lines.push_back({BoxKind::Info, "Written: " + ShownName(outcome.Name)});
       }
     }
   }
@@ -139,8 +139,8 @@ void ShowGatheredRun(Notices& notices, const RunSummary& summary,
 }
 
 std::string SummaryText(const RunSummary& summary) {
-  return "Files updated: " + std::to_string(summary.Listed) + kNewLine + kNewLine +
-         "Changes made: " + std::to_string(summary.Blocks);
+  return "Files updated: " + std::to_string(summary.Written + summary.UpToDate) + kNewLine +
+         kNewLine + "Changes made: " + std::to_string(summary.Blocks);
 }
 
 std::string AccountText(const RunSummary& summary) {
@@ -150,6 +150,7 @@ std::string AccountText(const RunSummary& summary) {
     text += " (" + std::to_string(summary.WrittenInPlace) + " in place)";
   }
   text += ", " + std::to_string(summary.UpToDate) + " up to date, " +
+          std::to_string(summary.WithoutBlock) + " without the block, " +
           std::to_string(summary.Failed) + " failed; " + std::to_string(summary.Blocks) +
           (summary.Blocks == 1 ? " block" : " blocks") + " replaced";
   if (summary.Cancelled) text += "; stopped early";

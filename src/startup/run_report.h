@@ -49,11 +49,16 @@ std::vector<ReportLine> RunReportLines(const RunJob& job, const RunSummary& summ
 void ShowGatheredRun(Notices& notices, const RunSummary& summary,
                      const std::vector<ReportLine>& lines, bool showSummary);
 
-// "Files updated: N\r\n\r\nChanges made: M".
+// "Files updated: N\r\n\r\nChanges made: M": N the listed files that now
+// hold the text (written or already up to date; not those that failed or
+// have no block), M the blocks replaced in the files written.
 std::string SummaryText(const RunSummary& summary);
 
 // One line for the terminal: how many files were listed, written (and of
-// those, in place), already up to date and failed, and the blocks replaced.
+// those, in place, when any were), already up to date, without the block
+// and failed, and the blocks replaced in the files written.
+//
+//   "120 listed, 3 written, 116 up to date, 0 without the block, 1 failed; 6 blocks replaced"
 std::string AccountText(const RunSummary& summary);
 
 // True when files were read and the start tag was found in none of them:

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 
+#include "document/listed_names.h"
 #include "document/tag_formats.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
@@ -80,7 +81,7 @@ class Startup {
       failure = CurrentFailure("Form.Load");
     }
     if (IsNotFoundNumber(failure.Number)) {
-      notices_.ShowInfo("Couldn't find file specified in command-line: " + commandLine_ +
+      notices_.ShowInfo("Couldn't find file specified in command-line: " + ShownName(commandLine_) +
                         std::to_string(failure.Number));
       throw EndProgram{kExitNotFound};
     }
@@ -139,7 +140,7 @@ class Startup {
     } catch (const std::exception&) {
       const ErrorRecord failure = CurrentFailure("Form.Load");
       if (IsNotFoundNumber(failure.Number)) Step([&] { throw WexpanError(failure); });
-      notices_.ShowError(ErrorText(failure) + " in file: " + tagFile);
+      notices_.ShowError(ErrorText(failure) + " in file: " + ShownName(tagFile));
       return End();
     }
     if (!args.ImportFilename.empty()) {
@@ -147,7 +148,8 @@ class Startup {
       Step([&] { TagImport(doc_, args.ImportFilename, notices_, [&] { window_.UpdateVis(); }); });
       Step([&] { SaveTagFile(doc_, tagFile); });
       if (args.ShowWorking) {
-        notices_.ShowWorking("Wexpan will import " + args.ImportFilename + " into " + tagFile);
+        notices_.ShowWorking("Wexpan will import " + ShownName(args.ImportFilename) + " into " +
+                             ShownName(tagFile));
       }
       return End();
     }
@@ -160,16 +162,20 @@ class Startup {
       summary = args.TagState == "update" ? UpdateAllFiles(doc_, tagFile, notices_, report)
                                           : EmptyAllFiles(doc_, tagFile, notices_, report);
     });
-    if (summary && options_.Status && !options_.Quiet && summary->Written > 0) {
+    // A run that wrote nothing says so too: from cron, silence would not
+    // tell a site up to date from a list that names no page with the block.
+    if (summary && options_.Status && !options_.Quiet && summary->Read > 0) {
       *options_.Status << "Wexpan: " << AccountText(*summary) << '\n' << std::flush;
     }
-    if (const int signal = InterruptSignal()) {
+    if (const int signal = StoppedBy(summary)) {
       notices_.ShowError("Stopped by signal " + std::to_string(signal) + " after " +
                          std::to_string(summary ? summary->Written : 0) +
                          " files were written; the files not reached are as they were.");
       return StartupOutcome{false, kExitSignalBase + signal};
     }
-    if (args.ShowWorking) notices_.ShowWorking("Wexpan will " + args.TagState + " " + tagFile);
+    if (args.ShowWorking) {
+      notices_.ShowWorking("Wexpan will " + args.TagState + " " + ShownName(tagFile));
+    }
     return End();
   }
 
@@ -191,12 +197,14 @@ class Startup {
         try {
           std::string old;
           ReadTextFile(outcome.Path, old);
-          out << SpliceDiff(outcome.Name, old, job.TagStart, job.TagEnd, job.Between, job.Mode);
+          out << SpliceDiff(NameForPatch(outcome.Name, outcome.Path, tagFile, CurrentFolder()), old,
+                            job.TagStart, job.TagEnd, job.Between, job.Mode);
         } catch (const std::exception&) {
-          notices_.ShowError(ErrorText(CurrentFailure("Diff")) + " in file: " + outcome.Name);
+          notices_.ShowError(ErrorText(CurrentFailure("Diff")) +
+                             " in file: " + ShownName(outcome.Name));
         }
       } else {
-        out << outcome.Name << '\n';
+        out << ShownName(outcome.Name) << '\n';
       }
       if (out.flush()) return;
       // A reader that went away (`| head`) has all it wanted: the check
@@ -216,11 +224,17 @@ class Startup {
       return StartupOutcome{false, kExitFailureReported};
     }
     if (outputClosed) return StartupOutcome{false, kExitOutputClosed};
-    if (const int signal = InterruptSignal())
+    if (const int signal = StoppedBy(summary))
       return StartupOutcome{false, kExitSignalBase + signal};
     const bool clean =
         summary && summary->WouldChange == 0 && summary->Failed == 0 && !NothingMatched(*summary);
     return StartupOutcome{false, clean && !notices_.reported() ? kExitOk : kExitFailureReported};
+  }
+
+  // The signal that stopped the run, or 0. A signal that came once the last
+  // file was done stopped nothing: the run ends with its own status.
+  static int StoppedBy(const std::optional<RunSummary>& summary) {
+    return summary && !summary->Cancelled ? 0 : InterruptSignal();
   }
 
   // Nothing when the lock is held; otherwise how the program ends.
@@ -228,11 +242,13 @@ class Startup {
     TagFileLock::Result result = lock.TryLock(tagFile);
     if (result == TagFileLock::Result::Busy) {
       if (options_.NoWait) {
-        notices_.ShowError("Another run is working on " + tagFile + "; nothing was done.");
+        notices_.ShowError("Another run is working on " + ShownName(tagFile) +
+                           "; nothing was done.");
         return StartupOutcome{false, kExitBusy};
       }
       if (options_.Status) {
-        *options_.Status << "Wexpan: waiting for another run on " << tagFile << " to end\n"
+        *options_.Status << "Wexpan: waiting for another run on " << ShownName(tagFile)
+                         << " to end\n"
                          << std::flush;
       }
       result = lock.Wait();

@@ -50,7 +50,7 @@ void DocumentCommands::Load(const std::string& tagFile) {
   try {
     LoadTagFile(loaded, tagFile);
   } catch (const std::exception&) {
-    notices_.ShowPlain(PlainText(CurrentFailure()) + " in file: " + tagFile);
+    notices_.ShowPlain(PlainText(CurrentFailure()) + " in file: " + ShownName(tagFile));
     return;
   }
   view_.ShowDocument(std::move(loaded));

@@ -67,7 +67,7 @@ void FileListCommands::AddFiles() {
 
 void FileListCommands::AddFile(const std::string& name) {
   if (IsListed(name)) {
-    notices_.ShowInfo(name + " is already in the list!");
+    notices_.ShowInfo(ShownName(name) + " is already in the list!");
     return;
   }
   view_.Files().Append(name);

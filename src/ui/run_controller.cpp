@@ -68,7 +68,7 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
   if (!run) return false;
   // A run from cron on the same tag file must not interleave with this one.
   if (!tagFile.empty() && work->lock.TryLock(tagFile) == TagFileLock::Result::Busy) {
-    notices_.ShowInfo("Another run is working on " + tagFile +
+    notices_.ShowInfo("Another run is working on " + ShownName(tagFile) +
                       "; start this one again when it has ended.");
     return false;
   }

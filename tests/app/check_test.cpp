@@ -142,7 +142,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "no import"},
         CheckCase{
-            "UsageDiffNoAction", {"--diff", "/working/"}, kStale, kStale, kStale, 2, "", "--diff"}),
+            "UsageDiffNoAction", {"--diff", "/working/"}, kStale, kStale, kStale, 2, "", "--diff"},
+        // A check typed with one dash, or pasted with an em dash, must not
+        // turn into the update beside it.
+        CheckCase{"OneDashRefused",
+                  {"-check", "/update/"},
+                  kStale,
+                  kStale,
+                  kStale,
+                  2,
+                  "",
+                  "Wexpan: unknown option -check; nothing was done."},
+        CheckCase{"EmDashRefused",
+                  {"\xE2\x80\x94"
+                   "check",
+                   "/update/"},
+                  kStale,
+                  kStale,
+                  kStale,
+                  2,
+                  "",
+                  "Wexpan: unknown option \xE2\x80\x94"
+                  "check; nothing was done."}),
     [](const testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
 
 // A check is what a CI job or a cron entry runs: with no display, and with

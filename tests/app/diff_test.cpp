@@ -97,5 +97,42 @@ INSTANTIATE_TEST_SUITE_P(
                     DiffCase{"UpdateSharedEndTags", {"/update/", "--shared-end-tag"}}),
     [](const testing::TestParamInfo<DiffCase>& info) { return info.param.name; });
 
+// A tag file that lists its pages by absolute names, or with "..", still
+// gives a diff that `patch -p0` applies in its folder; a page outside that
+// folder keeps its name as listed, and patch passes it over.
+TEST(DiffNames, PagesBelowTheTagFileApplyFromItsFolder) {
+  TempDir place;
+  const std::string original = place.File("original");
+  const std::string patched = place.File("patched");
+  for (const char* page : {"web/a.html", "web/sub/b.html", "web/c.html", "outside.html"}) {
+    WriteBelow(original, page, "<p>" + kStart + "old" + kEnd + "</p>\n");
+  }
+  CopyTree(original, patched);
+  WriteBelow(patched, "web/site.tag",
+             TagFileText(kStart, kEnd, "new",
+                         {patched + "/web/a.html", "sub/../sub/b.html", "../web/c.html",
+                          "../outside.html"}));
+  const Ended diff = RunProgram({"--diff", "/tag/web/site.tag/tag/", "/update/"}, patched);
+  EXPECT_EQ(diff.status, 1) << diff.err;
+  std::string headers;
+  for (std::size_t at = diff.out.find("--- "); at != std::string::npos;
+       at = diff.out.find("\n--- ", at + 1)) {
+    const std::size_t from = diff.out[at] == '\n' ? at + 5 : at + 4;
+    headers += diff.out.substr(from, diff.out.find('\n', from) - from) + "\n";
+  }
+  EXPECT_EQ(headers, "a.html\nsub/b.html\nc.html\n../outside.html\n");
+
+  const std::string diffFile = place.Write("site.diff", diff.out);
+  const std::string command = "cd '" + patched + "/web' && patch -p0 < '" + diffFile + "' > '" +
+                              place.File("patch.log") + "' 2>&1";
+  std::system(command.c_str());
+  const std::string updated = "<p>" + kStart + "new" + kEnd + "</p>\n";
+  for (const char* page : {"web/a.html", "web/sub/b.html", "web/c.html"}) {
+    EXPECT_EQ(ReadBytes(patched + "/" + page), updated) << page << "\n"
+                                                        << ReadBytes(place.File("patch.log"));
+  }
+  EXPECT_EQ(ReadBytes(patched + "/outside.html"), ReadBytes(original + "/outside.html"));
+}
+
 }  // namespace
 }  // namespace wexpan::test

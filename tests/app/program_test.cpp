@@ -96,11 +96,13 @@ TEST_F(ProgramTest, UpdateWritesEveryListedPage) {
     if (console) args.insert(args.begin(), "--console");
     const Ended ended = Run(args);
     EXPECT_EQ(ended.status, 0) << ended.err;
-    // The second run finds the pages up to date: it writes nothing, and says
-    // nothing either.
-    EXPECT_EQ(
-        ended.err,
-        console ? "Wexpan: 2 listed, 2 written, 0 up to date, 0 failed; 2 blocks replaced\n" : "");
+    // The second run finds the pages up to date: it writes nothing, and
+    // says so.
+    EXPECT_EQ(ended.err,
+              console ? "Wexpan: 2 listed, 2 written, 0 up to date, 0 without the block, 0 failed; "
+                        "2 blocks replaced\n"
+                      : "Wexpan: 2 listed, 0 written, 2 up to date, 0 without the block, 0 failed; "
+                        "0 blocks replaced\n");
     EXPECT_EQ(ended.out, "");
     EXPECT_EQ(Bytes("index.html"), Page("Home", nav_)) << (console ? "--console" : "no display");
     EXPECT_EQ(Bytes("about.html"), Page("About", nav_)) << (console ? "--console" : "no display");
@@ -144,7 +146,8 @@ TEST_F(ProgramTest, MissingEndTagIsReportedAndPageLeftUntouched) {
   EXPECT_EQ(ended.status, 1);
   EXPECT_EQ(ended.err,
             "Wexpan error: Missing TagEnd: " + kEnd + " in file: " + broken +
-                "\nWexpan: 2 listed, 1 written, 0 up to date, 1 failed; 1 block replaced\n");
+                "\nWexpan: 2 listed, 1 written, 0 up to date, 0 without the block, 1 failed; 1 "
+                "block replaced\n");
   EXPECT_EQ(Bytes("index.html"), "<p>" + kStart + "no end</p>\r\n");
   EXPECT_EQ(Facts(broken).mtimeNs, mtime);
   EXPECT_EQ(Bytes("about.html"), Page("About", nav_));

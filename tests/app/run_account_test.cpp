@@ -2,6 +2,7 @@
 // the list, the account line, a start tag found nowhere, and end tags that
 // several kinds of block share.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -57,7 +58,9 @@ TEST(ListPatterns, TakeEachMatchOnceInOrder) {
   const Ended run =
       RunProgram({"--console", "/tag/../top/site.tag/tag/", "/update/"}, root.File("elsewhere"));
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "Wexpan: 6 listed, 6 written, 0 up to date, 0 failed; 6 blocks replaced\n");
+  EXPECT_EQ(run.err,
+            "Wexpan: 6 listed, 6 written, 0 up to date, 0 without the block, 0 failed; 6 blocks "
+            "replaced\n");
   for (const char* page : {"site/m.html", "site/x/y/b.html", "site/a.html", "site/x/c.html",
                            "site/.keep.html", "index.html"}) {
     EXPECT_EQ(ReadBytes(top + "/" + page), kCurrent) << page;
@@ -75,8 +78,30 @@ TEST(ListPatterns, MatchingNothingIsAMissingFile) {
   EXPECT_EQ(ended.status, 1);
   EXPECT_EQ(ended.err,
             "Wexpan: The file pages/**/*.htm can't be found: -2147221488\n"
-            "Wexpan: 2 listed, 1 written, 0 up to date, 1 failed; 1 block replaced\n");
+            "Wexpan: 2 listed, 1 written, 0 up to date, 0 without the block, 1 failed; 1 block "
+            "replaced\n");
   EXPECT_EQ(ReadBytes(site.File("a.html")), kCurrent);
+}
+
+// A name is a pattern by its own characters: once the page named with
+// brackets is deleted, the name is a missing file, not a character class
+// that writes the pages it happens to match.
+TEST(ListPatterns, DeletedPageNamedWithBracketsIsMissing) {
+  TempDir site;
+  for (const char* page : {"news0.html", "news2.html", "news4.html", "news[2024].html"}) {
+    site.Write(page, kStale);
+  }
+  site.Write("site.tag", TagFileText(kStart, kEnd, kNav, {"news[2024].html"}));
+  const Ended first = RunProgram({"/tag/site.tag/tag/", "/update/"}, site.path());
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(ReadBytes(site.File("news[2024].html")), kCurrent);
+
+  fs::remove(site.File("news[2024].html"));
+  const auto before = TreeState(site.path());
+  const Ended second = RunProgram({"/tag/site.tag/tag/", "/update/"}, site.path());
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err, "Wexpan: The file news[2024].html can't be found: -2147221488\n");
+  EXPECT_EQ(TreeState(site.path()), before) << "a page the list does not name was written";
 }
 
 // The last line of a console run tells how it went; failures are told
@@ -89,6 +114,7 @@ struct AccountCase {
   bool linkA;        // a has a second (hard) link, so it is written in place
   int status;
   std::string err;
+  mode_t modeB = 0644;  // without write bits, b is refused even to root
 };
 
 void PrintTo(const AccountCase& c, std::ostream* os) { *os << c.name; }
@@ -99,7 +125,7 @@ TEST_P(AccountTest, LastLineOnStandardError) {
   const AccountCase& c = GetParam();
   TempDir site;
   if (!c.a.empty()) site.Write("a.html", c.a);
-  if (!c.b.empty()) site.Write("b.html", c.b);
+  if (!c.b.empty()) ::chmod(site.Write("b.html", c.b).c_str(), c.modeB);
   if (c.linkA) {
     ASSERT_EQ(::link(site.File("a.html").c_str(), site.File("a-link.html").c_str()), 0);
   }
@@ -125,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                     kCurrent,
                     false,
                     0,
-                    "Wexpan: 2 listed, 1 written, 1 up to date, 0 failed; 2 blocks replaced\n"},
+                    "Wexpan: 2 listed, 1 written, 1 up to date, 0 without the block, 0 failed; 1 "
+                    "block replaced\n"},
         AccountCase{"WrittenInPlace",
                     {"/update/"},
                     kStart,
@@ -133,20 +160,58 @@ INSTANTIATE_TEST_SUITE_P(
                     kStale,
                     true,
                     0,
-                    "Wexpan: 2 listed, 2 written (1 in place), 0 up to date, 0 failed; 2 blocks "
-                    "replaced\n"},
-        AccountCase{
-            "NothingWrittenNothingSaid", {"/update/"}, kStart, kCurrent, kCurrent, false, 0, ""},
+                    "Wexpan: 2 listed, 2 written (1 in place), 0 up to date, 0 without the block, "
+                    "0 failed; 2 blocks replaced\n"},
+        // From cron, a run that wrote nothing still says what it found.
+        AccountCase{"NothingWrittenStillAccounted",
+                    {"/update/"},
+                    kStart,
+                    kCurrent,
+                    kCurrent,
+                    false,
+                    0,
+                    "Wexpan: 2 listed, 0 written, 2 up to date, 0 without the block, 0 failed; 0 "
+                    "blocks replaced\n"},
+        AccountCase{"PageWithoutTheBlockIsNotUpToDate",
+                    {"/update/"},
+                    kStart,
+                    kStale,
+                    "<p>no block</p>\r\n",
+                    false,
+                    0,
+                    "Wexpan: 2 listed, 1 written, 0 up to date, 1 without the block, 0 failed; 1 "
+                    "block replaced\n"},
+        // The blocks of a page that could not be written were not replaced.
+        AccountCase{"RefusedPageReplacesNothing",
+                    {"/update/"},
+                    kStart,
+                    kStale,
+                    kStale + kStale,
+                    false,
+                    1,
+                    "Wexpan error: Error:  Permission denied 70 in file: b.html\n"
+                    "Wexpan: 2 listed, 1 written, 0 up to date, 0 without the block, 1 failed; 1 "
+                    "block replaced\n",
+                    0444},
+        AccountCase{"QuietWhenNothingWritten",
+                    {"--quiet", "/update/"},
+                    kStart,
+                    kCurrent,
+                    kCurrent,
+                    false,
+                    0,
+                    ""},
         AccountCase{"Quiet", {"--quiet", "/update/"}, kStart, kStale, kStale, false, 0, ""},
-        AccountCase{
-            "FailureThenAccount",
-            {"/update/"},
-            kStart,
-            kStale,
-            "",
-            false,
-            1,
-            kMissingB + "Wexpan: 2 listed, 1 written, 0 up to date, 1 failed; 1 block replaced\n"},
+        AccountCase{"FailureThenAccount",
+                    {"/update/"},
+                    kStart,
+                    kStale,
+                    "",
+                    false,
+                    1,
+                    kMissingB +
+                        "Wexpan: 2 listed, 1 written, 0 up to date, 0 without the block, 1 failed; "
+                        "1 block replaced\n"},
         AccountCase{
             "QuietKeepsFailures", {"--quiet", "/update/"}, kStart, kStale, "", false, 1, kMissingB},
         AccountCase{"BeforeWorkingNotice",
@@ -156,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                     kCurrent,
                     false,
                     0,
-                    "Wexpan: 2 listed, 2 written, 0 up to date, 0 failed; 2 blocks replaced\n"
+                    "Wexpan: 2 listed, 2 written, 0 up to date, 0 without the block, 0 failed; 2 "
+                    "blocks replaced\n"
                     "Wexpan will clear site.tag\n"},
         // A start tag typed in the wrong letter case matches nowhere.
         AccountCase{
@@ -167,7 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
             kStale,
             false,
             1,
-            "Wexpan: The start tag " + kWrongCase + " was found in none of the 2 files read.\n"},
+            "Wexpan: The start tag " + kWrongCase + " was found in none of the 2 files read.\n" +
+                "Wexpan: 2 listed, 0 written, 0 up to date, 2 without the block, 0 failed; 0 "
+                "blocks replaced\n"},
         AccountCase{"NothingMatchedQuiet",
                     {"--quiet", "/clear/", "--console"},
                     kWrongCase,
@@ -253,6 +321,47 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    LibraryPage("new", "old foot")}),
     [](const testing::TestParamInfo<SharedCase>& info) { return info.param.name; });
+
+// A block whose own end tag is missing must not take the end tag of the
+// next block of another kind: that would delete the other block's start tag
+// and content. The page fails and stays as it was, in an update, a clear
+// and a check alike; and a text between that holds the start of such a
+// start tag, which would make the next run fail, is refused.
+TEST(SharedEndTagSwallow, PageFailsAndStaysUntouched) {
+  const std::string aStart = "<!-- #BeginLibraryItem \"/a.lbi\" -->";
+  const std::string page = "<p>\r\n" + aStart + " old\r\n<!-- #BeginLibraryItem \"/b.lbi\" --> x " +
+                           kLibraryEnd + "\r\n</p>\r\n";
+  const std::string missingEnd =
+      "Wexpan error: Missing TagEnd: " + kLibraryEnd + " in file: page.html\n";
+  struct {
+    const char* name;
+    std::string between;
+    std::vector<std::string> words;
+    std::string err;
+  } cases[] = {
+      {"Update", "new", {"/update/"}, missingEnd},
+      {"Clear", "new", {"/clear/"}, missingEnd},
+      {"Check", "new", {"--check", "/update/"}, missingEnd},
+      {"BetweenHoldingAnotherItemIsRefused",
+       "<!-- #BeginLibraryItem \"/c.lbi\" -->",
+       {"/update/"},
+       "Wexpan: The text between holds Tag Start's text up to its first double quote: with shared "
+       "end tags a second run would take it for the start of another block and fail the pages.\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir site;
+    site.Write("page.html", page);
+    site.Write("site.tag", TagFileText(aStart, kLibraryEnd, c.between, {"page.html"}));
+    const auto before = TreeState(site.path());
+    std::vector<std::string> args = {"--quiet", "--shared-end-tag", "/tag/site.tag/tag/"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    const Ended ended = RunProgram(args, site.path());
+    EXPECT_EQ(ended.status, 1) << c.name << ": " << ended.err;
+    EXPECT_EQ(ended.err, c.err) << c.name;
+    EXPECT_EQ(ended.out, "") << c.name;
+    EXPECT_EQ(TreeState(site.path()), before) << c.name;
+  }
+}
 
 }  // namespace
 }  // namespace wexpan::test

@@ -311,7 +311,8 @@ TEST(DeadDisplay, BatchActionRunsAndWindowIsRefusedInWords) {
   Started batch({kProgram, "/tag/" + site.headerTag() + "/tag/", "/update/"}, {display});
   EXPECT_EQ(batch.Wait(std::chrono::seconds(20)), 0) << batch.Err();
   EXPECT_EQ(batch.Err(),
-            "Wexpan: 3 listed, 3 written, 0 up to date, 0 failed; 3 blocks replaced\n");
+            "Wexpan: 3 listed, 3 written, 0 up to date, 0 without the block, 0 failed; 3 blocks "
+            "replaced\n");
   EXPECT_EQ(site.Faults({Site::NewHeader()}, {""}), "");
 
   Started window({kProgram}, {display});

@@ -17,6 +17,11 @@ namespace {
 const std::string kBlank = "Tags can't resolve to blank spaces";
 const std::string kEqual = "Tag Start must be different from Tag End!";
 const std::string kAgain = ": a second run would end the block there and change the pages again.";
+const std::string kShared =
+    ": with shared end tags a second run would take it for the start of another block and fail "
+    "the pages.";
+const std::string kFootItem = "<!-- #BeginLibraryItem \"/Library/foot.lbi\" -->";
+const std::string kLibraryEnd = "<!-- #EndLibraryItem -->";
 const std::string kEndHoldsStart =
     "Tag End holds Tag Start followed by the beginning of the text between and Tag End: "
     "a second run could find Tag End in front of a block and stop.";
@@ -88,6 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
         JobCase{"SharedBetweenAndEndTagHoldEndTagEarly", "<s>", "x-x", "x-",
                 "The text between followed by Tag End holds Tag End before its own place" + kAgain,
                 EndTagMode::Shared},
+        // A start tag of the same convention inside a block fails the page
+        // in shared mode, so a between text may not hold one.
+        JobCase{"SharedBetweenHoldsStartTag", "<s>", "<e>", "a<s>b",
+                "The text between holds Tag Start" + kShared, EndTagMode::Shared},
+        JobCase{"SharedBetweenHoldsAnotherLibraryItem", kFootItem, kLibraryEnd,
+                "<!-- #BeginLibraryItem \"/Library/head.lbi\" -->",
+                "The text between holds Tag Start's text up to its first double quote" + kShared,
+                EndTagMode::Shared},
+        JobCase{"SharedBetweenHoldsLessThanTheConvention", kFootItem, kLibraryEnd,
+                "<!-- #BeginLibraryItem /Library/head.lbi -->", "", EndTagMode::Shared},
+        JobCase{"SharedQuoteOnlyInBetween", "<s>", "<e>", "<s\">", "", EndTagMode::Shared},
         JobCase{"SharedEqualTags", "<!-- m -->", "<!-- m -->", "x", kEqual, EndTagMode::Shared},
         JobCase{"SharedBlankTag", "<s>", " ", "x", kBlank, EndTagMode::Shared}),
     [](const testing::TestParamInfo<JobCase>& info) { return std::string(info.param.name); });
@@ -131,18 +147,30 @@ std::vector<std::string> AllTexts(const std::string& letters, std::size_t minSiz
   return all;
 }
 
+// An end tag rule, and the two letters tags and between texts are made of.
+// A double quote as a letter gives start tags whose convention is shorter
+// than the tag, as well as tags without one.
+struct Alphabet {
+  EndTagMode mode;
+  std::string letters;
+  const char* name;
+};
+
+void PrintTo(const Alphabet& a, std::ostream* os) { *os << a.name; }
+
+class JobRefusalByMode : public testing::TestWithParam<Alphabet> {};
+
 // Every job with tags of one to three letters and a between text of up to
 // three, over two letters, against every page of up to six letters over
 // those two and a third. A page that shows a refused job's fault needs at
 // most twice the end tag and the start tag and one letter outside the tags,
 // so six letters find one for every job refused here.
-class JobRefusalByMode : public testing::TestWithParam<EndTagMode> {};
-
 TEST_P(JobRefusalByMode, AcceptsExactlyTheJobsASecondRunLeavesAlone) {
-  const EndTagMode mode = GetParam();
-  const auto tags = AllTexts("ab", 1, 3);
-  const auto betweens = AllTexts("ab", 0, 3);
-  const auto pages = AllTexts("abc", 0, 6);
+  const EndTagMode mode = GetParam().mode;
+  const std::string& letters = GetParam().letters;
+  const auto tags = AllTexts(letters, 1, 3);
+  const auto betweens = AllTexts(letters, 0, 3);
+  const auto pages = AllTexts(letters + "c", 0, 6);
   int refused = 0;
   int accepted = 0;
   for (const auto& start : tags) {
@@ -178,11 +206,12 @@ TEST_P(JobRefusalByMode, AcceptsExactlyTheJobsASecondRunLeavesAlone) {
 // Longer tags, pages built from the tags, the between text and stray
 // letters, so that they hold blocks, tags in odd places and near misses.
 TEST_P(JobRefusalByMode, AcceptedJobsLeaveRandomPagesAloneOnASecondRun) {
-  const EndTagMode mode = GetParam();
+  const EndTagMode mode = GetParam().mode;
+  const std::string& letters = GetParam().letters;
   std::mt19937 random(20240611);
   auto text = [&](std::size_t minSize, std::size_t maxSize) {
     std::string t(std::uniform_int_distribution<std::size_t>(minSize, maxSize)(random), 'a');
-    for (char& c : t) c = "ab"[random() % 2];
+    for (char& c : t) c = letters[random() % 2];
     return t;
   };
   int pagesRewritten = 0;
@@ -220,11 +249,12 @@ TEST_P(JobRefusalByMode, AcceptedJobsLeaveRandomPagesAloneOnASecondRun) {
   EXPECT_GT(pagesRewritten, 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, JobRefusalByMode,
-                         testing::Values(EndTagMode::Strict, EndTagMode::Shared),
-                         [](const testing::TestParamInfo<EndTagMode>& info) {
-                           return info.param == EndTagMode::Shared ? "SharedEndTag" : "Strict";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, JobRefusalByMode,
+    testing::Values(Alphabet{EndTagMode::Strict, "ab", "Strict"},
+                    Alphabet{EndTagMode::Shared, "ab", "SharedEndTag"},
+                    Alphabet{EndTagMode::Shared, "a\"", "SharedEndTagWithQuotes"}),
+    [](const testing::TestParamInfo<Alphabet>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace wexpan

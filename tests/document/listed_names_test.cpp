@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/tag_document.h"
+#include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
@@ -124,6 +125,41 @@ TEST(RebaseListedNames, RebasesEveryName) {
   FileList list{{"a.html", "/srv/b.html", ""}};
   RebaseListedNames(list, "/srv/site/x.tag", "/srv/x.tag", "/home/u");
   EXPECT_EQ(list.Names, (Names{"site/a.html", "/srv/b.html", ""}));
+}
+
+// `patch -p0` in the tag file's folder refuses names with ".." and
+// absolute names: those that lie below that folder are given relative to
+// it, as the file system reaches them; the rest cannot be helped.
+TEST(NameForPatch, RelativeToTheTagFilesFolderWhereTheFileLiesBelowIt) {
+  test::TempDir root;
+  for (const char* folder : {"web", "web/sub", "other"}) {
+    std::filesystem::create_directory(root.File(folder));
+  }
+  std::filesystem::create_directory_symlink("../other", root.File("web/into-other"));
+  const std::string tagFile = root.File("web/site.tag");
+  struct {
+    const char* name;
+    std::string listed;
+    std::string shown;
+  } cases[] = {
+      {"PlainNameKept", "a.html", "a.html"},
+      {"NameInAFolderKept", "sub/a.html", "sub/a.html"},
+      {"NameThroughALinkedFolderKept", "into-other/a.html", "into-other/a.html"},
+      {"DotDotInside", "sub/../a.html", "a.html"},
+      {"DotDotOutAndBackIn", "../web/sub/a.html", "sub/a.html"},
+      {"AbsoluteBelow", root.File("web/sub/a.html"), "sub/a.html"},
+      {"AbsoluteTheFolderItself", root.File("web/a.html"), "a.html"},
+      {"DotDotOutsideKept", "../other/a.html", "../other/a.html"},
+      {"AbsoluteOutsideKept", root.File("other/a.html"), root.File("other/a.html")},
+      // Through the link, ".." leads to the folder above "other", not to web.
+      {"DotDotAfterALinkedFolder", "into-other/../a.html", "into-other/../a.html"},
+      {"FolderThatIsNotThereKept", "gone/../a.html", "gone/../a.html"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = ResolveListedName(c.listed, "web/site.tag", root.path());
+    EXPECT_EQ(NameForPatch(c.listed, path, "web/site.tag", root.path()), c.shown) << c.name;
+    EXPECT_EQ(NameForPatch(c.listed, path, tagFile, "/nowhere"), c.shown) << c.name;
+  }
 }
 
 }  // namespace

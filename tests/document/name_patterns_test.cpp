@@ -24,12 +24,14 @@ using test::TempDir;
 class NamePatternsTest : public testing::Test {
  protected:
   NamePatternsTest() {
-    for (const char* folder : {"site", "site/x", "site/x/y", "site/.git", "site/folder.html"}) {
+    for (const char* folder :
+         {"site", "site/x", "site/x/y", "site/.git", "site/folder.html", "odd"}) {
       fs::create_directory(dir_.File(folder));
     }
-    for (const char* page : {"index.html", "about.html", "notes.txt", "q1.html", "q2.html",
-                             "q10.html", "a[1].html", ".hidden.html", "site.tag", "site/a.html",
-                             "site/x/c.htm", "site/x/y/b.html", "site/.git/d.html"}) {
+    for (const char* page :
+         {"index.html", "about.html", "notes.txt", "q1.html", "q2.html", "q10.html", "a[1].html",
+          ".hidden.html", "site.tag", "site/a.html", "site/x/c.htm", "site/x/y/b.html",
+          "site/.git/d.html", "odd/a\\b.html", "odd/ab.html"}) {
       dir_.Write(page, "<p>");
     }
     fs::create_symlink("../index.html", dir_.File("site/link.html"));
@@ -71,9 +73,15 @@ TEST_F(NamePatternsTest, ExpandsPatternsAndKeepsNames) {
        {"a[1].html -> a[1].html", "about.html -> about.html", "index.html -> index.html",
         "q1.html -> q1.html", "q10.html -> q10.html", "q2.html -> q2.html"}},
       {"QuestionMarkIsOneCharacter", {"q?.html"}, {"q1.html -> q1.html", "q2.html -> q2.html"}},
-      {"CharacterClasses",
-       {"q[2-9].html", "q[!2]*.html"},
-       {"q2.html -> q2.html", "q1.html -> q1.html", "q10.html -> q10.html"}},
+      // Brackets and backslashes are the characters they are, in a name
+      // and in a pattern: a class would take q1.html and q10.html here.
+      {"BracketsAreNoClass",
+       {"q[1]*.html", "a[1]*", "q[!2].html"},
+       {"q[1]*.html -> q[1]*.html", "a[1].html -> a[1].html", "q[!2].html -> q[!2].html"}},
+      {"BackslashIsNoEscape", {"odd/a\\b*"}, {"odd/a\\b.html -> odd/a\\b.html"}},
+      // Once a page named with brackets is deleted, its name must not turn
+      // into a pattern that takes q1.html and q2.html.
+      {"MissingNameWithBracketsStaysAName", {"q[12].html"}, {"q[12].html -> q[12].html"}},
       {"DoubleStarAnyDepthFollowsFileLinks",
        {"site/**/*.html"},
        {"site/a.html -> site/a.html", "site/link.html -> site/link.html",
@@ -159,6 +167,7 @@ TEST_F(NamePatternsTest, CountsWhatOnePatternMatches) {
       {"MatchesNothing", "*.php", 0},
       {"PlainName", "index.html", std::nullopt},
       {"ExistingFileWithBracket", "a[1].html", std::nullopt},
+      {"MissingFileWithBracket", "q[12].html", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PatternMatchCount(c.entry, TagFile(), "/nowhere"), c.count) << c.name;

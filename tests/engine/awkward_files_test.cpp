@@ -44,6 +44,7 @@ class Outcomes : public RunObserver {
       line += " " + std::to_string(outcome.Error->Number);
     }
     lines.push_back(line);
+    blocks += outcome.Blocks;
   }
   std::string Joined() const {
     std::string joined;
@@ -51,6 +52,7 @@ class Outcomes : public RunObserver {
     return joined;
   }
   std::vector<std::string> lines;
+  std::int64_t blocks = 0;  // found in every file, failed ones too
 };
 
 RunSummary Update(const std::vector<std::string>& names, const std::string& between,
@@ -310,8 +312,9 @@ class FullDisk {
 };
 
 // A page whose new text does not fit is left whole and nothing is left
-// beside it, whether it would be replaced or written in place; its blocks
-// still count, and an end tag missing behind the failure is what is said.
+// beside it, whether it would be replaced or written in place; the splice
+// still goes over all its blocks, none of which counts as replaced, and an
+// end tag missing behind the failure is what is said.
 TEST(FullDiskRun, PagesThatDoNotFitAreLeftWhole) {
   struct {
     const char* name;
@@ -335,7 +338,8 @@ TEST(FullDiskRun, PagesThatDoNotFitAreLeftWhole) {
     Outcomes outcomes;
     const RunSummary summary = Update({page}, std::string(200000, 'n'), outcomes);
     EXPECT_EQ(outcomes.Joined(), c.outcome) << c.name;
-    EXPECT_EQ(summary.Blocks, c.blocks) << c.name;
+    EXPECT_EQ(outcomes.blocks, c.blocks) << c.name;
+    EXPECT_EQ(summary.Blocks, 0) << c.name;
     EXPECT_EQ(ReadBytes(page), c.text) << c.name;
     EXPECT_EQ(disk.dir().Listing(),
               c.hardLinked ? "filler\nlink.html\npage.html\n" : "filler\npage.html\n")

@@ -57,9 +57,10 @@ TEST(RunFiles, YieldsOneOutcomePerFileInListOrderAndASummary) {
   EXPECT_EQ(recorder.started, (std::vector<std::string>{"0/5", "1/5", "2/5", "3/5", "4/5"}));
   EXPECT_EQ(summary.Listed, 5u);
   EXPECT_EQ(summary.Written, 1u);
-  EXPECT_EQ(summary.UpToDate, 1u);
+  EXPECT_EQ(summary.UpToDate, 0u);
+  EXPECT_EQ(summary.WithoutBlock, 1u);
   EXPECT_EQ(summary.Failed, 3u);
-  EXPECT_EQ(summary.Blocks, 5) << "blocks of files that failed still count";
+  EXPECT_EQ(summary.Blocks, 2) << "only the blocks of the file written were replaced";
   EXPECT_FALSE(summary.Cancelled);
 }
 

@@ -329,7 +329,7 @@ TEST(SharedSite, FolderDefaultAclDoesNotReachARewrittenPage) {
 // --- Pages already up to date ----------------------------------------------
 
 // A second run over an up-to-date site only reads: no page gets a new
-// inode or time, and its blocks still count.
+// inode or time, and no block counts as replaced.
 TEST(SharedSite, SecondRunOverUpToDateSiteWritesNothing) {
   TempDir dir;
   std::vector<std::string> names;
@@ -351,8 +351,9 @@ TEST(SharedSite, SecondRunOverUpToDateSiteWritesNothing) {
   Outcomes second;
   const RunSummary summary = Update(names, second);
   EXPECT_EQ(summary.Written, 0u);
-  EXPECT_EQ(summary.UpToDate, names.size());
-  EXPECT_EQ(summary.Blocks, 302);
+  EXPECT_EQ(summary.UpToDate, names.size() - 2);
+  EXPECT_EQ(summary.WithoutBlock, 2u);
+  EXPECT_EQ(summary.Blocks, 0);
   for (std::size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(Facts(names[i]).inode, before[i].inode) << names[i];
     EXPECT_EQ(Facts(names[i]).mtimeNs, before[i].mtimeNs) << names[i];

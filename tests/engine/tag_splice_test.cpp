@@ -14,8 +14,9 @@ namespace {
 const std::string S = "<!-- s -->";
 const std::string E = "<!-- e -->";
 const std::string B = "NEW";
-const std::string H = "<!-- other kind -->";  // the start tag of another kind of block
-constexpr std::int64_t kCountBefore = 10;     // the splice adds to the count, never resets it
+const std::string H = "<!-- other kind -->";      // the start tag of another kind of block
+const std::string L = "<!-- #BeginLibraryItem ";  // library items' start tags, up to the quote
+constexpr std::int64_t kCountBefore = 10;         // the splice adds to the count, never resets it
 
 struct SpliceCase {
   const char* name;
@@ -106,8 +107,28 @@ INSTANTIATE_TEST_SUITE_P(
             Cat({H, "h", E, S, B, E, H, E, "y", S, B, E, E}), 2, S, E, B, EndTagMode::Shared},
         SpliceCase{"SharedNoStartTagLeavesEndTags", Cat({"x", E, "y", E}), Cat({"x", E, "y", E}), 0,
                    S, E, B, EndTagMode::Shared},
-        SpliceCase{"SharedTwoStartsBeforeOneEnd", Cat({"x", S, "o", S, "p", E, "y"}),
-                   Cat({"x", S, B, E, "y"}), 1, S, E, B, EndTagMode::Shared},
+        // A start tag of the same convention inside a block means that the
+        // block's own end tag is missing: the end tag found belongs to the
+        // other block, whose start tag and content must not be lost.
+        SpliceCase{"SharedTwoStartsBeforeOneEnd", Cat({"x", S, "o", S, "p", E, "y"}), std::nullopt,
+                   0, S, E, B, EndTagMode::Shared},
+        SpliceCase{"SharedStartOfAnotherKindInsideBlock",
+                   Cat({"x", L + "\"/a.lbi\" -->", "old", L + "\"/b.lbi\" -->", "p", E, "y"}),
+                   std::nullopt, 0, L + "\"/a.lbi\" -->", E, B, EndTagMode::Shared},
+        SpliceCase{"SharedSecondBlockSwallowsAnother",
+                   Cat({L + "\"/a.lbi\" -->", "o", E, "x", L + "\"/a.lbi\" -->", "p",
+                        L + "\"/b.lbi\" -->", E}),
+                   std::nullopt, 1, L + "\"/a.lbi\" -->", E, B, EndTagMode::Shared},
+        // Only the convention whole counts, and only inside the block.
+        SpliceCase{"SharedConventionRunningIntoEndTag", "abxabc", "abNEWbc", 1, "ab", "bc", B,
+                   EndTagMode::Shared},
+        SpliceCase{"SharedLessThanTheConventionInside",
+                   Cat({L + "\"/a.lbi\" -->", "<!-- #BeginLibraryItem /b.lbi -->", E}),
+                   Cat({L + "\"/a.lbi\" -->", B, E}), 1, L + "\"/a.lbi\" -->", E, B,
+                   EndTagMode::Shared},
+        SpliceCase{"StrictKeepsTakingTwoStartsBeforeOneEnd",
+                   Cat({"x", L + "\"/a.lbi\" -->", "o", L + "\"/b.lbi\" -->", "p", E, "y"}),
+                   Cat({"x", L + "\"/a.lbi\" -->", B, E, "y"}), 1, L + "\"/a.lbi\" -->"},
         SpliceCase{"SharedStartAtVeryEnd", Cat({"x", E, S}), std::nullopt, 0, S, E, B,
                    EndTagMode::Shared},
         SpliceCase{"SharedSecondStartWithoutEnd", Cat({"x", S, "o", E, "y", S, "p", E.substr(1)}),

@@ -42,7 +42,7 @@ TEST_F(AllFilesTest, UpdatePutsBetweenTextIntoEveryBlock) {
             "a<!-- s -->new\r\ntext<!-- e -->b<!-- s -->new\r\ntext<!-- e -->");
   EXPECT_EQ(notices_.Lines(),
             (Lines{"info: The file " + dir_.File("missing.html") + " can't be found: -2147221488",
-                   "info: Files updated: 2\r\n\r\nChanges made: 2"}));
+                   "info: Files updated: 1\r\n\r\nChanges made: 2"}));
   EXPECT_EQ(Unchanged(doc_), before);
 }
 
@@ -50,7 +50,7 @@ TEST_F(AllFilesTest, EmptyLeavesTagsSideBySideAndKeepsBetweenText) {
   const auto before = Unchanged(doc_);
   EXPECT_EQ(EmptyAllFiles(doc_, "", notices_, {})->Blocks, 2);
   EXPECT_EQ(ReadBytes(dir_.File("a.html")), "a<!-- s --><!-- e -->b<!-- s --><!-- e -->");
-  EXPECT_EQ(notices_.Lines().back(), "info: Files updated: 2\r\n\r\nChanges made: 2");
+  EXPECT_EQ(notices_.Lines().back(), "info: Files updated: 1\r\n\r\nChanges made: 2");
   EXPECT_EQ(Unchanged(doc_), before);
 }
 

@@ -189,9 +189,63 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"HelpBeforeUnknownOption", {"-h", "--frob"}, Ask::Help, ""},
         ProgramCase{"TwoDashesAlone", {"--"}, Ask::BadOption, "--"},
         ProgramCase{
-            "SingleDashWordsAreText", {"-x", "/tag/a.tag/tag/"}, Ask::Start, "-x /tag/a.tag/tag/"},
-        ProgramCase{
             "EmptyWordsKeepTheirPlace", {"", "/tag/a.tag/tag/"}, Ask::Start, " /tag/a.tag/tag/"}),
+    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+
+// A word meant as an option but typed with one dash, or pasted with a dash
+// that is not a hyphen-minus, must never run the action it stands beside.
+INSTANTIATE_TEST_SUITE_P(
+    DashedWords, ProgramArgumentsTest,
+    testing::Values(
+        ProgramCase{"OneDash", {"-check", "/tag/a.tag/tag/", "/update/"}, Ask::BadOption, "-check"},
+        ProgramCase{"DashAlone", {"/tag/a.tag/tag/", "-", "/update/"}, Ask::BadOption, "-"},
+        ProgramCase{"ShortOptionUnknown", {"-x", "/tag/a.tag/tag/"}, Ask::BadOption, "-x"},
+        ProgramCase{"HyphenU2010",
+                    {"\xE2\x80\x90"
+                     "check"},
+                    Ask::BadOption,
+                    "\xE2\x80\x90"
+                    "check"},
+        ProgramCase{"EnDashU2013",
+                    {"\xE2\x80\x93"
+                     "check"},
+                    Ask::BadOption,
+                    "\xE2\x80\x93"
+                    "check"},
+        ProgramCase{"EmDashU2014",
+                    {"\xE2\x80\x94"
+                     "check",
+                     "/tag/a.tag/tag/", "/update/"},
+                    Ask::BadOption,
+                    "\xE2\x80\x94"
+                    "check"},
+        ProgramCase{"HorizontalBarU2015", {"\xE2\x80\x95"}, Ask::BadOption, "\xE2\x80\x95"},
+        ProgramCase{"MinusSignU2212",
+                    {"\xE2\x88\x92"
+                     "check"},
+                    Ask::BadOption,
+                    "\xE2\x88\x92"
+                    "check"},
+        // Neighbours of the dashes are text: U+200F, U+2016 and U+2211.
+        ProgramCase{"BeforeTheDashes",
+                    {"\xE2\x80\x8Fx", "/tag/a.tag/tag/"},
+                    Ask::Start,
+                    "\xE2\x80\x8Fx /tag/a.tag/tag/"},
+        ProgramCase{"AfterTheDashes",
+                    {"\xE2\x80\x96x", "/tag/a.tag/tag/"},
+                    Ask::Start,
+                    "\xE2\x80\x96x /tag/a.tag/tag/"},
+        ProgramCase{"BeforeTheMinusSign",
+                    {"\xE2\x88\x91x", "/tag/a.tag/tag/"},
+                    Ask::Start,
+                    "\xE2\x88\x91x /tag/a.tag/tag/"},
+        ProgramCase{
+            "DashInsideAWord", {"a-b", "/tag/a.tag/tag/"}, Ask::Start, "a-b /tag/a.tag/tag/"},
+        ProgramCase{"DashedWordInsideAName",
+                    {"/tag/", "-check", "\xE2\x80\x94x.tag", "/tag/", "/update/"},
+                    Ask::Start,
+                    "/tag/ -check \xE2\x80\x94x.tag /tag/ /update/"},
+        ProgramCase{"LoneTagFileWithADash", {"-site.tag"}, Ask::BadOption, "-site.tag"}),
     [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

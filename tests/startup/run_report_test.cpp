@@ -64,7 +64,8 @@ TEST_F(BatchRunTest, EmptyListTouchesNothingAndSummarisesNothing) {
 }
 
 // One file of each kind, in one run: each failure is reported in list
-// order, the run goes on, and the summary counts every listed file.
+// order, the run goes on, and the summary counts the files that now hold
+// the text and the blocks replaced in them, never a failed file's.
 TEST_F(BatchRunTest, ReportsEachFailureInListOrderAndGoesOn) {
   const std::string first = dir_.Write("first.html", "a" + Block("1") + "b" + Block("2") + "c");
   const std::string missing = dir_.File("missing.html");
@@ -76,8 +77,8 @@ TEST_F(BatchRunTest, ReportsEachFailureInListOrderAndGoesOn) {
   Run({first, missing, plain, broken, readOnly, last});
   EXPECT_EQ(notices_.Lines(),
             (Lines{NotFound(missing), "error: Missing TagEnd: " + E + " in file: " + broken,
-                   "error: Error:  Permission denied 70 in file: " + readOnly, Summary(6, 5)}));
-  EXPECT_EQ(count_, 5) << "blocks before a missing end tag and in a refused file still count";
+                   "error: Error:  Permission denied 70 in file: " + readOnly, Summary(2, 3)}));
+  EXPECT_EQ(count_, 3) << "blocks before a missing end tag and in a refused file were not replaced";
   EXPECT_EQ(ReadBytes(first), "a" + Block(B) + "b" + Block(B) + "c");
   EXPECT_EQ(ReadBytes(plain), "no blocks\r\n");
   EXPECT_EQ(ReadBytes(broken), Block("1") + "x" + S + "no end");
@@ -134,11 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
         OneFileCase{"NoBlocks", "plain\r\ntext", 0644, kNothingMatched, 0, "plain\r\ntext"},
         OneFileCase{"EmptyFile", "", 0644, kNothingMatched, 0, ""},
         OneFileCase{"MissingEndAfterBlock", Block("o") + S + "p", 0644,
-                    "error: Missing TagEnd: <!-- e --> in file: NAME", 1, Block("o") + S + "p"},
+                    "error: Missing TagEnd: <!-- e --> in file: NAME", 0, Block("o") + S + "p"},
         OneFileCase{"StrayEndTag", E + Block("o"), 0644,
                     "error: Missing TagEnd: <!-- e --> in file: NAME", 0, E + Block("o")},
         OneFileCase{"ReadOnly", Block("o"), 0444,
-                    "error: Error:  Permission denied 70 in file: NAME", 1, Block("o")},
+                    "error: Error:  Permission denied 70 in file: NAME", 0, Block("o")},
         // The missing end tag is what the user must hear of first.
         OneFileCase{"ReadOnlyMissingEnd", S + "o", 0444,
                     "error: Missing TagEnd: <!-- e --> in file: NAME", 0, S + "o"}),
@@ -173,22 +174,59 @@ TEST_F(BatchRunTest, FailedReadIsReportedAndRunGoesOn) {
   EXPECT_EQ(ReadBytes(page), Block(B));
 }
 
-TEST_F(BatchRunTest, TwoUpdatesInARowLeaveTextAndCountTheSame) {
+// The second run finds the page up to date: it still holds the text, and
+// nothing was replaced in it.
+TEST_F(BatchRunTest, TwoUpdatesInARowLeaveTextAndReplaceOnce) {
   const std::string page = dir_.Write("page.html", "a" + Block("o") + "b" + Block("p"));
   Run({page});
   const std::string once = ReadBytes(page);
   Run({page});
   EXPECT_EQ(ReadBytes(page), once);
-  EXPECT_EQ(notices_.Lines(), (Lines{Summary(1, 2), Summary(1, 2)}));
+  EXPECT_EQ(notices_.Lines(), (Lines{Summary(1, 2), Summary(1, 0)}));
 }
 
-TEST_F(BatchRunTest, EmptyingLeavesTagsSideBySideAndCountsAgain) {
+TEST_F(BatchRunTest, EmptyingLeavesTagsSideBySideAndReplacesOnce) {
   const std::string page = dir_.Write("page.html", "a" + Block("o\r\n") + "b" + Block("p"));
   Run({page}, "");
   EXPECT_EQ(ReadBytes(page), "a" + S + E + "b" + S + E);
   Run({page}, "");
   EXPECT_EQ(ReadBytes(page), "a" + S + E + "b" + S + E);
-  EXPECT_EQ(notices_.Lines(), (Lines{Summary(1, 2), Summary(1, 2)}));
+  EXPECT_EQ(notices_.Lines(), (Lines{Summary(1, 2), Summary(1, 0)}));
+}
+
+// The summary box counts what a user can see in the pages: those that now
+// hold the text, and the blocks that changed in them. A page without the
+// block, one that failed and one already up to date replace nothing.
+TEST_F(BatchRunTest, SummaryCountsPagesThatHoldTheTextAndBlocksReplaced) {
+  const std::string written = dir_.Write("written.html", Block("o") + Block("p"));
+  const std::string current = dir_.Write("current.html", Block(B) + Block(B) + Block(B));
+  const std::string plain = dir_.Write("plain.html", "no block");
+  const std::string readOnly = dir_.Write("read-only.html", Block("o") + Block("p"));
+  ::chmod(readOnly.c_str(), 0444);
+  const std::vector<std::string> files = {written, current, plain, readOnly,
+                                          dir_.File("missing.html")};
+  const std::vector<ListedFile> listed = AsListed(files);
+  const RunSummary summary = RunAndReport(RunJob{listed, S, E, B}, notices_, {true});
+  EXPECT_EQ(notices_.Lines().back(), Summary(2, 2));
+  EXPECT_EQ(AccountText(summary),
+            "5 listed, 1 written, 1 up to date, 1 without the block, 2 failed; 2 blocks replaced");
+}
+
+// Names that hold control characters are shown escaped in every line that
+// names a file, so a CR cannot hide the start of a line and a NUL cannot
+// make a name look like another, existing file's.
+TEST_F(BatchRunTest, NamesWithControlCharactersAreShownEscaped) {
+  const std::string page = dir_.Write("a.html", Block("o"));
+  const std::string withCr = dir_.Write("b\r.html", S + "no end");
+  const std::string withNul = page + std::string("\0.bak", 5);
+  const std::string withEscape = dir_.File("\x1b[2J.html");
+  Run({withCr, withNul, withEscape}, B, false);
+  const std::string folder = dir_.path() + "/";
+  EXPECT_EQ(notices_.Lines(),
+            (Lines{"error: Missing TagEnd: " + E + " in file: " + folder + "b\\r.html",
+                   "error: Error:  Bad file name or number 52 in file: " + folder + "a.html\\0.bak",
+                   NotFound(folder + "a.html\\0.bak"), NotFound(folder + "\\x1b[2J.html")}));
+  EXPECT_EQ(ReadBytes(page), Block("o"));
 }
 
 TEST_F(BatchRunTest, NoSummaryWhenNotAsked) {
@@ -296,7 +334,10 @@ TEST_F(BatchRunTest, GatheringNoticesGetOneReportWithTheBoxesWords) {
   for (const auto& c : cases) {
     test::ScriptedNotices boxes;
     const std::vector<ListedFile> listed = AsListed(c.files);
+    // Both runs find the page as it was, so that both count what they replaced.
+    dir_.Write("good.html", Block("1"));
     RunAndReport(RunJob{listed, S, E, B}, boxes, {c.showSummary});
+    dir_.Write("good.html", Block("1"));
     test::ScriptedNotices gathered;
     gathered.gathers = true;
     const RunSummary summary = RunAndReport(RunJob{listed, S, E, B}, gathered, {c.showSummary});

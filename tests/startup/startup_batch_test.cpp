@@ -1,8 +1,10 @@
 // The batch actions of the start-up: which one runs, what it writes, what
 // it reports, and the status the program ends with.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,38 @@ TEST_F(StartupTest, GatheringNoticesGetOneReportAndStatusOne) {
   }
   EXPECT_EQ(ReadBytes(pageA_), Page(kBetween));
   EXPECT_EQ(ReadBytes(pageB_), Page(kBetween));
+}
+
+// Raises SIGHUP at each notice, as a terminal that hangs up once the last
+// file is done: during its notice, during the Working notice.
+class HangingUpNotices : public ScriptedNotices {
+ public:
+  void ShowMessage(BoxKind kind, const std::string& text) override {
+    ScriptedNotices::ShowMessage(kind, text);
+    ::raise(SIGHUP);
+  }
+  void ShowWorking(const std::string& caption) override {
+    ScriptedNotices::ShowWorking(caption);
+    ::raise(SIGHUP);
+  }
+};
+
+// A hangup after the run has finished stops nothing: the program ends with
+// the run's own status (1: the missing page was reported), not as stopped
+// or killed by the signal, whether it comes while the program reports,
+// shows the Working notice or ends.
+TEST_F(StartupTest, HangupAfterTheRunHasFinishedKeepsItsStatus) {
+  WriteTagFile(kStart, kEnd, {pageA_, dir_.File("missing.html")});
+  EXPECT_EXIT(
+      {
+        HangingUpNotices notices;
+        const StartupOutcome outcome =
+            RunStartup(TagWords() + " /update/ /working/", doc_, notices, window_);
+        ::raise(SIGHUP);
+        std::exit(outcome.ExitStatus);
+      },
+      testing::ExitedWithCode(1), "");
+  EXPECT_EQ(ReadBytes(pageA_), Page(kBetween));
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ class RunWindowTest : public QObject {
     site.w.UpdateFiles()->click();
     QVERIFY(site.w.WaitForRun());
     QCOMPARE(Calls(site.w.notices),
-             QStringList{QStringLiteral("report: Files updated: 300\r\n\r\nChanges made: 0")});
+             QStringList{QStringLiteral("report: Files updated: 0\r\n\r\nChanges made: 0")});
     QCOMPARE(site.w.notices.reports.size(), std::size_t{1});
     const QStringList lines = ReportTexts(site.w.notices.reports[0]);
     QCOMPARE(lines.size(), 300);
@@ -81,6 +81,36 @@ class RunWindowTest : public QObject {
     QCOMPARE(lines.back(), QString::fromStdString("The file " + site.pages.back() +
                                                   " can't be found: -2147221488"));
     QCOMPARE(site.w.notices.reports[0].summary.Failed, std::size_t{300});
+  }
+
+  // The summary counts the pages that now hold the text and the blocks
+  // replaced in the pages written; a page without the block, one already
+  // up to date and one that failed replace nothing. The report window's
+  // first lines count the same.
+  void countsFollowWhatThePagesHold_data() {
+    QTest::addColumn<bool>("withMissingPage");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("summary box") << false << "info: Files updated: 2\r\n\r\nChanges made: 2";
+    QTest::newRow("report window") << true << "report: Files updated: 2\r\n\r\nChanges made: 2";
+  }
+  void countsFollowWhatThePagesHold() {
+    QFETCH(bool, withMissingPage);
+    QFETCH(QString, shown);
+    Site site(0);
+    site.pages = {site.dir.Write("written.html", std::string(kOld) + kOld),
+                  site.dir.Write("current.html", kNew), site.dir.Write("plain.html", "<p>x</p>")};
+    if (withMissingPage) site.pages.push_back(site.dir.File("missing.html"));
+    site.w.doc.Files.Names = site.pages;
+    site.w.window->UpdateVis();
+    site.w.UpdateFiles()->click();
+    QVERIFY(site.w.WaitForRun());
+    QCOMPARE(Calls(site.w.notices), QStringList{shown});
+    if (!withMissingPage) return;
+    QCOMPARE(site.w.notices.reports.size(), std::size_t{1});
+    ReportDialog report(site.w.notices.reports[0].summary, site.w.notices.reports[0].lines);
+    QCOMPARE(report.heading()->text(),
+             QStringLiteral("Files updated: 2\n\nChanges made: 2\n\n4 listed, 1 written, 1 up to "
+                            "date, 1 without the block, 1 failed; 2 blocks replaced"));
   }
 
   void runWithoutProblemsShowsTheSummaryBox() {
@@ -256,9 +286,10 @@ class RunWindowTest : public QObject {
 
   void reportWindowShowsSummaryAndCopiesEveryLine() {
     RunSummary summary;
-    summary.Listed = 4;
+    summary.Listed = 5;
     summary.Written = 1;
     summary.UpToDate = 1;
+    summary.WithoutBlock = 1;
     summary.Failed = 2;
     summary.Blocks = 3;
     const std::vector<ReportLine> lines = {
@@ -267,7 +298,7 @@ class RunWindowTest : public QObject {
     ReportDialog report(summary, lines);
     report.show();
     QVERIFY(report.heading()->text().startsWith(
-        QStringLiteral("Files updated: 4\n\nChanges made: 3\n\n")));
+        QStringLiteral("Files updated: 2\n\nChanges made: 3\n\n")));
     QVERIFY(report.heading()->text().contains(QStringLiteral("1 written")));
     QVERIFY(report.heading()->text().contains(QStringLiteral("1 up to date")));
     QVERIFY(report.heading()->text().contains(QStringLiteral("2 failed")));
