@@ -37,7 +37,7 @@ static char *slurp(const char *path, size_t *size) {
 
 /* Appends the new text of `page` to `out` (capacity grown as needed);
  * returns 1 when it differs from the old. */
-static int splice(const char *page, size_t size, const char *start, const char *end,
+static int rebuild(const char *page, size_t size, const char *start, const char *end,
                   const char *text, char **out, size_t *outSize, size_t *cap) {
   size_t s = strlen(start), e = strlen(end), t = strlen(text), p = 0, o = 0;
   int changed = 0;
@@ -77,7 +77,7 @@ int main(int argc, char **argv) {
     size_t size;
     char *page = slurp(path, &size);
     if (!page) continue;
-    int changed = splice(page, size, argv[2], argv[3], argv[4], &out, &outSize, &cap);
+    int changed = rebuild(page, size, argv[2], argv[3], argv[4], &out, &outSize, &cap);
     free(page);
     if (!changed) continue;
     if (!update) { puts(path); continue; }

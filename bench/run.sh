@@ -122,8 +122,8 @@ timed() {
 median() { sort -n "$1" | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 wexpan_cmd() { echo "$wexpan" --console --quiet "/tag/$out/$1-wexpan-$2.tag/tag/" /update/; }
-floor_cmd() {  # floor_cmd update|check NAME VERSION
-  echo "$floor" "$1" "$start" "$end" "$(new_text "$3")" "$out/$2-floor.list"
+floor_run() {  # floor_run update|check NAME VERSION
+  "$floor" "$1" "$start" "$end" "$(new_text "$3")" "$out/$2-floor.list"
 }
 perl_cmd() {  # perl_cmd NAME VERSION SYNC
   bash -c 'cd "$1" && find . -name "*.html" -print0 | xargs -0 perl -0777 -i -pe "$2" && { [ -z "$3" ] || sync; }' \
@@ -141,7 +141,7 @@ measure() {  # measure NAME
   # A first run of each brings the files into the cache.
   $(wexpan_cmd "$name" B) 2>/dev/null || true
   perl_cmd "$name" B ""
-  $(floor_cmd update "$name" B) || true
+  floor_run update "$name" B || true
   # The tools take turns in every round, so a disk that speeds up or slows
   # down over the minutes favours none of them; the median round counts.
   rm -rf "$times" && mkdir -p "$times"
@@ -149,9 +149,9 @@ measure() {  # measure NAME
     # Each round changes every block: the flushed and unflushed runs of
     # wexpan take the two versions in turn, and so do perl's two.
     timed $(wexpan_cmd "$name" A) >> "$times/wexpan"
-    timed $(floor_cmd update "$name" A) >> "$times/floor"
+    timed bash -c 'floor_run "$@"' _ update "$name" A >> "$times/floor"
     timed env LD_PRELOAD="$noflush" $(wexpan_cmd "$name" B) >> "$times/unflushed"
-    $(floor_cmd update "$name" B) || true
+    floor_run update "$name" B || true
     timed bash -c 'perl_cmd "$@"' _ "$name" A "" >> "$times/perl"
     timed bash -c 'perl_cmd "$@"' _ "$name" B sync >> "$times/perlsync"
   done
@@ -181,7 +181,7 @@ measure_again() {
   for _ in $(seq "$runs"); do
     timed $(wexpan_cmd "$name" B) >> "$times/again"
     timed "$wexpan" --check "/tag/$out/$name-wexpan-B.tag/tag/" /update/ >> "$times/check"
-    timed $(floor_cmd check "$name" B) >> "$times/floorcheck"
+    timed bash -c 'floor_run "$@"' _ check "$name" B >> "$times/floorcheck"
     timed bash -c 'perl_cmd "$@"' _ "$name" B "" >> "$times/perl"
   done
   same_result "$name" || { echo "$name: wexpan and perl disagree on the result" >&2; exit 1; }
@@ -195,8 +195,8 @@ measure_again() {
     "$(awk "BEGIN{print $ct/$fct}")" "$pt"
 }
 
-export -f perl_cmd perl_edit new_text
-export out
+export -f perl_cmd perl_edit new_text floor_run
+export out floor start end
 
 echo "First runs (every block changes):"
 echo

@@ -118,8 +118,22 @@ void LoadWholeTagFile(const std::string& text, CommandLine& args) {
   args.ShowWorking = false;
 }
 
-ProgramArguments ReadProgramArguments(const std::vector<std::string>& words,
-                                      const std::function<bool(const std::string&)>& isFile) {
+const char* Request::ActionWord() const {
+  switch (action) {
+    case Action::Import:
+      return "import";
+    case Action::Update:
+      return "update";
+    case Action::Clear:
+      return "clear";
+    case Action::None:
+      break;
+  }
+  return "";
+}
+
+Request ReadRequest(const std::vector<std::string>& words,
+                    const std::function<bool(const std::string&)>& isFile) {
   // The names are found in all the words joined, as LoadArgs will join
   // them; a word that reaches into a name belongs to it, options included.
   std::string joined;
@@ -131,34 +145,34 @@ ProgramArguments ReadProgramArguments(const std::vector<std::string>& words,
   }
   const NameSpans names = FindNames(LowerAscii(joined));
 
-  ProgramArguments program;
+  Request request;
   std::vector<const std::string*> kept;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (names.Inside(starts[i], starts[i] + word.size())) {
       kept.push_back(&word);
     } else if (word == "--console") {
-      program.Console = true;
+      request.Console = true;
     } else if (word == "--check") {
-      program.Check = true;
+      request.Check = true;
     } else if (word == "--diff") {
-      program.Diff = true;
+      request.Diff = true;
     } else if (word == "--quiet") {
-      program.Quiet = true;
+      request.Quiet = true;
     } else if (word == "--no-wait") {
-      program.NoWait = true;
+      request.NoWait = true;
     } else if (word == "--shared-end-tag") {
-      program.SharedEndTag = true;
+      request.SharedEndTag = true;
     } else if (word == "--help" || word == "-h") {
-      program.Ask = ProgramArguments::Request::Help;
-      return program;
+      request.ask = Request::Ask::Help;
+      return request;
     } else if (word == "--version") {
-      program.Ask = ProgramArguments::Request::Version;
-      return program;
+      request.ask = Request::Ask::Version;
+      return request;
     } else if (BeginsWithDash(word)) {
-      program.Ask = ProgramArguments::Request::BadOption;
-      program.BadOption = word;
-      return program;
+      request.ask = Request::Ask::BadOption;
+      request.BadOption = word;
+      return request;
     } else {
       kept.push_back(&word);
     }
@@ -166,16 +180,45 @@ ProgramArguments ReadProgramArguments(const std::vector<std::string>& words,
 
   for (std::size_t i = 0; i < kept.size(); ++i) {
     // An empty word still takes its place: the text is shown as typed.
-    if (i > 0) program.CommandLine += ' ';
-    program.CommandLine += *kept[i];
+    if (i > 0) request.Typed += ' ';
+    request.Typed += *kept[i];
   }
+  bool wholeTagFile = false;
   if (kept.size() == 1) {
     const std::string lowered = LowerAscii(*kept[0]);
-    program.WholeTagFile = lowered.find(kTagMarker) == npos &&
-                           lowered.find(kImportMarker) == npos &&
-                           (lowered.ends_with(".tag") || isFile(*kept[0]));
+    wholeTagFile = lowered.find(kTagMarker) == npos && lowered.find(kImportMarker) == npos &&
+                   (lowered.ends_with(".tag") || isFile(*kept[0]));
   }
-  return program;
+  CommandLine args;
+  if (wholeTagFile) {
+    LoadWholeTagFile(request.Typed, args);
+  } else {
+    try {
+      LoadArgs(request.Typed, args);
+    } catch (const WexpanError& e) {
+      request.MarkerFault = e.record();
+    }
+  }
+  request.TagFile = std::move(args.TagFilename);
+  request.ImportFile = std::move(args.ImportFilename);
+  request.ShowWorking = args.ShowWorking;
+  if (!request.ImportFile.empty()) {
+    request.action = Request::Action::Import;
+  } else if (args.TagState == "clear") {
+    request.action = Request::Action::Clear;
+  } else if (args.TagState == "update") {
+    request.action = Request::Action::Update;
+  }
+  return request;
+}
+
+std::optional<std::string> RequestRefusal(const Request& request) {
+  if ((request.Check || request.Diff) &&
+      (request.TagFile.empty() ||
+       (request.action != Request::Action::Update && request.action != Request::Action::Clear))) {
+    return "--check and --diff need a tag file and /update/ or /clear/, and no import";
+  }
+  return std::nullopt;
 }
 
 }  // namespace wexpan

@@ -10,8 +10,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/error.h"
 
 namespace wexpan {
 
@@ -36,32 +39,57 @@ void LoadArgs(const std::string& text, CommandLine& args);
 // is asked for. Never throws.
 void LoadWholeTagFile(const std::string& text, CommandLine& args);
 
-// What the program's arguments (those after its own name) ask for.
-struct ProgramArguments {
-  enum class Request { Start, Help, Version, BadOption };
-  Request Ask = Request::Start;
-  bool Console = false;       // --console given
+// What the program is asked to do: its arguments read once, into a value
+// that the start-up and a batch action take as it is.
+//
+//   ReadRequest({"--console", "/tag/site.tag/tag/", "/update/"}, isFile)
+//   // {Start, TagFile "site.tag", Action::Update, Console,
+//   //  Typed "/tag/site.tag/tag/ /update/"}
+struct Request {
+  enum class Ask { Start, Help, Version, BadOption };
+  enum class Action { None, Import, Update, Clear };
+
+  Ask ask = Ask::Start;
+  std::string BadOption;  // the word, when `ask` is BadOption
+  // The words as the user typed them, options left out, joined by single
+  // spaces: what messages quote.
+  std::string Typed;
+  std::string TagFile;     // as typed, the spaces at its ends trimmed; empty: none
+  std::string ImportFile;  // likewise
+  // An import wins over /update/ and /clear/, /clear/ over /update/.
+  Action action = Action::None;
+  bool ShowWorking = false;
+  // A fault of the marker words themselves ("/tag/tag/"): the start-up
+  // reports it, then goes on with what was read before it.
+  std::optional<ErrorRecord> MarkerFault;
+  // The options.
+  bool Console = false;       // --console
   bool Check = false;         // --check: write nothing, list what would change
   bool Diff = false;          // --diff: write nothing, print the diff
   bool Quiet = false;         // --quiet: no account line
   bool NoWait = false;        // --no-wait: do not wait for another run
   bool SharedEndTag = false;  // --shared-end-tag
-  std::string BadOption;      // the word, when Ask is BadOption
-  std::string CommandLine;    // the other words, joined by single spaces
-  bool WholeTagFile = false;  // CommandLine is one tag file's whole name
+
+  // "update", "clear", "import" or "", as the Working notice says it.
+  const char* ActionWord() const;
 };
 
-// Sorts `words` into options and the command line. Outside the names, a
-// whole word "--console", "--check", "--diff", "--quiet", "--no-wait",
-// "--shared-end-tag", "--help" or "-h", or "--version" is an option and
-// any other word beginning with "-", or with a dash that stands in for it
-// (U+2010 to U+2015, U+2212), is a bad one: "-check", and "check" behind
-// an em dash, are refused rather than read as text. The first help,
-// version or bad option decides Ask. Inside a name every word is part of it.
-// WholeTagFile is set when exactly one word remains, it holds neither
-// "/tag/" nor "/import/" (in any letter case), and it ends in ".tag" (in any
-// letter case) or `isFile` says it names an existing file.
-ProgramArguments ReadProgramArguments(const std::vector<std::string>& words,
-                                      const std::function<bool(const std::string&)>& isFile);
+// Reads `words` (the arguments after the program's name). Outside the
+// names, a whole word "--console", "--check", "--diff", "--quiet",
+// "--no-wait", "--shared-end-tag", "--help" or "-h", or "--version" is an
+// option and any other word beginning with "-", or with a dash that stands
+// in for it (U+2010 to U+2015, U+2212), is a bad one: "-check", and "check"
+// behind an em dash, are refused rather than read as text. The first help,
+// version or bad option decides `ask`. Inside a name every word is part of
+// it. The other words are read as LoadArgs reads them, except a lone word
+// that holds neither "/tag/" nor "/import/" (in any letter case) and ends in
+// ".tag" (in any letter case) or that `isFile` says names an existing file:
+// that is the whole name of a tag file (LoadWholeTagFile). Never throws.
+Request ReadRequest(const std::vector<std::string>& words,
+                    const std::function<bool(const std::string&)>& isFile);
+
+// Why the options cannot go with the rest of `request` (--check or --diff
+// without a tag file and an update or clear); nothing when they can.
+std::optional<std::string> RequestRefusal(const Request& request);
 
 }  // namespace wexpan

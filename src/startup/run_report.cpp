@@ -45,15 +45,8 @@ void ShowAll(const std::vector<ReportLine>& lines, Notices& notices) {
   for (const ReportLine& line : lines) notices.ShowMessage(line.Kind, line.Text);
 }
 
-std::optional<RunSummary> RunDocument(const TagDocument& doc, const std::string& tagFile,
-                                      bool clear, Notices& notices, const ReportOptions& options) {
-  const std::optional<DocumentRun> run = PrepareRun(doc, tagFile, clear, notices, options);
-  if (!run) return std::nullopt;
-  return RunAndReport(run->Job(), notices, options);
-}
-
 std::string RestoredText(const std::string& name) {
-  return "The page was restored after an interrupted write in file: " + name;
+  return "The page was restored after an interrupted write in file: " + ShownName(name);
 }
 
 }  // namespace
@@ -202,14 +195,11 @@ std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFi
   return FilesToRun(NamesToRun(doc.Files), tagFile, CurrentFolder());
 }
 
-std::optional<RunSummary> UpdateAllFiles(const TagDocument& doc, const std::string& tagFile,
-                                         Notices& notices, const ReportOptions& options) {
-  return RunDocument(doc, tagFile, false, notices, options);
-}
-
-std::optional<RunSummary> EmptyAllFiles(const TagDocument& doc, const std::string& tagFile,
-                                        Notices& notices, const ReportOptions& options) {
-  return RunDocument(doc, tagFile, true, notices, options);
+std::optional<RunSummary> RunDocument(const TagDocument& doc, const std::string& tagFile,
+                                      bool clear, Notices& notices, const ReportOptions& options) {
+  const std::optional<DocumentRun> run = PrepareRun(doc, tagFile, clear, notices, options);
+  if (!run) return std::nullopt;
+  return RunAndReport(run->Job(), notices, options);
 }
 
 }  // namespace wexpan

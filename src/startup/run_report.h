@@ -110,14 +110,11 @@ struct DocumentRun {
 std::optional<DocumentRun> PrepareRun(const TagDocument& doc, const std::string& tagFile,
                                       bool clear, Notices& notices, const ReportOptions& options);
 
-// The two runs over the document's files with its tags: one puts its
-// between text between them, the other empties every block. A job that may
-// not run is refused with an information box that says why, and nothing
-// is touched: then nothing is returned. The tag file is never one of the
-// pages.
-std::optional<RunSummary> UpdateAllFiles(const TagDocument& doc, const std::string& tagFile,
-                                         Notices& notices, const ReportOptions& options);
-std::optional<RunSummary> EmptyAllFiles(const TagDocument& doc, const std::string& tagFile,
-                                        Notices& notices, const ReportOptions& options);
+// The run over the document's files with its tags that puts its between
+// text between them, or (with `clear`) empties every block. A job that may
+// not run is refused with an information box that says why, and nothing is
+// touched: then nothing is returned. The tag file is never one of the pages.
+std::optional<RunSummary> RunDocument(const TagDocument& doc, const std::string& tagFile,
+                                      bool clear, Notices& notices, const ReportOptions& options);
 
 }  // namespace wexpan

@@ -1,65 +1,51 @@
-// The start-up: reads the command line and either performs a batch action
-// on a named tag file and ends, or hands over to the main window.
+// The start-up: takes the program's request and either performs a batch
+// action on a named tag file and ends, or says how the window opens.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "document/tag_document.h"
+#include "engine/run.h"
+#include "startup/command_line.h"
 
 namespace wexpan {
 
 class Notices;
+struct ReportLine;
 
-// The main window's own steps that the start-up runs. A program without a
-// window gives one that does the document's part alone (DocumentOnlyWindow).
-class StartupWindow {
- public:
-  virtual ~StartupWindow() = default;
-  // Shows the document that the start-up loaded from `tagFile`, the name
-  // the command line gave, as the document of that file.
-  virtual void OpenNamedTagFile(const std::string& tagFile) = 0;
-  // Shows a new, empty document.
-  virtual void OpenNewDocument() = 0;
-  // Centres the logo in its frame.
-  virtual void CentreLogo() = 0;
-  // Copies the document into the window's controls.
-  virtual void UpdateVis() = 0;
-};
-
-// The window steps on the document alone, for a program with no window.
-class DocumentOnlyWindow : public StartupWindow {
- public:
-  explicit DocumentOnlyWindow(TagDocument& doc) : doc_(doc) {}
-  void OpenNamedTagFile(const std::string&) override {}
-  void OpenNewDocument() override;
-  void CentreLogo() override {}
-  void UpdateVis() override {}
-
- private:
-  TagDocument& doc_;
-};
-
-// How a batch update or clear runs, from the program's options.
-struct BatchOptions {
-  bool NoWait = false;        // another run holds the tag file: end at once with kExitBusy
-  bool Quiet = false;         // no account line
-  bool SharedEndTag = false;  // look for each end tag behind its start tag
-  // --check: write nothing, list on `Output` each file whose blocks would
-  // change; --diff: print instead the unified diff of each such file.
-  bool Check = false;
-  bool Diff = false;
+// Where a batch action writes besides its notices: a check's listing or
+// diff (Output), and the lines that are no notice, the account of a run
+// and waiting for another run (Status; none in a window).
+struct Terminal {
   std::ostream* Output = nullptr;
-  // The terminal's standard error, for the lines that are no notice (the
-  // account of a run, waiting for another run); none in a window.
   std::ostream* Status = nullptr;
 };
-struct StartupOutcome {
-  bool RunWindow = false;  // show the main window and run its event loop
-  int ExitStatus = 0;      // otherwise end with this status
+
+// What a batch action came to.
+struct BatchResult {
+  std::optional<RunSummary> Summary;  // the run's, when one ran to its end
+  bool CheckOnly = false;             // --check or --diff
+  bool NotFound = false;              // a named file was not found
+  bool Busy = false;                  // --no-wait, and another run held the tag file
+  // A failure was told outside the run's own outcomes: the tag file did not
+  // load, the import failed, the job was refused, a step failed.
+  bool Failed = false;
+  int Signal = 0;                // the signal that stopped the run, or 0
+  bool OutputClosed = false;     // a check's reader went away
+  bool OutputFailed = false;     // a check's listing could not be written
+  std::vector<ReportLine> Said;  // every notice shown, in order
 };
 
-// Exit statuses of a program that ends in the start-up.
+// The exit status of a batch action: 2 a named file not found, 3 busy,
+// 128+N stopped by signal N, 141 a check's reader gone; 1 a failure told,
+// a page failed or (a check) would change, the start tag found nowhere or
+// the final flush failed; else 0.
+int ExitStatus(const BatchResult& result);
+
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailureReported = 1;  // a notice reported a failure
 inline constexpr int kExitNotFound = 2;         // a named file was not found
@@ -67,14 +53,28 @@ inline constexpr int kExitBusy = 3;             // another run holds the tag fil
 inline constexpr int kExitSignalBase = 128;     // plus the signal that stopped the run
 inline constexpr int kExitOutputClosed = 141;   // a check's reader went away (as SIGPIPE)
 
-// Runs the start-up on `commandLine` (the arguments after the program's
-// name, joined by single spaces). With a tag file and an action named it
-// performs the import, update or clear, shows the Working notice when asked
-// and tells the program to end: with status 2 after "Couldn't find file
-// specified in command-line: ...", with 1 when any notice reported a
-// failure, else 0. Otherwise the window has opened a document and the
-// outcome says to run it. Never throws a WexpanError.
-StartupOutcome RunStartup(const std::string& commandLine, TagDocument& doc, Notices& notices,
-                          StartupWindow& window, const BatchOptions& options = {});
+struct StartupOutcome {
+  bool RunWindow = false;  // open the main window and run its event loop
+  // The window opens on the request's tag file, loaded into the document;
+  // otherwise on a new document.
+  bool OnTagFile = false;
+  int ExitStatus = 0;                // when the window does not open, the program ends with it
+  std::optional<BatchResult> Batch;  // what a batch action came to
+};
+
+// Runs the start-up on `request` (not a help, version or bad-option one):
+// reports a fault of its marker words, then with a tag file and an action
+// performs the import, update or clear (or check), shows the Working notice
+// when asked and ends the program; without an action the window is to open,
+// on the tag file when it loaded. A named file that is not there ends the
+// program with 2 after "Couldn't find file specified in command-line: "
+// followed by the words as typed and the number. Never throws a WexpanError.
+StartupOutcome RunStartup(const Request& request, TagDocument& doc, Notices& notices,
+                          const Terminal& terminal = {});
+
+// The start-up's routing for one more step that the window takes while it
+// opens: true to go on; false when the program is to end (with 2), the
+// reason already shown.
+bool StartupStep(Notices& notices, const Request& request, const std::function<void()>& step);
 
 }  // namespace wexpan

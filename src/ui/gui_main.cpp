@@ -1,17 +1,19 @@
 #include "ui/gui_main.h"
 
 #include <QApplication>
+#include <iostream>
 
 #include "document/tag_document.h"
 #include "startup/startup.h"
 #include "ui/main_window.h"
 #include "ui/program_pictures.h"
 #include "ui/qt_notices.h"
+#include "ui/startup_window.h"
 #include "wexpan/version.h"
 
 namespace wexpan {
 
-int RunGui(int argc, char** argv, const std::string& commandLine, const BatchOptions& options) {
+int RunGui(int argc, char** argv, const Request& request) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Wexpan"));
   QApplication::setApplicationName(QStringLiteral("Wexpan"));
@@ -23,9 +25,10 @@ int RunGui(int argc, char** argv, const std::string& commandLine, const BatchOpt
   QtNotices notices;
   MainWindow window(doc, notices, notices);
   notices.SetWindow(&window);
-  const StartupOutcome outcome = RunStartup(commandLine, doc, notices, window, options);
+  const StartupOutcome outcome = RunStartup(request, doc, notices, Terminal{&std::cout, nullptr});
   // A batch action has ended the program: the window was never shown.
   if (!outcome.RunWindow) return outcome.ExitStatus;
+  if (!OpenMainWindow(window, notices, request, outcome)) return kExitNotFound;
   window.RestoreSettings();
   window.show();
   return app.exec();

@@ -2,17 +2,13 @@
 // window, and its event loop.
 #pragma once
 
-#include <string>
-
-#include "startup/startup.h"
+#include "startup/command_line.h"
 
 namespace wexpan {
 
-// Runs the start-up with the Qt notices and the main window, then the
-// window's event loop when the start-up hands over to it. `commandLine` is
-// the arguments after the program's name joined by single spaces. Returns
-// the program's exit status.
-// `options` say how a batch action named there runs.
-int RunGui(int argc, char** argv, const std::string& commandLine, const BatchOptions& options);
+// Runs the start-up on `request` with the Qt notices, then opens the main
+// window and runs its event loop when the start-up hands over to it.
+// Returns the program's exit status.
+int RunGui(int argc, char** argv, const Request& request);
 
 }  // namespace wexpan

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "document/tag_document.h"
-#include "startup/startup.h"
 #include "ui/document_view.h"
 #include "ui/multi_line_text.h"
 #include "ui/open_document.h"
+#include "ui/startup_window.h"
 #include "ui/twips.h"
 
 class QAction;
@@ -61,14 +61,14 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   MainWindow(TagDocument& doc, Notices& notices, WindowDialogs& dialogs, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // The steps the start-up runs.
+  // The steps of the window while it opens (StartupWindow).
   void OpenNamedTagFile(const std::string& tagFile) override;
   void OpenNewDocument() override;
   void CentreLogo() override;
   // Shows the document as it now is in every control, with the first row of
   // the list selected: the start-up fills the document before the window
   // shows it.
-  void UpdateVis() override;
+  void UpdateVis();
 
   // The view that the commands work through.
   const TagDocument& Document() const override { return doc_; }

@@ -47,6 +47,16 @@ check_files() {
   *) fail "--version printed '$shown'" ;;
   esac
 
+  # The window lives in a program of its own, which bin/wexpan starts from
+  # its own place: bin/wexpan itself maps no Qt library.
+  window=$prefix/libexec/wexpan/wexpan-window
+  [ -x "$window" ] || fail "libexec/wexpan/wexpan-window is not installed as a program"
+  [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$window" --version)" = "$shown" ] ||
+    fail "wexpan-window is another version than wexpan"
+  if command -v ldd >/dev/null && ldd "$prefix/bin/wexpan" | grep -qi 'libQt'; then
+    fail "bin/wexpan links a Qt library"
+  fi
+
   need_file "$entry"
   grep -qx 'Exec=wexpan %f' "$prefix/$entry" || fail "$entry does not pass one file to wexpan"
   grep -qx 'Icon=wexpan' "$prefix/$entry" || fail "$entry does not name the icon wexpan"

@@ -64,6 +64,7 @@ check_files() {
 
   shown=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/wexpan" --version)
   [ "$shown" = "Wexpan $version" ] || fail "the packaged program says '$shown'"
+  [ -x "$root/usr/libexec/wexpan/wexpan-window" ] || fail "the window program is not in the package"
 
   usr=$root/usr/share
   for file in applications/wexpan.desktop mime/packages/wexpan.xml icons/hicolor/scalable/apps/wexpan.svg \

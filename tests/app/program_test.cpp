@@ -3,13 +3,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "started_program.h"
 #include "support/file_checks.h"
 #include "support/temp_dir.h"
 #include "wexpan/version.h"
@@ -305,6 +310,33 @@ TEST_F(ProgramTest, HelpShowsUsageAndEndsWithZero) {
   }
   EXPECT_EQ(Bytes("index.html"), Page("Home", "\r\n<a>old</a>\r\n"))
       << "--help must do nothing else";
+}
+
+// A console run loads no Qt library: the program links none (ldd), and
+// none is mapped while it works (here: while it waits for a run that holds
+// the tag file).
+TEST_F(ProgramTest, ConsoleRunMapsNoQtLibrary) {
+  std::string linked;
+  if (FILE* ldd = ::popen(("ldd " + std::string(WEXPAN_PROGRAM) + " 2>&1").c_str(), "r")) {
+    char line[512];
+    while (std::fgets(line, sizeof line, ldd)) linked += line;
+    ::pclose(ldd);
+  }
+  EXPECT_NE(linked.find("libc.so"), std::string::npos) << linked;
+  EXPECT_EQ(linked.find("libQt"), std::string::npos) << linked;
+
+  const int held = ::open(site_.File("site.tag").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  Started run({WEXPAN_PROGRAM, "--console", TagWords(), "/update/"});
+  std::string maps;
+  for (int tries = 0; tries < 2000 && run.Err().find("waiting") == std::string::npos; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  maps = ReadBytes("/proc/" + std::to_string(run.pid()) + "/maps");
+  ::close(held);
+  EXPECT_EQ(run.Wait(), 0) << run.Err();
+  EXPECT_NE(maps.find("libstdc++"), std::string::npos) << "the maps of a running program";
+  EXPECT_EQ(maps.find("libQt"), std::string::npos) << maps;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class AllFilesTest : public test::ScriptedUserTest {
 
 TEST_F(AllFilesTest, UpdatePutsBetweenTextIntoEveryBlock) {
   const auto before = Unchanged(doc_);
-  EXPECT_EQ(UpdateAllFiles(doc_, "", notices_, {})->Blocks, 2);
+  EXPECT_EQ(RunDocument(doc_, "", false, notices_, {})->Blocks, 2);
   EXPECT_EQ(ReadBytes(dir_.File("a.html")),
             "a<!-- s -->new\r\ntext<!-- e -->b<!-- s -->new\r\ntext<!-- e -->");
   EXPECT_EQ(notices_.Lines(),
@@ -48,7 +48,7 @@ TEST_F(AllFilesTest, UpdatePutsBetweenTextIntoEveryBlock) {
 
 TEST_F(AllFilesTest, EmptyLeavesTagsSideBySideAndKeepsBetweenText) {
   const auto before = Unchanged(doc_);
-  EXPECT_EQ(EmptyAllFiles(doc_, "", notices_, {})->Blocks, 2);
+  EXPECT_EQ(RunDocument(doc_, "", true, notices_, {})->Blocks, 2);
   EXPECT_EQ(ReadBytes(dir_.File("a.html")), "a<!-- s --><!-- e -->b<!-- s --><!-- e -->");
   EXPECT_EQ(notices_.Lines().back(), "info: Files updated: 1\r\n\r\nChanges made: 2");
   EXPECT_EQ(Unchanged(doc_), before);
@@ -56,8 +56,8 @@ TEST_F(AllFilesTest, EmptyLeavesTagsSideBySideAndKeepsBetweenText) {
 
 TEST_F(AllFilesTest, NoSummaryWhenNotAsked) {
   doc_.Files.Names.pop_back();
-  UpdateAllFiles(doc_, "", notices_, {false});
-  EXPECT_EQ(EmptyAllFiles(doc_, "", notices_, {false})->Blocks, 2);
+  RunDocument(doc_, "", false, notices_, {false});
+  EXPECT_EQ(RunDocument(doc_, "", true, notices_, {false})->Blocks, 2);
   EXPECT_EQ(notices_.Lines(), Lines{});
 }
 

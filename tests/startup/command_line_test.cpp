@@ -138,160 +138,237 @@ TEST(LoadWholeTagFile, TakesTheTextAsItStandsAndAsksForNothing) {
   }
 }
 
-using Ask = ProgramArguments::Request;
+using Ask = Request::Ask;
 
-struct ProgramCase {
+struct RequestCase {
   const char* name;
   std::vector<std::string> words;
   Ask ask;
-  std::string commandLine;  // or, for a bad option, that word
+  std::string typed;  // the words kept as typed; for a bad option, that word
   bool console = false;
   bool wholeTagFile = false;
 };
 
-void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
 
-class ProgramArgumentsTest : public testing::TestWithParam<ProgramCase> {};
+class ReadRequestTest : public testing::TestWithParam<RequestCase> {};
 
-TEST_P(ProgramArgumentsTest, SortsOptionsFromTheCommandLine) {
-  const ProgramCase& c = GetParam();
+TEST_P(ReadRequestTest, SortsOptionsFromTheWordsAsTyped) {
+  const RequestCase& c = GetParam();
   // The one existing file these rows know of.
   const auto isFile = [](const std::string& name) { return name == "/srv/site"; };
-  const ProgramArguments program = ReadProgramArguments(c.words, isFile);
-  EXPECT_EQ(program.Ask, c.ask) << c.name;
+  const Request request = ReadRequest(c.words, isFile);
+  EXPECT_EQ(request.ask, c.ask) << c.name;
   if (c.ask == Ask::BadOption) {
-    EXPECT_EQ(program.BadOption, c.commandLine) << c.name;
+    EXPECT_EQ(request.BadOption, c.typed) << c.name;
     return;
   }
   if (c.ask != Ask::Start) return;
-  EXPECT_EQ(program.CommandLine, c.commandLine) << c.name;
-  EXPECT_EQ(program.Console, c.console) << c.name;
-  EXPECT_EQ(program.WholeTagFile, c.wholeTagFile) << c.name;
+  EXPECT_EQ(request.Typed, c.typed) << c.name;
+  EXPECT_EQ(request.Console, c.console) << c.name;
+  // A lone tag file's name is taken whole, as typed; no marker in it counts.
+  if (c.wholeTagFile) {
+    EXPECT_EQ(request.TagFile, c.typed) << c.name;
+    EXPECT_EQ(request.action, Request::Action::None) << c.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Options, ProgramArgumentsTest,
+    Options, ReadRequestTest,
     testing::Values(
-        ProgramCase{"NoWords", {}, Ask::Start, ""},
-        ProgramCase{"ConsoleTakenOut",
+        RequestCase{"NoWords", {}, Ask::Start, ""},
+        RequestCase{"ConsoleTakenOut",
                     {"--console", "/tag/a.tag/tag/", "/update/"},
                     Ask::Start,
                     "/tag/a.tag/tag/ /update/",
                     true},
-        ProgramCase{"LongHelp", {"/tag/a.tag/tag/", "--help"}, Ask::Help, ""},
-        ProgramCase{"ShortHelp", {"-h"}, Ask::Help, ""},
-        ProgramCase{"Version", {"--version", "/update/"}, Ask::Version, ""},
-        ProgramCase{"UnknownOptionStopsTheRun",
+        RequestCase{"LongHelp", {"/tag/a.tag/tag/", "--help"}, Ask::Help, ""},
+        RequestCase{"ShortHelp", {"-h"}, Ask::Help, ""},
+        RequestCase{"Version", {"--version", "/update/"}, Ask::Version, ""},
+        RequestCase{"UnknownOptionStopsTheRun",
                     {"/tag/a.tag/tag/", "--dry-run", "/update/"},
                     Ask::BadOption,
                     "--dry-run"},
-        ProgramCase{"FirstRequestDecides", {"--frob", "--help"}, Ask::BadOption, "--frob"},
-        ProgramCase{"HelpBeforeUnknownOption", {"-h", "--frob"}, Ask::Help, ""},
-        ProgramCase{"TwoDashesAlone", {"--"}, Ask::BadOption, "--"},
-        ProgramCase{
+        RequestCase{"FirstRequestDecides", {"--frob", "--help"}, Ask::BadOption, "--frob"},
+        RequestCase{"HelpBeforeUnknownOption", {"-h", "--frob"}, Ask::Help, ""},
+        RequestCase{"TwoDashesAlone", {"--"}, Ask::BadOption, "--"},
+        RequestCase{
             "EmptyWordsKeepTheirPlace", {"", "/tag/a.tag/tag/"}, Ask::Start, " /tag/a.tag/tag/"}),
-    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 // A word meant as an option but typed with one dash, or pasted with a dash
 // that is not a hyphen-minus, must never run the action it stands beside.
 INSTANTIATE_TEST_SUITE_P(
-    DashedWords, ProgramArgumentsTest,
+    DashedWords, ReadRequestTest,
     testing::Values(
-        ProgramCase{"OneDash", {"-check", "/tag/a.tag/tag/", "/update/"}, Ask::BadOption, "-check"},
-        ProgramCase{"DashAlone", {"/tag/a.tag/tag/", "-", "/update/"}, Ask::BadOption, "-"},
-        ProgramCase{"ShortOptionUnknown", {"-x", "/tag/a.tag/tag/"}, Ask::BadOption, "-x"},
-        ProgramCase{"HyphenU2010",
+        RequestCase{"OneDash", {"-check", "/tag/a.tag/tag/", "/update/"}, Ask::BadOption, "-check"},
+        RequestCase{"DashAlone", {"/tag/a.tag/tag/", "-", "/update/"}, Ask::BadOption, "-"},
+        RequestCase{"ShortOptionUnknown", {"-x", "/tag/a.tag/tag/"}, Ask::BadOption, "-x"},
+        RequestCase{"HyphenU2010",
                     {"\xE2\x80\x90"
                      "check"},
                     Ask::BadOption,
                     "\xE2\x80\x90"
                     "check"},
-        ProgramCase{"EnDashU2013",
+        RequestCase{"EnDashU2013",
                     {"\xE2\x80\x93"
                      "check"},
                     Ask::BadOption,
                     "\xE2\x80\x93"
                     "check"},
-        ProgramCase{"EmDashU2014",
+        RequestCase{"EmDashU2014",
                     {"\xE2\x80\x94"
                      "check",
                      "/tag/a.tag/tag/", "/update/"},
                     Ask::BadOption,
                     "\xE2\x80\x94"
                     "check"},
-        ProgramCase{"HorizontalBarU2015", {"\xE2\x80\x95"}, Ask::BadOption, "\xE2\x80\x95"},
-        ProgramCase{"MinusSignU2212",
+        RequestCase{"HorizontalBarU2015", {"\xE2\x80\x95"}, Ask::BadOption, "\xE2\x80\x95"},
+        RequestCase{"MinusSignU2212",
                     {"\xE2\x88\x92"
                      "check"},
                     Ask::BadOption,
                     "\xE2\x88\x92"
                     "check"},
         // Neighbours of the dashes are text: U+200F, U+2016 and U+2211.
-        ProgramCase{"BeforeTheDashes",
+        RequestCase{"BeforeTheDashes",
                     {"\xE2\x80\x8Fx", "/tag/a.tag/tag/"},
                     Ask::Start,
                     "\xE2\x80\x8Fx /tag/a.tag/tag/"},
-        ProgramCase{"AfterTheDashes",
+        RequestCase{"AfterTheDashes",
                     {"\xE2\x80\x96x", "/tag/a.tag/tag/"},
                     Ask::Start,
                     "\xE2\x80\x96x /tag/a.tag/tag/"},
-        ProgramCase{"BeforeTheMinusSign",
+        RequestCase{"BeforeTheMinusSign",
                     {"\xE2\x88\x91x", "/tag/a.tag/tag/"},
                     Ask::Start,
                     "\xE2\x88\x91x /tag/a.tag/tag/"},
-        ProgramCase{
+        RequestCase{
             "DashInsideAWord", {"a-b", "/tag/a.tag/tag/"}, Ask::Start, "a-b /tag/a.tag/tag/"},
-        ProgramCase{"DashedWordInsideAName",
+        RequestCase{"DashedWordInsideAName",
                     {"/tag/", "-check", "\xE2\x80\x94x.tag", "/tag/", "/update/"},
                     Ask::Start,
                     "/tag/ -check \xE2\x80\x94x.tag /tag/ /update/"},
-        ProgramCase{"LoneTagFileWithADash", {"-site.tag"}, Ask::BadOption, "-site.tag"}),
-    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+        RequestCase{"LoneTagFileWithADash", {"-site.tag"}, Ask::BadOption, "-site.tag"}),
+    [](const testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
-    WordsInsideNames, ProgramArgumentsTest,
-    testing::Values(ProgramCase{"DashDashWordInTagName",
+    WordsInsideNames, ReadRequestTest,
+    testing::Values(RequestCase{"DashDashWordInTagName",
                                 {"/tag/", "--odd", "name.tag", "/tag/", "/update/"},
                                 Ask::Start,
                                 "/tag/ --odd name.tag /tag/ /update/"},
-                    ProgramCase{"KnownOptionInImportName",
+                    RequestCase{"KnownOptionInImportName",
                                 {"/tag/a.tag/tag/", "/import/", "--console", "/import/"},
                                 Ask::Start,
                                 "/tag/a.tag/tag/ /import/ --console /import/"},
-                    ProgramCase{"WordReachingIntoName",
+                    RequestCase{"WordReachingIntoName",
                                 {"--x/tag/a.tag/tag/"},
                                 Ask::Start,
                                 "--x/tag/a.tag/tag/"}),
-    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
-    LoneTagFile, ProgramArgumentsTest,
+    LoneTagFile, ReadRequestTest,
     testing::Values(
-        ProgramCase{"TagSuffix", {"site.tag"}, Ask::Start, "site.tag", false, true},
-        ProgramCase{"UpperCaseSuffix", {"/srv/Site.TAG"}, Ask::Start, "/srv/Site.TAG", false, true},
-        ProgramCase{"ActionWordInPath",
+        RequestCase{"TagSuffix", {"site.tag"}, Ask::Start, "site.tag", false, true},
+        RequestCase{"UpperCaseSuffix", {"/srv/Site.TAG"}, Ask::Start, "/srv/Site.TAG", false, true},
+        RequestCase{"ActionWordInPath",
                     {"/srv/clear/site.tag"},
                     Ask::Start,
                     "/srv/clear/site.tag",
                     false,
                     true},
-        ProgramCase{"SpacesInName",
+        RequestCase{"SpacesInName",
                     {" /home/u/my site.tag"},
                     Ask::Start,
                     " /home/u/my site.tag",
                     false,
                     true},
-        ProgramCase{
+        RequestCase{
             "ExistingFileWithoutSuffix", {"/srv/site"}, Ask::Start, "/srv/site", false, true},
-        ProgramCase{"AfterConsole", {"--console", "site.tag"}, Ask::Start, "site.tag", true, true},
-        ProgramCase{"NotAFileNorTagSuffix", {"/srv/notes"}, Ask::Start, "/srv/notes"},
-        ProgramCase{"ActionWordAlone", {"/update/"}, Ask::Start, "/update/"},
-        ProgramCase{"TagPairAlone", {"/tag/a.tag/tag/"}, Ask::Start, "/tag/a.tag/tag/"},
-        ProgramCase{"ImportMarkerInWord", {"/x/IMPORT/a.tag"}, Ask::Start, "/x/IMPORT/a.tag"},
-        ProgramCase{"TwoWords", {"a.tag", "b.tag"}, Ask::Start, "a.tag b.tag"},
-        ProgramCase{
+        RequestCase{"AfterConsole", {"--console", "site.tag"}, Ask::Start, "site.tag", true, true},
+        RequestCase{"NotAFileNorTagSuffix", {"/srv/notes"}, Ask::Start, "/srv/notes"},
+        RequestCase{"ActionWordAlone", {"/update/"}, Ask::Start, "/update/"},
+        RequestCase{"TagPairAlone", {"/tag/a.tag/tag/"}, Ask::Start, "/tag/a.tag/tag/"},
+        RequestCase{"ImportMarkerInWord", {"/x/IMPORT/a.tag"}, Ask::Start, "/x/IMPORT/a.tag"},
+        RequestCase{"TwoWords", {"a.tag", "b.tag"}, Ask::Start, "a.tag b.tag"},
+        RequestCase{
             "WordAndActionWord", {"site.tag", "/update/"}, Ask::Start, "site.tag /update/"}),
-    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
+
+// The request holds, read once, what the start-up acts on: the names, one
+// action (an import wins, then /clear/), /working/, and a fault of the
+// marker words with what was read before it.
+TEST(ReadRequest, HoldsTheNamesTheActionAndAMarkersFault) {
+  using Action = Request::Action;
+  struct {
+    const char* name;
+    std::vector<std::string> words;
+    const char* tagFile;
+    const char* importFile;
+    Action action;
+    bool working;
+    int fault;  // the number of the marker words' fault, or 0
+  } cases[] = {
+      {"Update",
+       {"/tag/ a.tag /tag/", "/update/", "/working/"},
+       "a.tag",
+       "",
+       Action::Update,
+       true,
+       0},
+      {"ClearWinsOverUpdate",
+       {"/update/", "/TAG/a.tag/Tag/", "/clear/"},
+       "a.tag",
+       "",
+       Action::Clear,
+       false,
+       0},
+      {"ImportWinsOverBoth",
+       {"/tag/a.tag/tag/", "/import/l.txt/import/", "/clear/"},
+       "a.tag",
+       "l.txt",
+       Action::Import,
+       false,
+       0},
+      {"NoAction", {"/tag/a.tag/tag/"}, "a.tag", "", Action::None, false, 0},
+      {"OverlappingTagMarkers", {"/tag/tag/", "/update/"}, "", "", Action::None, false, 5},
+      {"OverlappingImportMarkersAfterATagName",
+       {"/tag/a.tag/tag/", "/import/import/", "/update/"},
+       "a.tag",
+       "",
+       Action::None,
+       false,
+       5},
+  };
+  for (const auto& c : cases) {
+    const Request request = ReadRequest(c.words, [](const std::string&) { return false; });
+    EXPECT_EQ(request.TagFile, c.tagFile) << c.name;
+    EXPECT_EQ(request.ImportFile, c.importFile) << c.name;
+    EXPECT_EQ(request.action, c.action) << c.name;
+    EXPECT_EQ(request.ShowWorking, c.working) << c.name;
+    EXPECT_EQ(request.MarkerFault ? request.MarkerFault->Number : 0, c.fault) << c.name;
+  }
+}
+
+TEST(RequestRefusal, CheckAndDiffNeedATagFileAndAnUpdateOrClear) {
+  struct {
+    std::vector<std::string> words;
+    bool refused;
+  } cases[] = {
+      {{"--check", "/tag/a.tag/tag/", "/update/"}, false},
+      {{"--diff", "/tag/a.tag/tag/", "/clear/"}, false},
+      {{"--check", "/update/"}, true},
+      {{"--diff", "/tag/a.tag/tag/"}, true},
+      {{"--check", "/tag/a.tag/tag/", "/import/l.txt/import/", "/update/"}, true},
+      {{"/tag/a.tag/tag/"}, false},
+  };
+  for (const auto& c : cases) {
+    const Request request = ReadRequest(c.words, [](const std::string&) { return false; });
+    EXPECT_EQ(RequestRefusal(request).has_value(), c.refused) << c.words.front();
+  }
+}
 
 }  // namespace
 }  // namespace wexpan

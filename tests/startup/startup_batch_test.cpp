@@ -16,7 +16,6 @@ namespace wexpan::test {
 namespace {
 
 using Lines = std::vector<std::string>;
-using Steps = std::vector<std::string>;
 
 TEST_F(StartupTest, UpdateRunsWithoutSummaryAndEndsWithZero) {
   const StartupOutcome outcome = Run(TagWords() + " /update/");
@@ -25,8 +24,6 @@ TEST_F(StartupTest, UpdateRunsWithoutSummaryAndEndsWithZero) {
   EXPECT_EQ(ReadBytes(pageA_), Page(kBetween));
   EXPECT_EQ(ReadBytes(pageB_), Page(kBetween));
   EXPECT_EQ(notices_.Lines(), Lines{});
-  // The program ends at once: the window never opens.
-  EXPECT_EQ(window_.steps, Steps{});
 }
 
 TEST_F(StartupTest, UpdateAndClearTogetherClear) {
@@ -51,8 +48,6 @@ TEST_F(StartupTest, ImportWithActionWordsImportsOnly) {
   EXPECT_EQ(saved.TagEnd, kEnd);
   EXPECT_EQ(saved.BetweenText, kBetween);
   EXPECT_EQ(saved.Files.Names, (std::vector<std::string>{pageB_, "/srv/new.html"}));
-  // The import shows the document again, on the hidden window.
-  EXPECT_EQ(window_.steps, (Steps{"UpdateVis"}));
 }
 
 // A failed import is reported, and the tag file is written back anyway,
@@ -254,7 +249,7 @@ TEST_F(StartupTest, HangupAfterTheRunHasFinishedKeepsItsStatus) {
       {
         HangingUpNotices notices;
         const StartupOutcome outcome =
-            RunStartup(TagWords() + " /update/ /working/", doc_, notices, window_);
+            RunStartup(Words(TagWords() + " /update/ /working/"), doc_, notices);
         ::raise(SIGHUP);
         std::exit(outcome.ExitStatus);
       },

@@ -1,5 +1,5 @@
-// A small site for start-up tests: a tag file naming two pages, the
-// notices that record every box, and a window that records its steps.
+// A small site for start-up tests: a tag file naming two pages, and the
+// notices that record every box.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,31 +13,9 @@
 #include "startup/startup.h"
 #include "support/scripted_user_test.h"
 #include "support/temp_dir.h"
+#include "support/typed_words.h"
 
 namespace wexpan::test {
-
-// Records each window step by name; can be told to fail one of them.
-class FakeWindow : public StartupWindow {
- public:
-  std::vector<std::string> steps;
-  std::string openedTagFile;  // the name OpenNamedTagFile was given
-  std::string failingStep;
-  ErrorRecord failure;
-
-  void OpenNamedTagFile(const std::string& tagFile) override {
-    openedTagFile = tagFile;
-    Step("OpenNamedTagFile");
-  }
-  void OpenNewDocument() override { Step("OpenNewDocument"); }
-  void CentreLogo() override { Step("CentreLogo"); }
-  void UpdateVis() override { Step("UpdateVis"); }
-
- private:
-  void Step(const std::string& name) {
-    steps.push_back(name);
-    if (name == failingStep) throw WexpanError(failure);
-  }
-};
 
 inline const std::string kStart = "<!-- menu -->";
 inline const std::string kEnd = "<!-- /menu -->";
@@ -66,7 +44,7 @@ class StartupTest : public ScriptedUserTest {
   }
 
   StartupOutcome Run(const std::string& commandLine) {
-    return RunStartup(commandLine, doc_, notices_, window_);
+    return RunStartup(Words(commandLine), doc_, notices_);
   }
 
   std::string TagWords() const { return "/tag/" + tagFile_ + "/tag/"; }
@@ -76,7 +54,6 @@ class StartupTest : public ScriptedUserTest {
   std::string pageB_;
   std::string tagFile_ = dir_.File("site.tag");
   TagDocument doc_;
-  FakeWindow window_;
 };
 
 }  // namespace wexpan::test

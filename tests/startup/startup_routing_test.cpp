@@ -1,5 +1,5 @@
-// How the start-up opens the window, ends on a file it cannot find, and
-// goes on after any other failure.
+// How the start-up says the window opens, ends on a file it cannot find,
+// and goes on after any other failure.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,17 +13,17 @@ namespace wexpan::test {
 namespace {
 
 using Lines = std::vector<std::string>;
-using Steps = std::vector<std::string>;
 
-const Steps kNewDocumentSteps = {"OpenNewDocument", "CentreLogo"};
-const Steps kNamedFileSteps = {"OpenNamedTagFile", "CentreLogo"};
+// How the window is to open: "new document", "tag file", or "no window".
+std::string Opening(const StartupOutcome& outcome) {
+  if (!outcome.RunWindow) return "no window";
+  return outcome.OnTagFile ? "tag file" : "new document";
+}
 
 TEST_F(StartupTest, NoCommandLineOpensNewDocument) {
   const StartupOutcome outcome = Run("");
-  EXPECT_TRUE(outcome.RunWindow);
-  EXPECT_EQ(window_.steps, kNewDocumentSteps);
+  EXPECT_EQ(Opening(outcome), "new document");
   EXPECT_EQ(notices_.Lines(), Lines{});
-  EXPECT_EQ(window_.openedTagFile, "");
 }
 
 // Without a tag file the action words mean nothing.
@@ -32,10 +32,8 @@ TEST_F(StartupTest, ActionWordsWithoutTagFileOpenNewDocument) {
   for (const std::string& words :
        {std::string("/update/ /working/"), "/tag/" + tagFile_ + " /clear/",
         "/import/" + list + "/import/"}) {
-    window_.steps.clear();
     const StartupOutcome outcome = Run(words);
-    EXPECT_TRUE(outcome.RunWindow) << words;
-    EXPECT_EQ(window_.steps, kNewDocumentSteps) << words;
+    EXPECT_EQ(Opening(outcome), "new document") << words;
   }
   EXPECT_EQ(notices_.Lines(), Lines{});
   EXPECT_EQ(ReadBytes(pageA_), Page("old a"));
@@ -46,11 +44,11 @@ TEST_F(StartupTest, NamedTagFileWithoutActionOpensWindowOnIt) {
   const std::string upper = dir_.File("Site.TAG");
   std::filesystem::copy_file(tagFile_, upper);
   WriteTagFile("other", "tags", {});
-  const StartupOutcome outcome = Run("/TAG/ " + upper + " /Tag/ /working/");
-  EXPECT_TRUE(outcome.RunWindow);
-  EXPECT_EQ(window_.steps, kNamedFileSteps);
+  const Request request = Words("/TAG/ " + upper + " /Tag/ /working/");
+  const StartupOutcome outcome = RunStartup(request, doc_, notices_);
+  EXPECT_EQ(Opening(outcome), "tag file");
   EXPECT_EQ(notices_.Lines(), Lines{}) << "no Working notice without an action";
-  EXPECT_EQ(window_.openedTagFile, upper);
+  EXPECT_EQ(request.TagFile, upper);
   EXPECT_EQ(doc_.TagStart, kStart);
   EXPECT_EQ(doc_.TagEnd, kEnd);
   EXPECT_EQ(doc_.BetweenText, kBetween);
@@ -76,14 +74,12 @@ TEST_F(StartupTest, NamedFileNotFoundEndsWithOneBox) {
   const std::string tagBytes = ReadBytes(tagFile_);
   for (const auto& c : cases) {
     notices_.calls.clear();
-    window_.steps.clear();
     const StartupOutcome outcome = Run(c.commandLine);
     EXPECT_FALSE(outcome.RunWindow) << c.name;
     EXPECT_EQ(outcome.ExitStatus, 2) << c.name;
     EXPECT_EQ(notices_.Lines(), Lines{"info: Couldn't find file specified in command-line: " +
                                       c.commandLine + "-2147221488"})
         << c.name;
-    EXPECT_EQ(window_.steps, Steps{}) << c.name;
   }
   EXPECT_EQ(ReadBytes(tagFile_), tagBytes);
   EXPECT_EQ(ReadBytes(pageA_), Page("old a"));
@@ -102,9 +98,8 @@ TEST_F(StartupTest, UntestableTagFileNameIsReportedThenNotFound) {
 
 TEST_F(StartupTest, BadCommandLineIsReportedThenNewDocumentOpens) {
   const StartupOutcome outcome = Run("/tag/tag/ /update/");
-  EXPECT_TRUE(outcome.RunWindow);
+  EXPECT_EQ(Opening(outcome), "new document");
   EXPECT_EQ(notices_.Lines(), Lines{"error: Error:  Invalid procedure call or argument 5"});
-  EXPECT_EQ(window_.steps, kNewDocumentSteps);
 }
 
 // A tag file that does not load is reported; nothing of it reaches the
@@ -118,14 +113,11 @@ TEST_F(StartupTest, TagFileThatFailsToLoadOpensANewDocument) {
     std::string tagFile;
   } cases[] = {{"TooFewFields", list}, {"Utf16", wide}};
   for (const auto& c : cases) {
-    FakeWindow window;
     notices_.calls.clear();
-    const StartupOutcome outcome =
-        RunStartup("/tag/" + c.tagFile + "/tag/", doc_, notices_, window);
-    EXPECT_TRUE(outcome.RunWindow) << c.name;
+    const StartupOutcome outcome = Run("/tag/" + c.tagFile + "/tag/");
+    EXPECT_EQ(Opening(outcome), "new document") << c.name;
     EXPECT_EQ(notices_.calls.size(), 1u) << c.name;
-    EXPECT_EQ(window.steps, kNewDocumentSteps) << c.name;
-    EXPECT_EQ(window.openedTagFile, "") << c.name;
+    EXPECT_EQ(doc_.TagStart, "") << c.name;
   }
   EXPECT_EQ(ReadBytes(list), "\"a.html\"\r\n");
 }
@@ -153,75 +145,16 @@ TEST_F(StartupTest, ImportIntoUnloadableTagFileSavesNothing) {
   EXPECT_EQ(ReadBytes(wide), std::string("\xFF\xFE\"\0a\0\"\0", 8));
 }
 
-// A failing window step is routed like any other: a missing file ends the
-// program, anything else is reported and the next step follows.
-TEST_F(StartupTest, FailingWindowStepIsRouted) {
-  struct {
-    const char* name;
-    std::string commandLine;
-    std::string step;
-    ErrorRecord failure;
-    Steps steps;
-    Lines notices;
-    bool runWindow;
-  } cases[] = {
-      {"NewDocumentFails",
-       "",
-       "OpenNewDocument",
-       {75, "x", "Path/File access error"},
-       kNewDocumentSteps,
-       {"error: Error:  Path/File access error 75"},
-       true},
-      {"NewDocumentNotFound",
-       "",
-       "OpenNewDocument",
-       {53, "x", "File not found"},
-       {"OpenNewDocument"},
-       {"info: Couldn't find file specified in command-line: 53"},
-       false},
-      {"NamedOpeningFails",
-       TagWords(),
-       "OpenNamedTagFile",
-       {5, "x", "Invalid procedure call"},
-       kNamedFileSteps,
-       {"error: Error:  Invalid procedure call 5"},
-       true},
-      {"LogoDeviceUnavailable",
-       TagWords(),
-       "CentreLogo",
-       {68, "x", "Device unavailable"},
-       kNamedFileSteps,
-       {"info: Couldn't find file specified in command-line: " + TagWords() + "68"},
-       false},
-  };
-  for (const auto& c : cases) {
-    FakeWindow window;
-    window.failingStep = c.step;
-    window.failure = c.failure;
-    notices_.calls.clear();
-    const StartupOutcome outcome = RunStartup(c.commandLine, doc_, notices_, window);
-    EXPECT_EQ(window.steps, c.steps) << c.name;
-    EXPECT_EQ(notices_.Lines(), c.notices) << c.name;
-    EXPECT_EQ(outcome.RunWindow, c.runWindow) << c.name;
-    if (!c.runWindow) {
-      EXPECT_EQ(outcome.ExitStatus, 2) << c.name;
-    }
-  }
-}
-
-// The window steps of a program without a window act on the document.
-TEST_F(StartupTest, DocumentOnlyWindowGivesDocumentItsOpeningState) {
-  TagDocument doc;
-  doc.TagStart = "left over";
-  doc.Files.Names = {"left.html"};
-  DocumentOnlyWindow bare(doc);
-  EXPECT_TRUE(RunStartup("", doc, notices_, bare).RunWindow);
-  EXPECT_EQ(doc.TagStart, "");
-  EXPECT_TRUE(doc.Files.Names.empty());
-
-  EXPECT_TRUE(RunStartup(TagWords(), doc, notices_, bare).RunWindow);
-  EXPECT_EQ(doc.TagStart, kStart);
-  EXPECT_EQ(doc.Files.Names, (std::vector<std::string>{pageA_, pageB_}));
+// A lone tag file's name, as a file manager passes it, is taken whole; the
+// message about a missing one quotes what was typed, nothing added.
+TEST_F(StartupTest, LoneTagFileNameIsQuotedAsTyped) {
+  const std::string missing = dir_.File("missing.tag");
+  const StartupOutcome outcome =
+      RunStartup(ReadRequest({missing}, [](const std::string&) { return false; }), doc_, notices_);
+  EXPECT_EQ(outcome.ExitStatus, 2);
+  EXPECT_EQ(
+      notices_.Lines(),
+      Lines{"info: Couldn't find file specified in command-line: " + missing + "-2147221488"});
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "document/tag_document.h"
 #include "startup/startup.h"
 #include "support/scripted_notices.h"
+#include "support/typed_words.h"
 #include "ui/main_window.h"
 #include "ui/run_controller.h"
 
@@ -112,7 +113,9 @@ struct OpenWindow {
     QApplication::setQuitOnLastWindowClosed(false);
     UseFreshSettings();
     window = std::make_unique<MainWindow>(doc, notices, notices);
-    outcome = RunStartup(commandLine, doc, notices, *window);
+    const Request request = Words(commandLine);
+    outcome = RunStartup(request, doc, notices);
+    if (outcome.RunWindow) OpenMainWindow(*window, notices, request, outcome);
     window->show();
   }
   OpenWindow(const OpenWindow&) = delete;

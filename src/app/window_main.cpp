@@ -1,0 +1,28 @@
+// wexpan-window: the Wexpan program with its windows, started by wexpan
+// when a window or a message box is wanted.
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/error.h"
+#include "engine/file_io.h"
+#include "startup/command_line.h"
+#include "startup/program_answers.h"
+#include "ui/gui_main.h"
+
+int main(int argc, char** argv) {
+  const wexpan::Request request = wexpan::ReadRequest(
+      std::vector<std::string>(argv + 1, argv + argc), [](const std::string& name) {
+        try {
+          return wexpan::FileExists(name);
+        } catch (const wexpan::WexpanError&) {
+          return false;
+        }
+      });
+  if (const std::optional<int> answered =
+          wexpan::AnswerWithoutStarting(request, std::cout, std::cerr)) {
+    return *answered;
+  }
+  return wexpan::RunGui(argc, argv, request);
+}

@@ -1,0 +1,22 @@
+// A batch action on a named tag file: the import, update, clear, check or
+// diff that the start-up performs before the program ends.
+#pragma once
+
+#include "document/tag_document.h"
+#include "startup/command_line.h"
+#include "startup/notices.h"
+#include "startup/startup.h"
+#include "startup/startup_routing.h"
+
+namespace wexpan {
+
+// Performs `request`'s action on its tag file (which exists), holding the
+// tag file's lock from before it is read until the end; a tag file that does
+// not load stops it before any page or the tag file itself is touched.
+// Failures of its steps go through `routing` (a missing file ends the
+// program: EndOfProgram). Returns what it came to; `Said` is left to the
+// caller.
+BatchResult RunBatchAction(const Request& request, TagDocument& doc, Notices& notices,
+                           const Terminal& terminal, StartupRouting& routing);
+
+}  // namespace wexpan

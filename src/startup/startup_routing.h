@@ -1,0 +1,38 @@
+// The start-up's one routing of failures, for the steps of the start-up and
+// of a batch action: a file that is not there ends the program after one
+// box; any other failure is shown and the next step follows.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "startup/notices.h"
+
+namespace wexpan {
+
+// Thrown by a step when the program is to end at once.
+struct EndOfProgram {
+  int status;
+};
+
+class StartupRouting {
+ public:
+  StartupRouting(Notices& notices, const std::string& typed) : notices_(notices), typed_(typed) {}
+
+  // Runs `step`. A failure whose number means "not there" shows "Couldn't
+  // find file specified in command-line: TYPED NUMBER" and throws
+  // EndOfProgram{2}; any other is shown as "Error:  DESCRIPTION NUMBER".
+  // Returns false when the step failed.
+  bool Step(const std::function<void()>& step);
+  // The existence test of a named file, then ErrNoFile when it is missing.
+  void RequireFile(const std::string& name);
+  // True once a step's failure was shown.
+  bool failed() const { return failed_; }
+
+ private:
+  Notices& notices_;
+  const std::string& typed_;
+  bool failed_ = false;
+};
+
+}  // namespace wexpan
