@@ -16,7 +16,7 @@ void ReadOpened(FileSystem& fs, int fd, std::string& buffer, FileStamp* stamp) {
   if (facts.kind == EntryKind::Folder) RaiseFileError(EISDIR, "ReadTextFile");
   if (facts.kind != EntryKind::File) Raise(ErrNoFile, "ReadTextFile", "No file");
   if (stamp) *stamp = facts.Stamp();
-  if (const int err = ReadWhole(fs, fd, buffer)) RaiseFileError(err, "ReadTextFile");
+  if (const int err = ReadWhole(fs, fd, buffer, facts.size)) RaiseFileError(err, "ReadTextFile");
 }
 
 }  // namespace
@@ -46,6 +46,10 @@ void ReadTextFile(const std::string& name, std::string& content) {
   std::string read;
   ReadPage(fs, where.path, read);
   content.swap(read);
+}
+
+void ReadFromStart(FileSystem& fs, int fd, std::int64_t size, std::string& buffer) {
+  if (const int err = ReadWhole(fs, fd, buffer, size)) RaiseFileError(err, "ReadTextFile");
 }
 
 void ReadPage(FileSystem& fs, const std::string& path, std::string& buffer, FileStamp* stamp) {

@@ -32,6 +32,10 @@ void ReadTextFile(const std::string& name, std::string& content);
 void ReadPage(FileSystem& fs, const std::string& path, std::string& buffer,
               FileStamp* stamp = nullptr);
 
+// Reads the whole of the file open as `fd` (an ordinary file of `size`
+// bytes a moment ago) into `buffer`, as ReadPage does.
+void ReadFromStart(FileSystem& fs, int fd, std::int64_t size, std::string& buffer);
+
 // Replaces the whole content of `name` with `content` (creating a missing
 // file) and makes the change durable before returning. See ReplacementFile
 // for what is kept and what is refused. On failure the file is as it was.

@@ -268,12 +268,15 @@ FileSystem& FileSystem::Default() {
 
 void UseFileSystem(FileSystem& fs) { chosen.store(&fs); }
 
-int ReadWhole(FileSystem& fs, int fd, std::string& bytes) {
-  FileFacts facts;
-  if (const int err = fs.FactsOf(fd, facts)) return err;
+int ReadWhole(FileSystem& fs, int fd, std::string& bytes, std::int64_t size) {
+  if (size < 0) {
+    FileFacts facts;
+    if (const int err = fs.FactsOf(fd, facts)) return err;
+    size = facts.size;
+  }
   // The size is a hint: a file that grows or shrinks while it is read is
   // read to its real end.
-  bytes.resize(static_cast<std::size_t>(facts.size) + 1);
+  bytes.resize(static_cast<std::size_t>(size) + 1);
   std::size_t have = 0;
   for (;;) {
     if (have == bytes.size()) bytes.resize(bytes.size() * 2 + 4096);

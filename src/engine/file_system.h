@@ -128,8 +128,10 @@ class FileSystem {
 // the program. `fs` must live as long as the process.
 void UseFileSystem(FileSystem& fs);
 
-// Reads the whole open file from its start into `bytes`. Returns 0 or errno.
-int ReadWhole(FileSystem& fs, int fd, std::string& bytes);
+// Reads the whole open file from its start into `bytes`; `size`, when not
+// negative, is the size the file had a moment ago (a hint). Returns 0 or
+// errno.
+int ReadWhole(FileSystem& fs, int fd, std::string& bytes, std::int64_t size = -1);
 
 // Takes the flock of `fd`, waiting at most `seconds` for another holder
 // to let go (a hostile one may never); EWOULDBLOCK when it did not.

@@ -33,7 +33,7 @@ PageLocation LocatePage(FileSystem& fs, const std::string& name) {
   std::vector<uid_t> linkOwners;
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     if (const int err = fs.FactsOfPath(path, false, where.facts)) {
-      if (err != ENOENT) RaiseFileError(err, "LocatePage");
+      if (err != ENOENT && err != ENOTDIR) RaiseFileError(err, "LocatePage");
       where.exists = false;
       break;
     }
@@ -52,12 +52,10 @@ PageLocation LocatePage(FileSystem& fs, const std::string& name) {
     }
     if (hop + 1 == kMaxLinkHops) RaiseFileError(ELOOP, "LocatePage");
   }
-  if (where.exists) {
+  if (where.exists && !linkOwners.empty()) {
     const uid_t self = ::geteuid();
     for (const uid_t owner : linkOwners) {
-      if (owner != self && owner != 0 && owner != where.facts.owner) {
-        RaiseFileError(EACCES, "LocatePage");
-      }
+      where.foreignLink |= owner != self && owner != 0 && owner != where.facts.owner;
     }
   }
   where.folder = FolderOf(path);

@@ -16,15 +16,19 @@ struct PageLocation {
   std::string base;     // its name in that folder
   bool exists = false;  // false: a dangling link or a missing name, `path` the missing file
   FileFacts facts;      // of the file, when it exists (links not followed)
+  // A link on the way belongs to another user than this one, root or the
+  // file's owner: the file must not be worked on through it.
+  bool foreignLink = false;
 };
 
 // Follows the links in the last part of `name` (at most 40), lexically, as
-// the system would. A link is followed only when it belongs to this user,
-// to root, or to the owner of the file it finally leads to: a link that
+// the system would. A link counts only when it belongs to this user, to
+// root, or to the owner of the file it finally leads to: a link that
 // another user put in a shared folder must not lead a run of root's (or of
-// anyone's) into files of a third owner ("Permission denied"). Throws the
-// file error when a name on the way cannot be examined (a folder that may
-// not be searched, a loop of links).
+// anyone's) into files of a third owner (`foreignLink`). A name under a
+// missing folder or a file is missing. Throws the file error when a name
+// on the way cannot be examined (a folder that may not be searched, a loop
+// of links).
 PageLocation LocatePage(FileSystem& fs, const std::string& name);
 
 std::string FolderOf(const std::string& path);

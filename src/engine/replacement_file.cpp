@@ -80,6 +80,7 @@ ReplacementFile::ReplacementFile(FileSystem& fs, const std::string& name, const 
   file_detail::CheckName(name, kSource);
   IgnoreFileSizeSignal();
   const PageLocation where = LocatePage(fs, name);
+  if (where.foreignLink) RaiseFileError(EACCES, kSource);
   target_ = where.path;
   base_ = where.base;
   exists_ = where.exists;

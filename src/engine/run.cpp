@@ -1,5 +1,6 @@
 #include "engine/run.h"
 
+#include <cerrno>
 #include <deque>
 #include <map>
 #include <set>
@@ -8,6 +9,7 @@
 #include "engine/file_io.h"
 #include "engine/group_commit.h"
 #include "engine/leftovers.h"
+#include "engine/new_text.h"
 #include "engine/page_location.h"
 #include "engine/replacement_file.h"
 #include "engine/tag_splice.h"
@@ -21,89 +23,6 @@ struct ByIdentity {
   bool operator()(const FileIdentity& a, const FileIdentity& b) const {
     return a.device != b.device ? a.device < b.device : a.inode < b.inode;
   }
-};
-
-// Where one file's new text goes while the splice builds it. As long as the
-// text equals the old one nothing is opened; a file whose text does not
-// change is never written. A file that cannot take the text (refused, or a
-// write failed) is dropped, but the splice goes on to the end: its blocks
-// are counted and a missing end tag behind the failure is what the user
-// hears of, as if the whole text were built.
-class NewText {
- public:
-  NewText(FileSystem& fs, const std::string& path, const FileStamp& read, std::string_view source,
-          bool checkOnly)
-      : fs_(fs), path_(path), read_(read), source_(source), checkOnly_(checkOnly) {}
-
-  void operator()(std::string_view piece) {
-    if (same_) {
-      if (source_.substr(same_length_, piece.size()) == piece) {
-        same_length_ += piece.size();
-        return;
-      }
-      Differ();
-    }
-    Write(piece);
-  }
-
-  // After the splice: whether the text changed, and the finished file when
-  // it did and could be written.
-  bool changed() {
-    if (same_ && same_length_ < source_.size()) Differ();
-    return !same_;
-  }
-  std::optional<ReplacementFile> Finish() {
-    if (file_) {
-      try {
-        file_->Finish();
-      } catch (...) {
-        Drop();
-      }
-    }
-    return std::move(file_);
-  }
-
-  bool refused() const { return refused_; }
-  const std::optional<ErrorRecord>& failure() const { return failure_; }
-
- private:
-  void Differ() {
-    same_ = false;
-    if (checkOnly_) return;
-    try {
-      file_.emplace(fs_, path_, &read_);
-    } catch (...) {
-      failure_ = CurrentFailure("WriteTextFile");
-      refused_ = true;
-      return;
-    }
-    Write(source_.substr(0, same_length_));
-  }
-
-  void Write(std::string_view piece) {
-    if (!file_) return;
-    try {
-      file_->Append(piece);
-    } catch (...) {
-      Drop();
-    }
-  }
-
-  void Drop() {
-    failure_ = CurrentFailure("WriteTextFile");
-    file_.reset();
-  }
-
-  FileSystem& fs_;
-  const std::string& path_;
-  const FileStamp& read_;
-  std::string_view source_;
-  bool checkOnly_;
-  bool same_ = true;
-  std::size_t same_length_ = 0;  // of the new text so far, equal to the old
-  std::optional<ReplacementFile> file_;
-  std::optional<ErrorRecord> failure_;
-  bool refused_ = false;
 };
 
 class Run {
@@ -165,9 +84,17 @@ class Run {
 
   // Reads and splices one file and hands its new text to the commit;
   // returns the commit's ticket, or nothing when `outcome` is already final.
+  // A listed page found, and opened for reading when it could be.
+  struct FoundPage {
+    PageLocation where;
+    UniqueFd fd;
+    int openError = 0;  // why `fd` is not open
+  };
+
   std::optional<std::size_t> Splice(FileOutcome& outcome) {
-    FileIdentity identity;
-    if (!Exists(outcome, identity)) return std::nullopt;
+    FoundPage page;
+    if (!Find(outcome, page)) return std::nullopt;
+    const FileIdentity identity = page.where.facts.identity;
     if (protected_ && identity == *protected_) {
       outcome.Status = FileStatus::Refused;
       outcome.Error = ErrorRecord{ErrIsTagFile, "RunFiles", "The tag file is not one of its pages"};
@@ -176,23 +103,33 @@ class Run {
     // A file listed again must be read with its earlier rewrite in place;
     // the rename gave it a new identity, so it is taken again.
     if (commit_.Pending(identity)) {
+      page.fd.reset();
       commit_.Flush();
       Settle(commit_.Collect());
-      if (!Exists(outcome, identity)) return std::nullopt;
+      if (!Find(outcome, page)) return std::nullopt;
+    }
+    if (page.where.foreignLink) {
+      outcome.Status = FileStatus::Failed;
+      outcome.Error = FileErrorRecord(EACCES, "RunFiles");
+      return std::nullopt;
     }
     try {
-      const PageLocation where = LocatePage(fs_, outcome.Path);
-      LookThrough(where.folder);
-      FileStamp stamp;
-      ReadPage(fs_, where.path, source_, &stamp);
-      if (const auto torn = mayBeTorn_.find(stamp.identity); torn != mayBeTorn_.end()) {
+      LookThrough(page.where.folder);
+      if (page.openError == ELOOP) RaiseChangedMeanwhile("ReadTextFile");
+      if (page.openError) RaiseFileError(page.openError, "ReadTextFile");
+      // A page put back from its journal just now was put back in place:
+      // the descriptor reads it as it is now.
+      const FileStamp stamp = page.where.facts.Stamp();
+      ReadFromStart(fs_, page.fd.get(), stamp.size, source_);
+      page.fd.reset();
+      if (const auto torn = mayBeTorn_.find(identity); torn != mayBeTorn_.end()) {
         outcome.Status = FileStatus::Failed;
         outcome.Error = torn->second;
         return std::nullopt;
       }
-      outcome.Restored = restored_.erase(stamp.identity) > 0;
+      outcome.Restored = restored_.erase(identity) > 0;
       ++summary_.Read;
-      NewText text(fs_, where.path, stamp, source_, job_.CheckOnly);
+      NewText text(fs_, page.where.path, stamp, source_, job_.CheckOnly);
       SpliceTags(job_.TagStart, job_.TagEnd, job_.Between, source_, text, outcome.Blocks,
                  job_.Mode);
       if (!text.changed()) {
@@ -222,14 +159,43 @@ class Run {
     return std::nullopt;
   }
 
-  // The existence test; a name that cannot even be tested counts as missing.
-  static bool Exists(FileOutcome& outcome, FileIdentity& identity) {
+  // Finds the page where its links lead and opens it; false, with `outcome`
+  // final (Missing), when it is not an existing ordinary file. A name that
+  // cannot even be tested counts as missing.
+  bool Find(FileOutcome& outcome, FoundPage& page) {
     try {
-      if (FileExists(outcome.Path, &identity)) return true;
+      file_detail::CheckName(outcome.Path, "FileExists");
+      page = FoundPage{};
+      PageLocation& where = page.where;
+      // Most pages are no link: one call that does not follow a link finds
+      // the page and opens it.
+      const int err = fs_.OpenPath(outcome.Path, FileSystem::Access::Read, page.fd);
+      if (err == 0) {
+        if (const int factsErr = fs_.FactsOf(page.fd.get(), where.facts)) {
+          RaiseFileError(factsErr, "FileExists");
+        }
+        where.exists = true;
+        where.path = outcome.Path;
+        where.folder = FolderOf(where.path);
+        where.base = BaseOf(where.path);
+      } else if (err != ENOENT && err != ENOTDIR) {
+        // A link (followed a step at a time), or a page that may not be read.
+        where = LocatePage(fs_, outcome.Path);
+        if (where.exists && where.facts.kind == EntryKind::File && !where.foreignLink) {
+          page.openError = fs_.OpenPath(where.path, FileSystem::Access::Read, page.fd);
+          if (page.openError == 0) {
+            if (const int factsErr = fs_.FactsOf(page.fd.get(), where.facts)) {
+              RaiseFileError(factsErr, "FileExists");
+            }
+          }
+        }
+      }
+      if (where.exists && where.facts.kind == EntryKind::File) return true;
       outcome.Error = ErrorRecord{ErrNoFile, "Form.Load", "No file"};
     } catch (...) {
       outcome.Error = CurrentFailure("FileExists");
     }
+    page.fd.reset();
     outcome.Status = FileStatus::Missing;
     return false;
   }

@@ -24,6 +24,38 @@ inline std::size_t Find(std::string_view hay, std::string_view needle, std::size
 [[noreturn]] void RaiseMissingTagEnd(std::string_view tagEnd);
 [[noreturn]] void RaiseEmptyTag();
 
+// The first place at or after `from` where `one` or `two` (neither empty)
+// begins, in a single pass over the text: a Horspool search on the last two
+// bytes of a window as long as the shorter of the two, with shifts that are
+// safe for both. Sets `isOne`/`isTwo` for what begins there.
+std::size_t FindEither(std::string_view hay, std::string_view one, std::string_view two,
+                       std::size_t from, bool& isOne, bool& isTwo);
+
+// The strict mode's blocks: the next start and end tag are found in one
+// pass over the text between two blocks (FindEither) instead of one for
+// each tag. The blocks and the failure are those of the two searches.
+template <typename OnBlock>
+void FindStrictBlocks(std::string_view tagStart, std::string_view tagEnd, std::string_view source,
+                      OnBlock&& block) {
+  constexpr auto npos = std::string_view::npos;
+  std::size_t p = 0;
+  for (;;) {
+    bool isStart = false, isEnd = false;
+    const std::size_t at = FindEither(source, tagStart, tagEnd, p, isStart, isEnd);
+    if (at == npos) return;
+    if (!isStart) {
+      // An end tag before any start tag is a stray one, unless no start tag
+      // follows at all.
+      if (Find(source, tagStart, at + 1) != npos) RaiseMissingTagEnd(tagEnd);
+      return;
+    }
+    const std::size_t z = isEnd ? at : Find(source, tagEnd, at);
+    if (z == npos) RaiseMissingTagEnd(tagEnd);
+    p = z + tagEnd.size();
+    block(at, p);
+  }
+}
+
 }  // namespace splice_detail
 
 // Where the end tag of a block is looked for.
@@ -67,6 +99,8 @@ template <typename OnBlock>
 void FindBlocks(std::string_view tagStart, std::string_view tagEnd, std::string_view source,
                 EndTagMode mode, OnBlock&& block) {
   constexpr auto npos = std::string_view::npos;
+  if (mode == EndTagMode::Strict)
+    return splice_detail::FindStrictBlocks(tagStart, tagEnd, source, block);
   const std::string_view convention = StartTagConvention(tagStart);
   std::size_t p = 0;
   for (;;) {

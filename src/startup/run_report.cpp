@@ -27,7 +27,8 @@ class NoticeReporter : public RunObserver {
   void FileDone(const FileOutcome& outcome) override {
     if (!gather_) ReportFileOutcome(outcome, notices_);
     if (options_.onOutcome) options_.onOutcome(outcome, job_);
-    outcomes_.push_back(outcome);
+    // Only a report needs them all; on a terminal each was said already.
+    if (gather_) outcomes_.push_back(outcome);
   }
   bool CancelRequested() override { return options_.Cancelled(); }
   bool gathers() const { return gather_; }

@@ -228,5 +228,57 @@ TEST(SpliceEmptyTag, FailsAtOnceWithInvalidArgument) {
   }
 }
 
+// The strict mode looks for the next start and end tag in one pass over
+// the text between blocks, skipping ahead by what neither tag can begin
+// with. On long texts over a few letters, with tags that share beginnings,
+// it must find exactly the blocks (and the faults) that two plain searches
+// find.
+TEST(SpliceStrictSearch, FindsWhatTwoPlainSearchesFind) {
+  // The blocks of the rule with two plain searches, or nothing for a
+  // missing end tag.
+  const auto plain = [](const std::string& s, const std::string& e, const std::string& t) {
+    std::string found;
+    std::size_t p = 0;
+    for (;;) {
+      const std::size_t a = t.find(s, p);
+      if (a == std::string::npos) return std::optional<std::string>(found);
+      const std::size_t z = t.find(e, p);
+      if (z == std::string::npos || z < a) return std::optional<std::string>();
+      p = z + e.size();
+      found += std::to_string(a) + "-" + std::to_string(p) + " ";
+    }
+  };
+  std::uint64_t state = 12345;
+  const auto next = [&](std::uint64_t n) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (state >> 33) % n;
+  };
+  const std::string letters = "<!-ab";
+  const auto word = [&](std::size_t length) {
+    std::string w;
+    for (std::size_t i = 0; i < length; ++i) w += letters[next(letters.size())];
+    return w;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const std::string s = word(1 + next(9));
+    std::string e = word(1 + next(9));
+    if (e == s) e += "!";
+    std::string t;
+    while (t.size() < 3000) {
+      const std::uint64_t pick = next(10);
+      t += pick == 0 ? s : pick == 1 ? e : word(1 + next(40));
+    }
+    std::optional<std::string> found = std::string();
+    try {
+      FindBlocks(s, e, t, EndTagMode::Strict, [&](std::size_t a, std::size_t z) {
+        *found += std::to_string(a) + "-" + std::to_string(z) + " ";
+      });
+    } catch (const WexpanError&) {
+      found.reset();
+    }
+    ASSERT_EQ(found, plain(s, e, t)) << "start " << s << " end " << e;
+  }
+}
+
 }  // namespace
 }  // namespace wexpan
