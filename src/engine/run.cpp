@@ -1,5 +1,6 @@
 #include "engine/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <map>
@@ -30,10 +31,10 @@ class Run {
   Run(const RunJob& job, RunObserver& observer)
       : job_(job), observer_(observer), fs_(job.Fs ? *job.Fs : FileSystem::Default()) {
     summary_.Listed = job.Files.size();
-    if (!job.ProtectedFile.empty()) {
+    for (const std::string& file : job.ProtectedFiles) {
       try {
         FileIdentity identity;
-        if (FileExists(job.ProtectedFile, &identity)) protected_ = identity;
+        if (FileExists(file, &identity)) protected_.push_back(identity);
       } catch (...) {
         // A tag file that cannot be tested cannot be among the pages read.
       }
@@ -77,7 +78,7 @@ class Run {
     FileOutcome outcome;
     outcome.Name = file.Name;
     outcome.Path = file.Path;
-    const std::optional<std::size_t> ticket = Splice(outcome);
+    const std::optional<std::size_t> ticket = Splice(file, outcome);
     Entry& entry = pending_.emplace_back(Entry{std::move(outcome), ticket});
     if (ticket) tickets_[*ticket] = &entry;
   }
@@ -91,11 +92,11 @@ class Run {
     int openError = 0;  // why `fd` is not open
   };
 
-  std::optional<std::size_t> Splice(FileOutcome& outcome) {
+  std::optional<std::size_t> Splice(const ListedFile& listed, FileOutcome& outcome) {
     FoundPage page;
     if (!Find(outcome, page)) return std::nullopt;
     const FileIdentity identity = page.where.facts.identity;
-    if (protected_ && identity == *protected_) {
+    if (std::find(protected_.begin(), protected_.end(), identity) != protected_.end()) {
       outcome.Status = FileStatus::Refused;
       outcome.Error = ErrorRecord{ErrIsTagFile, "RunFiles", "The tag file is not one of its pages"};
       return std::nullopt;
@@ -130,8 +131,7 @@ class Run {
       outcome.Restored = restored_.erase(identity) > 0;
       ++summary_.Read;
       NewText text(fs_, page.where.path, stamp, source_, job_.CheckOnly);
-      SpliceTags(job_.TagStart, job_.TagEnd, job_.Between, source_, text, outcome.Blocks,
-                 job_.Mode);
+      SpliceBlocks(job_, listed.Blocks, source_, text, outcome, between_);
       if (!text.changed()) {
         outcome.Status = FileStatus::UpToDate;
       } else if (job_.CheckOnly) {
@@ -140,11 +140,16 @@ class Run {
         // Another program that writes the page after this read (another
         // run, for another block) gets its change kept: the commit splices
         // what it finds again, under the page's lock.
-        file->OnChangedMeanwhile([&job = job_](std::string_view current, std::int64_t& blocks) {
-          std::string spliced;
-          UpdateTags(job.TagStart, job.TagEnd, job.Between, spliced, current, blocks, job.Mode);
-          return spliced;
-        });
+        file->OnChangedMeanwhile(
+            [&job = job_, &which = listed.Blocks](std::string_view current, std::int64_t& blocks) {
+              std::string spliced, scratch[2];
+              FileOutcome counted;
+              SpliceBlocks(
+                  job, which, current, [&](std::string_view piece) { spliced += piece; }, counted,
+                  scratch);
+              blocks = counted.Blocks;
+              return spliced;
+            });
         outcome.InPlace = file->inPlace();
         return commit_.Add(std::move(*file), identity);
       } else {
@@ -157,6 +162,53 @@ class Run {
                                                                  : FileStatus::Failed;
     }
     return std::nullopt;
+  }
+
+  // Applies to `source` the blocks `which` of `job` (all when empty) in
+  // turn, the last one streaming into `out`, and counts them in `outcome`.
+  // A missing end tag throws as the splice does, after `outcome` was told
+  // the line of its start tag in `source` and whose block it is.
+  template <typename Sink>
+  static void SpliceBlocks(const RunJob& job, const std::vector<std::size_t>& which,
+                           std::string_view source, Sink&& out, FileOutcome& outcome,
+                           std::string (&scratch)[2]) {
+    const std::size_t count = which.empty() ? job.Blocks.size() : which.size();
+    std::string_view text = source;
+    for (std::size_t k = 0; k < count; ++k) {
+      const BlockJob& block = job.Blocks[which.empty() ? k : which[k]];
+      try {
+        if (k + 1 == count) {
+          SpliceTags(block.TagStart, block.TagEnd, block.Between, text, out, outcome.Blocks,
+                     block.Mode);
+        } else {
+          UpdateTags(block.TagStart, block.TagEnd, block.Between, scratch[k % 2], text,
+                     outcome.Blocks, block.Mode);
+          text = scratch[k % 2];
+        }
+      } catch (const MissingTagEnd& missing) {
+        outcome.BlockOrigin = block.Origin;
+        outcome.Line = LineInSource(block, source, text, missing.startAt());
+        throw;
+      }
+    }
+  }
+
+  // The line in `source` of the start tag at `at` of `text`, the page as
+  // the blocks before this one left it. Tags of one block do not stand in
+  // another's text, so the same start tag fails in the page as read.
+  static std::size_t LineInSource(const BlockJob& block, std::string_view source,
+                                  std::string_view text, std::size_t at) {
+    if (text.data() == source.data()) return LineOf(source, at);
+    try {
+      std::int64_t ignored = 0;
+      SpliceTags(
+          block.TagStart, block.TagEnd, block.Between, source, [](std::string_view) {}, ignored,
+          block.Mode);
+    } catch (const MissingTagEnd& missing) {
+      return LineOf(source, missing.startAt());
+    } catch (...) {
+    }
+    return 0;
   }
 
   // Finds the page where its links lead and opens it; false, with `outcome`
@@ -278,7 +330,8 @@ class Run {
   RunObserver& observer_;
   RunSummary summary_;
   FileSystem& fs_;
-  std::optional<FileIdentity> protected_;
+  std::vector<FileIdentity> protected_;
+  std::string between_[2];  // the texts between two blocks of a page, reused
   std::set<std::string> lookedThrough_;
   std::map<FileIdentity, std::string, ByIdentity> restored_;
   std::map<FileIdentity, ErrorRecord, ByIdentity> mayBeTorn_;

@@ -20,30 +20,33 @@
 namespace wexpan {
 
 // One file of a run: the name the user listed, for every word on it,
-// and the path that is opened.
+// the path that is opened, and which of the run's blocks it gets.
 struct ListedFile {
   std::string Name;
   std::string Path;
+  // Indices into RunJob::Blocks, in the order they are applied; empty:
+  // every block of the run, in its order.
+  std::vector<std::size_t> Blocks = {};
 };
 
 // Each name as its own path.
 std::vector<ListedFile> AsListed(const std::vector<std::string>& names);
 
-// What a run is asked to do. The texts must outlive the run.
+// What a run is asked to do: one pass over the files, each read once, every
+// block it gets applied in turn, and written at most once.
 struct RunJob {
   RunJob(const std::vector<ListedFile>& files, std::string_view tagStart, std::string_view tagEnd,
          std::string_view between)
-      : Files(files), TagStart(tagStart), TagEnd(tagEnd), Between(between) {}
+      : Files(files), Blocks{BlockJob{tagStart, tagEnd, between, EndTagMode::Strict, {}}} {}
+  RunJob(const std::vector<ListedFile>& files, std::vector<BlockJob> blocks)
+      : Files(files), Blocks(std::move(blocks)) {}
 
   const std::vector<ListedFile>& Files;  // in list order; repeats allowed
-  std::string_view TagStart;             // not empty
-  std::string_view TagEnd;               // not empty
-  std::string_view Between;              // empty to empty the blocks out
-  EndTagMode Mode = EndTagMode::Strict;  // where each block's end tag is looked for
+  std::vector<BlockJob> Blocks;          // at least one
   bool CheckOnly = false;                // read and splice, write nothing
-  // A file that is never one of the pages (the tag file the job came
-  // from): listed by any name or link, it is refused.
-  std::string ProtectedFile;
+  // Files that are never pages (the tag files the blocks came from):
+  // listed by any name or link, they are refused.
+  std::vector<std::string> ProtectedFiles;
   FileSystem* Fs = nullptr;  // the file system worked on; nothing: the default one
 };
 
@@ -73,6 +76,10 @@ struct FileOutcome {
   // Why it was not written. For Missing: ErrNoFile, or the failure of the
   // existence test itself.
   std::optional<ErrorRecord> Error;
+  // For MissingTagEnd: the line (from 1) of the start tag that lost its end
+  // tag, 0 when it cannot be told, and the Origin of its block.
+  std::size_t Line = 0;
+  std::string BlockOrigin;
 };
 
 struct RunSummary {

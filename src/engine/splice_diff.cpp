@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace wexpan {
@@ -129,34 +130,118 @@ std::string HeaderName(std::string_view name) {
 
 }  // namespace
 
-std::string SpliceDiff(std::string_view name, std::string_view oldText, std::string_view tagStart,
-                       std::string_view tagEnd, std::string_view between, EndTagMode mode) {
-  if (tagStart.empty() || tagEnd.empty()) splice_detail::RaiseEmptyTag();
-  std::string newText;
-  newText.reserve(oldText.size());
-  std::vector<Change> changes;
+namespace {
+
+// The new text as pieces: stretches of the old text kept as they were, and
+// text written by a splice.
+struct Piece {
+  bool kept;
+  std::size_t from, to;  // kept: the stretch of the old text
+  std::string written;
+  std::size_t size() const { return kept ? to - from : written.size(); }
+};
+
+// Applies one kind of block to the text the pieces make up.
+std::vector<Piece> Splice(const std::vector<Piece>& pieces, std::string_view oldText,
+                          std::string_view text, const BlockJob& block) {
+  std::vector<Piece> out;
+  std::size_t index = 0, pieceStart = 0;  // the piece at text position pieceStart
+  // Copies the text [from, to) as the pieces that hold it.
+  const auto copy = [&](std::size_t from, std::size_t to) {
+    while (index < pieces.size() && pieceStart + pieces[index].size() <= from) {
+      pieceStart += pieces[index++].size();
+    }
+    for (std::size_t i = index, start = pieceStart; i < pieces.size() && start < to;
+         start += pieces[i++].size()) {
+      const Piece& piece = pieces[i];
+      const std::size_t a = std::max(from, start) - start;
+      const std::size_t b = std::min(to, start + piece.size()) - start;
+      if (a >= b) continue;
+      if (piece.kept) {
+        out.push_back({true, piece.from + a, piece.from + b, {}});
+      } else {
+        out.push_back({false, 0, 0, piece.written.substr(a, b - a)});
+      }
+    }
+  };
+  if (block.TagStart.empty() || block.TagEnd.empty()) splice_detail::RaiseEmptyTag();
   std::size_t p = 0;
-  FindBlocks(tagStart, tagEnd, oldText, mode, [&](std::size_t start, std::size_t end) {
-    newText.append(oldText.substr(p, start - p));
-    const std::size_t newStart = newText.size();
-    newText.append(tagStart).append(between).append(tagEnd);
-    // The tags mostly stay where they were; only what differs is changed.
-    const std::string_view was = oldText.substr(start, end - start);
-    const std::string_view is = std::string_view(newText).substr(newStart);
-    std::size_t same = 0;
-    while (same < was.size() && same < is.size() && was[same] == is[same]) ++same;
-    std::size_t sameEnd = 0;
-    while (sameEnd < was.size() - same && sameEnd < is.size() - same &&
-           was[was.size() - 1 - sameEnd] == is[is.size() - 1 - sameEnd]) {
-      ++sameEnd;
+  FindBlocks(block.TagStart, block.TagEnd, text, block.Mode,
+             [&](std::size_t start, std::size_t end) {
+               copy(p, start);
+               std::string written;
+               written.append(block.TagStart).append(block.Between).append(block.TagEnd);
+               out.push_back({false, 0, 0, std::move(written)});
+               p = end;
+             });
+  copy(p, text.size());
+  (void)oldText;
+  return out;
+}
+
+}  // namespace
+
+std::string SpliceDiff(std::string_view name, std::string_view oldText,
+                       const std::vector<BlockJob>& blocks, const std::vector<std::size_t>& which) {
+  std::vector<Piece> pieces = {{true, 0, oldText.size(), {}}};
+  std::string newText(oldText);
+  const std::size_t count = which.empty() ? blocks.size() : which.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    pieces = Splice(pieces, oldText, newText, blocks[which.empty() ? k : which[k]]);
+    std::string next;
+    next.reserve(newText.size());
+    for (const Piece& piece : pieces) {
+      if (piece.kept) {
+        next.append(oldText.substr(piece.from, piece.to - piece.from));
+      } else {
+        next.append(piece.written);
+      }
     }
-    if (same + sameEnd < was.size() || same + sameEnd < is.size()) {
-      changes.push_back({start + same, end - sameEnd, newStart + same, newText.size() - sameEnd});
+    newText.swap(next);
+  }
+  // A stretch of written text, with the old text it stands in for, is a
+  // change; what it shares with that old text at its two ends is not.
+  std::vector<Change> changes;
+  std::size_t oldAt = 0, newAt = 0;
+  std::optional<Change> open;
+  const auto close = [&](std::size_t oldTo) {
+    if (!open) return;
+    Change c = *open;
+    c.OldTo = oldTo;
+    c.NewTo = newAt;
+    while (c.OldFrom < c.OldTo && c.NewFrom < c.NewTo && oldText[c.OldFrom] == newText[c.NewFrom]) {
+      ++c.OldFrom;
+      ++c.NewFrom;
     }
-    p = end;
-  });
+    while (c.OldTo > c.OldFrom && c.NewTo > c.NewFrom &&
+           oldText[c.OldTo - 1] == newText[c.NewTo - 1]) {
+      --c.OldTo;
+      --c.NewTo;
+    }
+    if (c.OldFrom < c.OldTo || c.NewFrom < c.NewTo) changes.push_back(c);
+    open.reset();
+  };
+  for (const Piece& piece : pieces) {
+    if (piece.kept && piece.from == oldAt && !open) {
+      oldAt = piece.to;
+      newAt += piece.size();
+      continue;
+    }
+    if (piece.kept) {
+      if (!open) open = Change{oldAt, 0, newAt, 0};
+      close(piece.from);
+      oldAt = piece.to;
+      newAt += piece.size();
+      continue;
+    }
+    if (!open) open = Change{oldAt, 0, newAt, 0};
+    newAt += piece.size();
+  }
+  if (open || oldAt < oldText.size()) {
+    if (!open) open = Change{oldAt, 0, newAt, 0};
+    close(oldText.size());
+  }
   if (changes.empty()) return {};
-  newText.append(oldText.substr(p));
 
   const std::vector<Change> regions = WholeLines(changes, oldText, newText);
   const std::vector<std::size_t> oldStarts = LineStarts(oldText);
@@ -194,6 +279,11 @@ std::string SpliceDiff(std::string_view name, std::string_view oldText, std::str
     first = last + 1;
   }
   return out;
+}
+
+std::string SpliceDiff(std::string_view name, std::string_view oldText, std::string_view tagStart,
+                       std::string_view tagEnd, std::string_view between, EndTagMode mode) {
+  return SpliceDiff(name, oldText, {BlockJob{tagStart, tagEnd, between, mode, {}}});
 }
 
 }  // namespace wexpan

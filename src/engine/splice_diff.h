@@ -1,5 +1,5 @@
-// The change a splice would make to one file, as a unified diff that
-// `patch -p0` applies:
+// The change a splice (or several, one for each kind of block) would make
+// to one file, as a unified diff that `patch -p0` applies:
 //
 //   SpliceDiff("a.html", "x\n<s>old</s>\ny\n", "<s>", "</s>", "new")
 //   // "--- a.html\n+++ a.html\n@@ -1,3 +1,3 @@\n x\n-<s>old</s>\n+<s>new</s>\n y\n"
@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/tag_splice.h"
 
@@ -22,5 +23,11 @@ namespace wexpan {
 std::string SpliceDiff(std::string_view name, std::string_view oldText, std::string_view tagStart,
                        std::string_view tagEnd, std::string_view between,
                        EndTagMode mode = EndTagMode::Strict);
+
+// The same for the blocks `which` of `blocks` (all when empty) applied in
+// turn, as a run applies them: one diff for the page with all its hunks.
+std::string SpliceDiff(std::string_view name, std::string_view oldText,
+                       const std::vector<BlockJob>& blocks,
+                       const std::vector<std::size_t>& which = {});
 
 }  // namespace wexpan

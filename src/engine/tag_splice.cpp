@@ -5,10 +5,17 @@
 
 namespace wexpan {
 
+std::size_t LineOf(std::string_view text, std::size_t at) {
+  const std::string_view before = text.substr(0, std::min(at, text.size()));
+  return 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+}
+
 namespace splice_detail {
 
-void RaiseMissingTagEnd(std::string_view tagEnd) {
-  Raise(ErrMissingTagEnd, "UpdateTags", "Missing TagEnd: " + std::string(tagEnd));
+void RaiseMissingTagEnd(std::string_view tagEnd, std::size_t startAt) {
+  throw MissingTagEnd(
+      ErrorRecord{ErrMissingTagEnd, "UpdateTags", "Missing TagEnd: " + std::string(tagEnd)},
+      startAt);
 }
 
 std::size_t FindEither(std::string_view hay, std::string_view one, std::string_view two,

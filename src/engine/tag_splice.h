@@ -11,6 +11,21 @@
 
 namespace wexpan {
 
+// A start tag without its end tag behind it: ErrMissingTagEnd, with the
+// place of that start tag in the text spliced.
+class MissingTagEnd : public WexpanError {
+ public:
+  MissingTagEnd(ErrorRecord record, std::size_t startAt)
+      : WexpanError(std::move(record)), startAt_(startAt) {}
+  std::size_t startAt() const { return startAt_; }
+
+ private:
+  std::size_t startAt_;
+};
+
+// The number of the line (from 1) that holds the byte at `at` of `text`.
+std::size_t LineOf(std::string_view text, std::size_t at);
+
 namespace splice_detail {
 
 // Position of `needle` in `hay` at or after `from`, or npos.
@@ -21,7 +36,8 @@ inline std::size_t Find(std::string_view hay, std::string_view needle, std::size
              : std::string_view::npos;
 }
 
-[[noreturn]] void RaiseMissingTagEnd(std::string_view tagEnd);
+// Throws a MissingTagEnd for the start tag at `startAt`.
+[[noreturn]] void RaiseMissingTagEnd(std::string_view tagEnd, std::size_t startAt);
 [[noreturn]] void RaiseEmptyTag();
 
 // The first place at or after `from` where `one` or `two` (neither empty)
@@ -46,11 +62,12 @@ void FindStrictBlocks(std::string_view tagStart, std::string_view tagEnd, std::s
     if (!isStart) {
       // An end tag before any start tag is a stray one, unless no start tag
       // follows at all.
-      if (Find(source, tagStart, at + 1) != npos) RaiseMissingTagEnd(tagEnd);
+      const std::size_t next = Find(source, tagStart, at + 1);
+      if (next != npos) RaiseMissingTagEnd(tagEnd, next);
       return;
     }
     const std::size_t z = isEnd ? at : Find(source, tagEnd, at);
-    if (z == npos) RaiseMissingTagEnd(tagEnd);
+    if (z == npos) RaiseMissingTagEnd(tagEnd, at);
     p = z + tagEnd.size();
     block(at, p);
   }
@@ -109,10 +126,10 @@ void FindBlocks(std::string_view tagStart, std::string_view tagEnd, std::string_
     const std::size_t content = a + tagStart.size();
     const std::size_t z = mode == EndTagMode::Strict ? splice_detail::Find(source, tagEnd, p)
                                                      : splice_detail::Find(source, tagEnd, content);
-    if (z == npos || z < a) splice_detail::RaiseMissingTagEnd(tagEnd);
+    if (z == npos || z < a) splice_detail::RaiseMissingTagEnd(tagEnd, a);
     if (mode == EndTagMode::Shared &&
         splice_detail::Find(source.substr(0, z), convention, content) != npos) {
-      splice_detail::RaiseMissingTagEnd(tagEnd);
+      splice_detail::RaiseMissingTagEnd(tagEnd, a);
     }
     p = z + tagEnd.size();
     block(a, p);
@@ -142,6 +159,17 @@ void SpliceTags(std::string_view tagStart, std::string_view tagEnd, std::string_
   });
   if (p < source.size()) out(source.substr(p));
 }
+
+// One kind of block that a run rewrites. The texts must outlive the run.
+struct BlockJob {
+  std::string_view TagStart;             // not empty
+  std::string_view TagEnd;               // not empty
+  std::string_view Between;              // empty to empty the blocks out
+  EndTagMode Mode = EndTagMode::Strict;  // where each block's end tag is looked for
+  // Where the block comes from (its tag file), named in notices when a run
+  // rewrites several kinds of block; empty in a run of one.
+  std::string Origin;
+};
 
 // Sets `result` to `source` with every block's content replaced by `between`
 // (see SpliceTags, which says what it throws and counts). On failure `result`

@@ -162,7 +162,7 @@ class BatchAction {
         std::string old;
         ReadTextFile(outcome.Path, old);
         out << SpliceDiff(NameForPatch(outcome.Name, outcome.Path, tagFile_, CurrentFolder()), old,
-                          job.TagStart, job.TagEnd, job.Between, job.Mode);
+                          job.Blocks);
       } catch (const std::exception&) {
         notices_.ShowError(ErrorText(CurrentFailure("Diff")) +
                            " in file: " + ShownName(outcome.Name));

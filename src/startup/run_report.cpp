@@ -66,7 +66,15 @@ std::vector<ReportLine> OutcomeLines(const FileOutcome& outcome) {
   if (!outcome.Error) return {};
   const ErrorRecord& error = *outcome.Error;
   if (error.Number == ErrMissingTagEnd) {
-    return {{BoxKind::Error, InFile(error.Description, outcome.Name)}};
+    // Where in the page, and (in a run of several tag files) whose block.
+    std::string where;
+    if (outcome.Line > 0) where = "line " + std::to_string(outcome.Line);
+    if (!outcome.BlockOrigin.empty()) {
+      where +=
+          (where.empty() ? "" : ", ") + std::string("tag file ") + ShownName(outcome.BlockOrigin);
+    }
+    return {{BoxKind::Error,
+             InFile(error.Description, outcome.Name) + (where.empty() ? "" : " (" + where + ")")}};
   }
   if (IsNotFoundNumber(error.Number)) {
     return {{BoxKind::Info, NotFoundText(outcome.Name, error.Number)}};
@@ -94,7 +102,7 @@ std::vector<ReportLine> ClosingLines(const RunJob& job, const RunSummary& summar
   }
   if (summary.SyncFailure) lines.push_back({BoxKind::Error, ErrorText(*summary.SyncFailure)});
   if (NothingMatched(summary)) {
-    lines.push_back({BoxKind::Info, "The start tag " + std::string(job.TagStart) +
+    lines.push_back({BoxKind::Info, "The start tag " + std::string(job.Blocks.front().TagStart) +
                                         " was found in none of the " +
                                         std::to_string(summary.Read) + " files read."});
   }
@@ -169,9 +177,9 @@ RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions
 
 RunJob DocumentRun::Job() const {
   RunJob job{Files, TagStart, TagEnd, Between};
-  job.Mode = Mode;
+  job.Blocks.front().Mode = Mode;
   job.CheckOnly = CheckOnly;
-  job.ProtectedFile = TagFile;
+  job.ProtectedFiles = {TagFile};
   return job;
 }
 

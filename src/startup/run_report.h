@@ -18,7 +18,9 @@ namespace wexpan {
 // file:
 //  - missing: "The file NAME can't be found: NUMBER" (information); when the
 //    existence test itself failed, its error comes first;
-//  - a missing end tag: "Missing TagEnd: END in file: NAME" (error);
+//  - a missing end tag: "Missing TagEnd: END in file: NAME (line N)"
+//    (error), with ", tag file TAG" in the brackets when the block comes
+//    from one of several tag files;
 //  - any other failure: "Error:  DESCRIPTION NUMBER in file: NAME" (error),
 //    or the missing-file words when the number means the file is not there;
 //  - prepared but stopped before it was put in place: "Not written, the run

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kBroken,
                   1,
                   "",
-                  "Missing TagEnd: " + kEnd + " in file: c.html\n"},
+                  "Missing TagEnd: " + kEnd + " in file: c.html (line 1)\n"},
         CheckCase{"MissingPageOtherwiseUpToDate",
                   {"--check", "/update/"},
                   kCurrent,

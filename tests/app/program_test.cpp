@@ -149,10 +149,11 @@ TEST_F(ProgramTest, MissingEndTagIsReportedAndPageLeftUntouched) {
   const std::int64_t mtime = Facts(broken).mtimeNs;
   const Ended ended = Run({"--console", TagWords(), "/update/"});
   EXPECT_EQ(ended.status, 1);
-  EXPECT_EQ(ended.err,
-            "Wexpan error: Missing TagEnd: " + kEnd + " in file: " + broken +
-                "\nWexpan: 2 listed, 1 written, 0 up to date, 0 without the block, 1 failed; 1 "
-                "block replaced\n");
+  EXPECT_EQ(
+      ended.err,
+      "Wexpan error: Missing TagEnd: " + kEnd + " in file: " + broken +
+          " (line 1)\nWexpan: 2 listed, 1 written, 0 up to date, 0 without the block, 1 failed; 1 "
+          "block replaced\n");
   EXPECT_EQ(Bytes("index.html"), "<p>" + kStart + "no end</p>\r\n");
   EXPECT_EQ(Facts(broken).mtimeNs, mtime);
   EXPECT_EQ(Bytes("about.html"), Page("About", nav_));

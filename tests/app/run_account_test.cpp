@@ -292,13 +292,14 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, SharedEndTagTest,
     testing::Values(
         SharedCase{"FirstKindStrict", kHeadStart, "", {}, 0, "", LibraryPage("new", "old foot")},
-        SharedCase{"SecondKindStrictFails",
-                   kFootStart,
-                   "",
-                   {},
-                   1,
-                   "Wexpan error: Missing TagEnd: " + kLibraryEnd + " in file: page.html\n",
-                   LibraryPage("old head", "old foot")},
+        SharedCase{
+            "SecondKindStrictFails",
+            kFootStart,
+            "",
+            {},
+            1,
+            "Wexpan error: Missing TagEnd: " + kLibraryEnd + " in file: page.html (line 4)\n",
+            LibraryPage("old head", "old foot")},
         SharedCase{"SecondKindWithOption",
                    kFootStart,
                    "",
@@ -332,7 +333,7 @@ TEST(SharedEndTagSwallow, PageFailsAndStaysUntouched) {
   const std::string page = "<p>\r\n" + aStart + " old\r\n<!-- #BeginLibraryItem \"/b.lbi\" --> x " +
                            kLibraryEnd + "\r\n</p>\r\n";
   const std::string missingEnd =
-      "Wexpan error: Missing TagEnd: " + kLibraryEnd + " in file: page.html\n";
+      "Wexpan error: Missing TagEnd: " + kLibraryEnd + " in file: page.html (line 2)\n";
   struct {
     const char* name;
     std::string between;

@@ -75,9 +75,10 @@ TEST_F(BatchRunTest, ReportsEachFailureInListOrderAndGoesOn) {
   ::chmod(readOnly.c_str(), 0444);
   const std::string last = dir_.Write("last.html", Block("1"));
   Run({first, missing, plain, broken, readOnly, last});
-  EXPECT_EQ(notices_.Lines(),
-            (Lines{NotFound(missing), "error: Missing TagEnd: " + E + " in file: " + broken,
-                   "error: Error:  Permission denied 70 in file: " + readOnly, Summary(2, 3)}));
+  EXPECT_EQ(
+      notices_.Lines(),
+      (Lines{NotFound(missing), "error: Missing TagEnd: " + E + " in file: " + broken + " (line 1)",
+             "error: Error:  Permission denied 70 in file: " + readOnly, Summary(2, 3)}));
   EXPECT_EQ(count_, 3) << "blocks before a missing end tag and in a refused file were not replaced";
   EXPECT_EQ(ReadBytes(first), "a" + Block(B) + "b" + Block(B) + "c");
   EXPECT_EQ(ReadBytes(plain), "no blocks\r\n");
@@ -135,14 +136,15 @@ INSTANTIATE_TEST_SUITE_P(
         OneFileCase{"NoBlocks", "plain\r\ntext", 0644, kNothingMatched, 0, "plain\r\ntext"},
         OneFileCase{"EmptyFile", "", 0644, kNothingMatched, 0, ""},
         OneFileCase{"MissingEndAfterBlock", Block("o") + S + "p", 0644,
-                    "error: Missing TagEnd: <!-- e --> in file: NAME", 0, Block("o") + S + "p"},
+                    "error: Missing TagEnd: <!-- e --> in file: NAME (line 1)", 0,
+                    Block("o") + S + "p"},
         OneFileCase{"StrayEndTag", E + Block("o"), 0644,
-                    "error: Missing TagEnd: <!-- e --> in file: NAME", 0, E + Block("o")},
+                    "error: Missing TagEnd: <!-- e --> in file: NAME (line 1)", 0, E + Block("o")},
         OneFileCase{"ReadOnly", Block("o"), 0444,
                     "error: Error:  Permission denied 70 in file: NAME", 0, Block("o")},
         // The missing end tag is what the user must hear of first.
         OneFileCase{"ReadOnlyMissingEnd", S + "o", 0444,
-                    "error: Missing TagEnd: <!-- e --> in file: NAME", 0, S + "o"}),
+                    "error: Missing TagEnd: <!-- e --> in file: NAME (line 1)", 0, S + "o"}),
     [](const testing::TestParamInfo<OneFileCase>& info) { return std::string(info.param.name); });
 
 // The existence test itself may fail (here: a name too long to test); the
@@ -223,7 +225,7 @@ TEST_F(BatchRunTest, NamesWithControlCharactersAreShownEscaped) {
   Run({withCr, withNul, withEscape}, B, false);
   const std::string folder = dir_.path() + "/";
   EXPECT_EQ(notices_.Lines(),
-            (Lines{"error: Missing TagEnd: " + E + " in file: " + folder + "b\\r.html",
+            (Lines{"error: Missing TagEnd: " + E + " in file: " + folder + "b\\r.html (line 1)",
                    "error: Error:  Bad file name or number 52 in file: " + folder + "a.html\\0.bak",
                    NotFound(folder + "a.html\\0.bak"), NotFound(folder + "\\x1b[2J.html")}));
   EXPECT_EQ(ReadBytes(page), Block("o"));
@@ -265,7 +267,7 @@ TEST_F(BatchRunTest, ManyFilesAcrossGroupsReportInListOrder) {
       expected.push_back(NotFound(names.back()));
     } else if (i % 131 == 7) {
       names.push_back(dir_.Write("broken-" + std::to_string(i) + ".html", S));
-      expected.push_back("error: Missing TagEnd: " + E + " in file: " + names.back());
+      expected.push_back("error: Missing TagEnd: " + E + " in file: " + names.back() + " (line 1)");
     } else {
       names.push_back(dir_.Write("page-" + std::to_string(i) + ".html", Block(std::to_string(i))));
     }

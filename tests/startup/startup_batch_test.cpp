@@ -159,7 +159,7 @@ TEST_F(StartupTest, ExitStatusSaysWhetherAFailureWasReported) {
        {broken, pageA_},
        "/update/",
        1,
-       {"error: Missing TagEnd: " + kEnd + " in file: " + broken}},
+       {"error: Missing TagEnd: " + kEnd + " in file: " + broken + " (line 1)"}},
       {"ListedFileMissing",
        {dir_.File("gone.html")},
        "/clear/",
