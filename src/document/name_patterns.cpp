@@ -98,10 +98,10 @@ class PatternWalk {
       const std::string real = RealPath(fs_, PathOf(prefix));
       if (real.empty() || !onPath_.insert(real).second) return;
       for (const std::string& name : FolderNames(prefix)) {
-        if (name.front() == '.' || !Is(prefix + name, EntryKind::Folder)) continue;
+        if (name.front() == '.') continue;
         // A link back up to this folder or one above it, or to one already
         // on the way down, would lead round in a circle.
-        const std::string sub = RealPath(fs_, PathOf(prefix + name));
+        const std::string sub = RealPathIf(prefix + name, EntryKind::Folder);
         if (sub.empty() || onPath_.contains(sub) || IsWithin(real, sub)) continue;
         Walk(index, prefix + name + "/");
       }
@@ -123,16 +123,31 @@ class PatternWalk {
       Walk(index + 1, name + "/");
       return;
     }
-    if (!Is(name, EntryKind::File) || IsOurFileName(BaseOf(name))) return;
-    std::string real = RealPath(fs_, PathOf(name));
+    if (IsOurFileName(BaseOf(name))) return;
+    std::string real = RealPathIf(name, EntryKind::File);
     if (real.empty() || real == realTagFile_) return;
     found_.push_back({name, std::move(real)});
   }
 
-  // Whether `name` leads, links followed, to an entry of `kind`.
-  bool Is(const std::string& name, EntryKind kind) const {
+  // The real path of `name` when it leads, links followed, to an entry of
+  // `kind`; empty otherwise. An entry that is no link lies in the real
+  // folder of its folder: one call instead of one per part of its path,
+  // which on a site of thousands of pages is most of a walk's calls.
+  std::string RealPathIf(const std::string& name, EntryKind kind) {
+    const std::string path = PathOf(name);
     FileFacts facts;
-    return fs_.FactsOfPath(PathOf(name), true, facts) == 0 && facts.kind == kind;
+    if (fs_.FactsOfPath(path, false, facts) != 0) return {};
+    if (facts.kind == EntryKind::Link) {
+      if (fs_.FactsOfPath(path, true, facts) != 0 || facts.kind != kind) return {};
+      return RealPath(fs_, path);
+    }
+    if (facts.kind != kind) return {};
+    const std::string folder = FolderOf(name);
+    if (folder != realFolderOf_) {
+      realFolderOf_ = folder;
+      realFolder_ = RealPath(fs_, PathOf(folder));
+    }
+    return realFolder_.empty() ? std::string() : PathIn(realFolder_, BaseOf(name));
   }
 
   // The names in a folder; none when it cannot be read.
@@ -149,6 +164,8 @@ class PatternWalk {
   std::string_view tagFile_;
   std::string_view currentFolder_;
   std::string realTagFile_;
+  // The last folder RealPathIf resolved, as named and as it really is.
+  std::string realFolderOf_, realFolder_;
   std::vector<std::string> parts_;
   std::vector<Match> found_;
   std::set<std::string> onPath_;
