@@ -270,8 +270,10 @@ std::atomic<FileSystem*> chosen{nullptr};
 }  // namespace
 
 FileSystem& FileSystem::Real() {
-  static RealFileSystem real;
-  return real;
+  // Never destroyed: handlers run at exit (the run token's release of its
+  // lock file) may still call it after the statics are gone.
+  static RealFileSystem* const real = new RealFileSystem;
+  return *real;
 }
 
 FileSystem& FileSystem::Default() {
