@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/page_location.h"
+
 namespace wexpan {
 
-std::string CurrentFolder() {
-  std::error_code failed;
-  std::string folder = std::filesystem::current_path(failed).string();
-  return failed ? std::string(".") : folder;
+std::string CurrentFolder(FileSystem& fs) {
+  std::string folder;
+  return fs.CurrentFolder(folder) == 0 ? folder : std::string(".");
 }
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 bool IsBlankName(std::string_view name) {
   return name.find_first_not_of(" \t") == std::string_view::npos;
@@ -21,17 +22,17 @@ bool IsBlankName(std::string_view name) {
 
 // The folder relative names are taken from, made absolute with the current
 // folder so that two of them can be compared.
-fs::path BaseFolder(std::string_view tagFile, std::string_view currentFolder) {
-  const fs::path current(currentFolder);
+stdfs::path BaseFolder(std::string_view tagFile, std::string_view currentFolder) {
+  const stdfs::path current(currentFolder);
   if (tagFile.empty()) return current.lexically_normal();
-  return (current / fs::path(tagFile).parent_path()).lexically_normal();
+  return (current / stdfs::path(tagFile).parent_path()).lexically_normal();
 }
 
-std::string RebasePart(std::string_view part, const fs::path& from, const fs::path& to) {
-  const fs::path name(part);
+std::string RebasePart(std::string_view part, const stdfs::path& from, const stdfs::path& to) {
+  const stdfs::path name(part);
   if (IsBlankName(part) || name.is_absolute()) return std::string(part);
-  const fs::path target = (from / name).lexically_normal();
-  const fs::path relative = target.lexically_relative(to);
+  const stdfs::path target = (from / name).lexically_normal();
+  const stdfs::path relative = target.lexically_relative(to);
   // Only a folder that cannot be reached from the new one (another root)
   // leaves the name with no relative form; the whole path still names it.
   return relative.empty() ? target.string() : relative.string();
@@ -57,37 +58,38 @@ std::vector<std::string> NamesToRun(const FileList& list) {
 
 std::string ResolveListedName(std::string_view name, std::string_view tagFile,
                               std::string_view currentFolder) {
-  const fs::path path(name);
+  const stdfs::path path(name);
   if (path.is_absolute()) return std::string(name);
-  fs::path folder = tagFile.empty() ? fs::path(currentFolder) : fs::path(tagFile).parent_path();
-  if (folder.is_relative()) folder = fs::path(currentFolder) / folder;
+  stdfs::path folder =
+      tagFile.empty() ? stdfs::path(currentFolder) : stdfs::path(tagFile).parent_path();
+  if (folder.is_relative()) folder = stdfs::path(currentFolder) / folder;
   // Appended, not normalised: "a/../b" means what the file system says.
   return (folder / path).string();
 }
 
 std::string NameForPatch(std::string_view name, std::string_view path, std::string_view tagFile,
-                         std::string_view currentFolder) {
-  const fs::path listed(name);
-  const bool climbs =
-      std::any_of(listed.begin(), listed.end(), [](const fs::path& part) { return part == ".."; });
+                         std::string_view currentFolder, FileSystem& fs) {
+  const stdfs::path listed(name);
+  const bool climbs = std::any_of(listed.begin(), listed.end(),
+                                  [](const stdfs::path& part) { return part == ".."; });
   if (!listed.is_absolute() && !climbs) return std::string(name);
   // Compared as the file system has them: "sub/../a.html" with "sub" a
   // link is not "a.html", and patch would open the one the folders lead to.
-  std::error_code failed;
-  const fs::path file(path);
-  const fs::path folder = fs::canonical(file.parent_path(), failed);
-  if (failed) return std::string(name);
-  const fs::path base = fs::canonical(ResolveListedName(".", tagFile, currentFolder), failed);
-  if (failed) return std::string(name);
-  const fs::path relative = folder.lexically_relative(base);
+  const stdfs::path file(path);
+  std::string realFolder, realBase;
+  if (RealPathOf(fs, file.parent_path().string(), realFolder) != 0 ||
+      RealPathOf(fs, ResolveListedName(".", tagFile, currentFolder), realBase) != 0) {
+    return std::string(name);
+  }
+  const stdfs::path relative = stdfs::path(realFolder).lexically_relative(realBase);
   if (relative.empty() || *relative.begin() == "..") return std::string(name);
   return (relative / file.filename()).lexically_normal().string();
 }
 
 std::string RebaseListedName(std::string_view name, std::string_view oldTagFile,
                              std::string_view newTagFile, std::string_view currentFolder) {
-  const fs::path from = BaseFolder(oldTagFile, currentFolder);
-  const fs::path to = BaseFolder(newTagFile, currentFolder);
+  const stdfs::path from = BaseFolder(oldTagFile, currentFolder);
+  const stdfs::path to = BaseFolder(newTagFile, currentFolder);
   if (from == to) return std::string(name);
   std::string rebased;
   std::size_t start = 0;

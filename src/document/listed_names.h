@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document/tag_document.h"
+#include "engine/file_system.h"
 
 namespace wexpan {
 
@@ -23,7 +24,7 @@ std::vector<std::string> NamesToRun(const FileList& list);
 
 // The folder the program runs in, as the names of a document without a tag
 // file are read from; "." when it cannot be had (it was removed).
-std::string CurrentFolder();
+std::string CurrentFolder(FileSystem& fs = FileSystem::Default());
 
 // The file that `name` means: an absolute name as it stands; a relative one
 // joined to the folder of `tagFile`, or to `currentFolder` when `tagFile` is
@@ -42,7 +43,7 @@ std::string ResolveListedName(std::string_view name, std::string_view tagFile,
 //   NameForPatch("/srv/site/a/b.html", "/srv/site/a/b.html", "/srv/site/site.tag", "/")
 //   // "a/b.html"
 std::string NameForPatch(std::string_view name, std::string_view path, std::string_view tagFile,
-                         std::string_view currentFolder);
+                         std::string_view currentFolder, FileSystem& fs = FileSystem::Default());
 
 // The name to store once the tag file moves from `oldTagFile` (empty for a
 // document not saved yet) to `newTagFile`, so that it means the same file:

@@ -3,31 +3,22 @@
 #include <fnmatch.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
-#include <system_error>
 #include <utility>
 
 #include "document/listed_names.h"
+#include "engine/page_location.h"
 #include "engine/run_token.h"
 
 namespace wexpan {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // The file a path comes to once every link is followed; empty when there
 // is none.
-std::string RealPath(const std::string& path) {
-  std::error_code ec;
-  const fs::path real = fs::canonical(path, ec);
-  return ec ? std::string() : real.string();
-}
-
-bool IsOrdinaryFile(const std::string& path) {
-  std::error_code ec;
-  return fs::is_regular_file(fs::status(path, ec));
+std::string RealPath(FileSystem& fs, const std::string& path) {
+  std::string real;
+  return RealPathOf(fs, path, real) == 0 ? real : std::string();
 }
 
 // One folder level of a pattern as fnmatch reads it: only `*` and `?` are
@@ -43,6 +34,11 @@ std::string FnmatchPart(std::string_view part) {
   return escaped;
 }
 
+// Whether the real path `path` is `folder` or lies below it.
+bool IsWithin(const std::string& path, const std::string& folder) {
+  return path == folder || folder == "/" || path.starts_with(folder + "/");
+}
+
 struct Match {
   std::string Name;
   std::string Real;
@@ -51,11 +47,13 @@ struct Match {
 // Walks the folders one pattern reaches and collects the files it matches.
 class PatternWalk {
  public:
-  PatternWalk(std::string_view tagFile, std::string_view currentFolder)
-      : tagFile_(tagFile),
+  PatternWalk(FileSystem& fs, std::string_view tagFile, std::string_view currentFolder)
+      : fs_(fs),
+        tagFile_(tagFile),
         currentFolder_(currentFolder),
-        realTagFile_(tagFile.empty() ? std::string()
-                                     : RealPath(ResolveListedName(tagFile, "", currentFolder))) {}
+        realTagFile_(tagFile.empty()
+                         ? std::string()
+                         : RealPath(fs, ResolveListedName(tagFile, "", currentFolder))) {}
 
   // The matches of `pattern`, sorted by name, each file once.
   std::vector<Match> Matches(std::string_view pattern) {
@@ -97,16 +95,14 @@ class PatternWalk {
     const bool last = index + 1 == parts_.size();
     if (part == "**") {
       Walk(index + 1, prefix);
-      const std::string real = RealPath(PathOf(prefix));
+      const std::string real = RealPath(fs_, PathOf(prefix));
       if (real.empty() || !onPath_.insert(real).second) return;
       for (const std::string& name : FolderNames(prefix)) {
-        if (name.front() == '.' || !IsFolder(prefix + name)) continue;
+        if (name.front() == '.') continue;
         // A link back up to this folder or one above it, or to one already
         // on the way down, would lead round in a circle.
-        const std::string sub = RealPath(PathOf(prefix + name));
-        if (sub.empty() || onPath_.contains(sub) || real == sub || real.starts_with(sub + "/")) {
-          continue;
-        }
+        const std::string sub = RealPathIf(prefix + name, EntryKind::Folder);
+        if (sub.empty() || onPath_.contains(sub) || IsWithin(real, sub)) continue;
         Walk(index, prefix + name + "/");
       }
       onPath_.erase(real);
@@ -127,31 +123,49 @@ class PatternWalk {
       Walk(index + 1, name + "/");
       return;
     }
-    const std::string path = PathOf(name);
-    if (!IsOrdinaryFile(path) || IsOurFileName(fs::path(name).filename().string())) return;
-    std::string real = RealPath(path);
+    if (IsOurFileName(BaseOf(name))) return;
+    std::string real = RealPathIf(name, EntryKind::File);
     if (real.empty() || real == realTagFile_) return;
     found_.push_back({name, std::move(real)});
   }
 
-  bool IsFolder(const std::string& name) const {
-    std::error_code ec;
-    return fs::is_directory(fs::status(PathOf(name), ec));
+  // The real path of `name` when it leads, links followed, to an entry of
+  // `kind`; empty otherwise. An entry that is no link lies in the real
+  // folder of its folder: one call instead of one per part of its path,
+  // which on a site of thousands of pages is most of a walk's calls.
+  std::string RealPathIf(const std::string& name, EntryKind kind) {
+    const std::string path = PathOf(name);
+    FileFacts facts;
+    if (fs_.FactsOfPath(path, false, facts) != 0) return {};
+    if (facts.kind == EntryKind::Link) {
+      if (fs_.FactsOfPath(path, true, facts) != 0 || facts.kind != kind) return {};
+      return RealPath(fs_, path);
+    }
+    if (facts.kind != kind) return {};
+    const std::string folder = FolderOf(name);
+    if (folder != realFolderOf_) {
+      realFolderOf_ = folder;
+      realFolder_ = RealPath(fs_, PathOf(folder));
+    }
+    return realFolder_.empty() ? std::string() : PathIn(realFolder_, BaseOf(name));
   }
 
   // The names in a folder; none when it cannot be read.
   std::vector<std::string> FolderNames(const std::string& prefix) const {
+    UniqueFd folder;
     std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(PathOf(prefix), ec), end; !ec && it != end; it.increment(ec)) {
-      names.push_back(it->path().filename().string());
+    if (fs_.OpenFolder(PathOf(prefix), folder) != 0 || fs_.ListFolder(folder.get(), names) != 0) {
+      return {};
     }
     return names;
   }
 
+  FileSystem& fs_;
   std::string_view tagFile_;
   std::string_view currentFolder_;
   std::string realTagFile_;
+  // The last folder RealPathIf resolved, as named and as it really is.
+  std::string realFolderOf_, realFolder_;
   std::vector<std::string> parts_;
   std::vector<Match> found_;
   std::set<std::string> onPath_;
@@ -164,7 +178,7 @@ bool HoldsPattern(std::string_view name) {
 }
 
 std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,
-                                std::string_view currentFolder) {
+                                std::string_view currentFolder, FileSystem& fs) {
   std::vector<RunFile> files;
   files.reserve(names.size());
   std::vector<bool> pattern(names.size());
@@ -186,10 +200,10 @@ std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::stri
   std::set<std::string> taken;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (pattern[i]) continue;
-    const std::string real = RealPath(ResolveListedName(names[i], tagFile, currentFolder));
+    const std::string real = RealPath(fs, ResolveListedName(names[i], tagFile, currentFolder));
     if (!real.empty()) taken.insert(real);
   }
-  PatternWalk walk(tagFile, currentFolder);
+  PatternWalk walk(fs, tagFile, currentFolder);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!pattern[i]) {
       files.push_back({names[i], ResolveListedName(names[i], tagFile, currentFolder)});
@@ -210,9 +224,9 @@ std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::stri
 }
 
 std::optional<std::size_t> PatternMatchCount(std::string_view name, std::string_view tagFile,
-                                             std::string_view currentFolder) {
+                                             std::string_view currentFolder, FileSystem& fs) {
   if (!HoldsPattern(name)) return std::nullopt;
-  return PatternWalk(tagFile, currentFolder).Matches(name).size();
+  return PatternWalk(fs, tagFile, currentFolder).Matches(name).size();
 }
 
 }  // namespace wexpan

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/file_system.h"
 #include "engine/run.h"
 
 namespace wexpan {
@@ -43,12 +44,17 @@ bool HoldsPattern(std::string_view name);
 // never matched. A pattern that matches nothing stays as one entry under
 // its own name, so the run finds no such file (a name that is no pattern
 // stays as it is, whether its file exists or not).
+// Folders that cannot be read and files that vanish or cannot be examined
+// during the walk are passed over; a link that leads back up to a folder on
+// the way is not followed, so a walk always ends.
 std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,
-                                std::string_view currentFolder);
+                                std::string_view currentFolder,
+                                FileSystem& fs = FileSystem::Default());
 
 // How many files `name` matches on its own, or nothing when it is not a
 // pattern (for the window's tooltip).
 std::optional<std::size_t> PatternMatchCount(std::string_view name, std::string_view tagFile,
-                                             std::string_view currentFolder);
+                                             std::string_view currentFolder,
+                                             FileSystem& fs = FileSystem::Default());
 
 }  // namespace wexpan

@@ -243,6 +243,19 @@ class RealFileSystem final : public FileSystem {
     return 0;
   }
 
+  int CurrentFolder(std::string& path) override {
+    path.assign(PATH_MAX, '\0');
+    for (;;) {
+      if (::getcwd(path.data(), path.size())) {
+        path.resize(std::char_traits<char>::length(path.c_str()));
+        return 0;
+      }
+      // Deeper than PATH_MAX is allowed; the buffer grows to fit.
+      if (errno != ERANGE) return errno;
+      path.resize(path.size() * 2);
+    }
+  }
+
   std::uint64_t FileSizeLimit() override {
     struct rlimit limit;
     if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
@@ -257,8 +270,10 @@ std::atomic<FileSystem*> chosen{nullptr};
 }  // namespace
 
 FileSystem& FileSystem::Real() {
-  static RealFileSystem real;
-  return real;
+  // Never destroyed: handlers run at exit (the run token's release of its
+  // lock file) may still call it after the statics are gone.
+  static RealFileSystem* const real = new RealFileSystem;
+  return *real;
 }
 
 FileSystem& FileSystem::Default() {

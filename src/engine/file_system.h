@@ -1,10 +1,11 @@
 // The core's one seam to the file system.
 //
-// Every call the run, the commit, the journal and the clean-up make reaches
-// the system through a FileSystem, so that a test can put a double in its
-// place and inject what a real disk does rarely: a full disk at byte N, a
-// refused rename, a short write, a page changed or swapped for a link
-// between its check and its write.
+// Every call the run, the commit, the journal, the clean-up and the walks
+// over folders (patterns, the window's Add Folder) make reaches the system
+// through a FileSystem, so that a test can put a double in its place and
+// inject what a real disk does rarely: a full disk at byte N, a refused
+// rename, a short write, a page changed or swapped for a link between its
+// check and its write, a folder that cannot be read in the middle of a walk.
 //
 // The calls are narrow and name what the engine needs. They return 0 or an
 // errno value and never throw; callers turn a value into our failure with
@@ -73,6 +74,7 @@ class FileSystem {
   // --- Names (a path may be relative to the current folder) ---
   // Facts of what `path` names, following links or not.
   virtual int FactsOfPath(const std::string& path, bool followLinks, FileFacts& facts) = 0;
+  // What the link `path` holds, as written in it; EINVAL when it is no link.
   virtual int ReadLink(const std::string& path, std::string& target) = 0;
   // Opens the folder `path` (links in it are followed: they are meant).
   virtual int OpenFolder(const std::string& path, UniqueFd& folder) = 0;
@@ -120,6 +122,9 @@ class FileSystem {
   virtual int Close(UniqueFd& fd) = 0;
 
   // --- The process ---
+  // The folder a relative path is taken from, as an absolute path;
+  // ENOENT once it has been removed.
+  virtual int CurrentFolder(std::string& path) = 0;
   // The largest file this process may write (RLIMIT_FSIZE), or UINT64_MAX.
   virtual std::uint64_t FileSizeLimit() = 0;
 };

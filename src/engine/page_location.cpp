@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 #include "engine/error.h"
@@ -25,6 +27,60 @@ std::string FolderOf(const std::string& path) {
 std::string BaseOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string PathIn(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+int RealPathOf(FileSystem& fs, const std::string& path, std::string& real) {
+  if (path.empty()) return ENOENT;
+  std::string resolved;  // empty for the root
+  if (path.front() != '/') {
+    if (const int err = fs.CurrentFolder(resolved)) return err;
+    if (resolved == "/") resolved.clear();
+  }
+  // The parts still to resolve, the next one last. Empty parts are kept:
+  // like any part they show that the one before must be a folder
+  // ("page.html/" is no file).
+  std::vector<std::string> rest;
+  const auto pushParts = [&rest](std::string_view text) {
+    for (std::size_t end = text.size();;) {
+      const std::size_t slash = end == 0 ? std::string_view::npos : text.rfind('/', end - 1);
+      const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+      rest.emplace_back(text.substr(start, end - start));
+      if (slash == std::string_view::npos) return;
+      end = slash;
+    }
+  };
+  pushParts(path);
+  int links = 0;
+  while (!rest.empty()) {
+    const std::string part = std::move(rest.back());
+    rest.pop_back();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      resolved.erase(std::min(resolved.rfind('/'), resolved.size()));
+      continue;
+    }
+    const std::string next = resolved + "/" + part;
+    FileFacts facts;
+    if (const int err = fs.FactsOfPath(next, false, facts)) return err;
+    if (facts.kind == EntryKind::Link) {
+      std::string target;
+      if (const int err = fs.ReadLink(next, target)) return err;
+      if (++links > kMaxLinkHops) return ELOOP;
+      if (target.empty()) return ENOENT;
+      if (target.front() == '/') resolved.clear();
+      pushParts(target);
+      continue;
+    }
+    if (!rest.empty() && facts.kind != EntryKind::Folder) return ENOTDIR;
+    resolved = next;
+  }
+  real = resolved.empty() ? "/" : resolved;
+  return 0;
 }
 
 PageLocation LocatePage(FileSystem& fs, const std::string& name) {

@@ -33,6 +33,19 @@ PageLocation LocatePage(FileSystem& fs, const std::string& name);
 
 std::string FolderOf(const std::string& path);
 std::string BaseOf(const std::string& path);
+// The path of `name` in `folder`, no separator doubled: "/w" and "a.html"
+// give "/w/a.html", "/" and "a.html" give "/a.html".
+std::string PathIn(const std::string& folder, const std::string& name);
+
+// The absolute path `path` comes to once every link in it is followed and
+// every "." and ".." taken away, as the system resolves them; a relative
+// path starts from the current folder. Returns 0 or errno (ENOENT: a part
+// is missing; ENOTDIR: a part that more follow is no folder; ELOOP: more
+// than 40 links).
+//
+//   RealPathOf(fs, "/w/x/../link.html", real)   // link.html -> pages/a.html
+//   // real == "/w/pages/a.html"
+int RealPathOf(FileSystem& fs, const std::string& path, std::string& real);
 
 // The folder `path` opened, held with its identity, so that it can be
 // opened again later and shown to be the same folder.

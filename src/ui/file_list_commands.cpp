@@ -3,11 +3,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "document/listed_names.h"
 #include "document/tag_formats.h"
+#include "engine/page_location.h"
 #include "startup/notices.h"
 #include "ui/document_view.h"
 #include "ui/file_list_model.h"
@@ -24,33 +23,55 @@ const FileFilter kTextFiles{"Text Files", {"*.txt"}};
 
 std::string ListedName(const std::string& chosenPath, const std::string& currentFolder) {
   const std::size_t slash = chosenPath.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? currentFolder : chosenPath.substr(0, slash);
-  const std::string name = slash == std::string::npos ? chosenPath : chosenPath.substr(slash + 1);
+  if (slash == std::string::npos) return PathIn(currentFolder, chosenPath);
   // The root folder's path is the separator itself: no second one after it.
-  if (!folder.empty() && folder.back() == '/') return folder + name;
-  return folder + "/" + name;
+  return PathIn(slash == 0 ? "/" : chosenPath.substr(0, slash), chosenPath.substr(slash + 1));
 }
 
-std::vector<std::string> PagesUnder(const std::string& folder) {
-  namespace fs = std::filesystem;
-  std::vector<std::string> pages;
-  std::error_code error;
-  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-  for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-    std::string extension = it->path().extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if ((extension == ".htm" || extension == ".html") && it->is_regular_file(error)) {
-      pages.push_back(it->path().string());
+namespace {
+
+// Whether the name ends in .htm or .html, in any letter case; a name that
+// only begins with the dot (".html") has no extension.
+bool IsPageName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  std::string extension = name.substr(dot);
+  for (char& c : extension) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return extension == ".htm" || extension == ".html";
+}
+
+void CollectPages(FileSystem& fs, const std::string& folder, std::vector<std::string>& pages) {
+  std::vector<std::string> names;
+  {
+    UniqueFd open;
+    if (fs.OpenFolder(folder, open) != 0 || fs.ListFolder(open.get(), names) != 0) return;
+  }  // closed before going down, so that a deep tree needs one descriptor
+  for (const std::string& name : names) {
+    const std::string path = PathIn(folder, name);
+    FileFacts facts;
+    if (fs.FactsOfPath(path, false, facts) != 0) continue;
+    if (facts.kind == EntryKind::Folder) {
+      CollectPages(fs, path, pages);
+      continue;
     }
+    if (!IsPageName(name)) continue;
+    if (facts.kind == EntryKind::Link && fs.FactsOfPath(path, true, facts) != 0) continue;
+    if (facts.kind == EntryKind::File) pages.push_back(path);
   }
+}
+
+}  // namespace
+
+std::vector<std::string> PagesUnder(const std::string& folder, FileSystem& fs) {
+  std::vector<std::string> pages;
+  CollectPages(fs, folder, pages);
   std::sort(pages.begin(), pages.end());
   return pages;
 }
 
-FileListCommands::FileListCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs)
-    : view_(view), notices_(notices), dialogs_(dialogs) {}
+FileListCommands::FileListCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs,
+                                   FileSystem& fs)
+    : view_(view), notices_(notices), dialogs_(dialogs), fs_(fs) {}
 
 void FileListCommands::AddFiles() {
   // Pages are saved under either ending; showing one kind alone would hide
@@ -61,7 +82,7 @@ void FileListCommands::AddFiles() {
   const DialogChoice chosen = dialogs_.ShowFileDialog(request);
   if (!chosen) return;
   view_.MarkChanged();
-  const std::string currentFolder = CurrentFolder();
+  const std::string currentFolder = CurrentFolder(fs_);
   for (const std::string& path : *chosen) AddFile(ListedName(path, currentFolder));
 }
 
@@ -94,7 +115,7 @@ void FileListCommands::AddFolder() {
 }
 
 void FileListCommands::CopyPaths() {
-  const std::string currentFolder = CurrentFolder();
+  const std::string currentFolder = CurrentFolder(fs_);
   const std::vector<std::string>& names = view_.Document().Files.Names;
   QString paths;
   for (const int row : view_.SelectedRows()) {
@@ -106,12 +127,12 @@ void FileListCommands::CopyPaths() {
 }
 
 void FileListCommands::AddDropped(const std::vector<std::string>& paths) {
-  const std::string currentFolder = CurrentFolder();
+  const std::string currentFolder = CurrentFolder(fs_);
   std::vector<std::string> files;
   for (const std::string& path : paths) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-      const std::vector<std::string> pages = PagesUnder(path);
+    FileFacts facts;
+    if (fs_.FactsOfPath(path, true, facts) == 0 && facts.kind == EntryKind::Folder) {
+      const std::vector<std::string> pages = PagesUnder(path, fs_);
       files.insert(files.end(), pages.begin(), pages.end());
     } else {
       files.push_back(path);

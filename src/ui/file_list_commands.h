@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_system.h"
+
 namespace wexpan {
 
 class DocumentView;
@@ -22,16 +24,19 @@ class WindowDialogs;
 // folder is taken to lie in `currentFolder`.
 std::string ListedName(const std::string& chosenPath, const std::string& currentFolder);
 
-// Every .htm and .html file (in any letter case) under `folder` and its
-// subfolders, as full paths, sorted. Folders that cannot be read are
-// passed over.
-std::vector<std::string> PagesUnder(const std::string& folder);
+// Every .htm and .html file (in any letter case; links to files followed)
+// under `folder` and its subfolders, hidden ones too, as full paths, sorted.
+// Links to folders are not followed, so the walk always ends; folders that
+// cannot be read and entries that vanish meanwhile are passed over.
+std::vector<std::string> PagesUnder(const std::string& folder,
+                                    FileSystem& fs = FileSystem::Default());
 
 class FileListCommands {
  public:
-  // Commands on the list of the document that `view` shows; all three must
-  // outlive them.
-  FileListCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs);
+  // Commands on the list of the document that `view` shows, with folders
+  // read through `fs`; all must outlive them.
+  FileListCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs,
+                   FileSystem& fs = FileSystem::Default());
 
   // Asks for files to add (several at once) and adds each (AddFile); marks
   // the document changed even when none of them is added.
@@ -62,6 +67,7 @@ class FileListCommands {
   DocumentView& view_;
   Notices& notices_;
   WindowDialogs& dialogs_;
+  FileSystem& fs_;
 };
 
 }  // namespace wexpan

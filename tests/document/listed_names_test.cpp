@@ -162,5 +162,21 @@ TEST(NameForPatch, RelativeToTheTagFilesFolderWhereTheFileLiesBelowIt) {
   }
 }
 
+// A new document takes its names from the folder the program runs in;
+// once that folder is removed there is none, and "." is what is left.
+TEST(CurrentFolder, WhereTheProgramRunsOrTheDotOnceThatIsGone) {
+  test::TempDir dir;
+  const std::string gone = dir.File("gone");
+  std::filesystem::create_directory(gone);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(gone);
+  const std::string there = CurrentFolder();
+  std::filesystem::remove(gone);
+  const std::string afterwards = CurrentFolder();
+  std::filesystem::current_path(before);
+  EXPECT_EQ(there, std::filesystem::canonical(dir.path()).string() + "/gone");
+  EXPECT_EQ(afterwards, ".");
+}
+
 }  // namespace
 }  // namespace wexpan

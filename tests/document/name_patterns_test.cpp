@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/run_token.h"
+#include "support/faulty_file_system.h"
 #include "support/file_checks.h"
 #include "support/temp_dir.h"
 
@@ -16,29 +20,32 @@ namespace wexpan {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FaultyFileSystem;
 using test::TempDir;
 
 // A small site beside its tag file, with the things a pattern must pass
 // over: hidden files and folders, a temporary file of ours, a folder named
 // like a page, a link to a page, a broken link and a link back up.
+void MakeSite(const TempDir& dir) {
+  for (const char* folder :
+       {"site", "site/x", "site/x/y", "site/.git", "site/folder.html", "odd"}) {
+    fs::create_directory(dir.File(folder));
+  }
+  for (const char* page :
+       {"index.html", "about.html", "notes.txt", "q1.html", "q2.html", "q10.html", "a[1].html",
+        ".hidden.html", "site.tag", "site/a.html", "site/x/c.htm", "site/x/y/b.html",
+        "site/.git/d.html", "odd/a\\b.html", "odd/ab.html"}) {
+    dir.Write(page, "<p>");
+  }
+  fs::create_symlink("../index.html", dir.File("site/link.html"));
+  fs::create_symlink("nowhere.html", dir.File("site/broken.html"));
+  fs::create_symlink("..", dir.File("site/x/back"));
+  dir.Write(TempNameFor("index.html"), "<p>");
+}
+
 class NamePatternsTest : public testing::Test {
  protected:
-  NamePatternsTest() {
-    for (const char* folder :
-         {"site", "site/x", "site/x/y", "site/.git", "site/folder.html", "odd"}) {
-      fs::create_directory(dir_.File(folder));
-    }
-    for (const char* page :
-         {"index.html", "about.html", "notes.txt", "q1.html", "q2.html", "q10.html", "a[1].html",
-          ".hidden.html", "site.tag", "site/a.html", "site/x/c.htm", "site/x/y/b.html",
-          "site/.git/d.html", "odd/a\\b.html", "odd/ab.html"}) {
-      dir_.Write(page, "<p>");
-    }
-    fs::create_symlink("../index.html", dir_.File("site/link.html"));
-    fs::create_symlink("nowhere.html", dir_.File("site/broken.html"));
-    fs::create_symlink("..", dir_.File("site/x/back"));
-    dir_.Write(TempNameFor("index.html"), "<p>");
-  }
+  NamePatternsTest() { MakeSite(dir_); }
 
   std::string TagFile() const { return dir_.File("site.tag"); }
 
@@ -154,6 +161,100 @@ TEST_F(NamePatternsTest, UnreadableFolderIsPassedOver) {
     return joined;
   });
   EXPECT_EQ(said, "site/a.html -> site/a.html\nsite/link.html -> site/link.html\n");
+}
+
+// The names a run takes for "site/**/*.html" in the site MakeSite made in
+// `dir`, walked through `fs`.
+Lines SiteMatches(const TempDir& dir, FileSystem& fs) {
+  Lines names;
+  for (const RunFile& file : FilesToRun({"site/**/*.html"}, dir.File("site.tag"), "/", fs)) {
+    names.push_back(file.Name);
+  }
+  return names;
+}
+
+// The disk fails or changes under a walk, here through the double so that
+// it happens for any user: what can be read is still found, and the rest is
+// passed over without a word.
+TEST(PatternWalk, PassesOverWhatFailsOrChangesMeanwhile) {
+  using Call = FaultyFileSystem::Call;
+  const Lines all{"site/a.html", "site/link.html", "site/x/y/b.html"};
+  const Lines outsideX{"site/a.html", "site/link.html"};
+  struct {
+    const char* name;
+    Call call;  // on the entry `entry`: fails with `err`, after `meanwhile`
+    const char* entry;
+    int err;
+    Lines expected;
+    std::function<void(const TempDir&)> meanwhile = {};
+  } cases[] = {
+      {"NothingFails", Call::OpenFolder, "", 0, all},
+      {"FolderThatCannotBeOpened", Call::OpenFolder, "x", EACCES, outsideX},
+      {"FolderThatCannotBeListed", Call::ListFolder, "x", EACCES, outsideX},
+      {"FolderThatCannotBeExamined", Call::FactsOfPath, "y", EACCES, outsideX},
+      {"LinkThatCannotBeRead",
+       Call::ReadLink,
+       "link.html",
+       EIO,
+       {"site/a.html", "site/x/y/b.html"}},
+      {"FileVanishesBetweenListingAndExamining",
+       Call::FactsOfPath,
+       "a.html",
+       0,
+       {"site/link.html", "site/x/y/b.html"},
+       [](const TempDir& dir) { fs::remove(dir.File("site/a.html")); }},
+      // Listed as a folder, then swapped for a link up to the site: the
+      // walk must not go round again.
+      {"FolderSwappedForALinkUpAfterListing", Call::FactsOfPath, "y", 0, outsideX,
+       [](const TempDir& dir) {
+         fs::rename(dir.File("site/x/y"), dir.File("site/x/y-moved"));
+         fs::create_symlink("../..", dir.File("site/x/y"));
+       }},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    MakeSite(dir);
+    FaultyFileSystem faulty(
+        [&, done = false](const FaultyFileSystem::Event& e, std::size_t&) mutable {
+          if (e.call != c.call || e.name != c.entry) return 0;
+          if (c.meanwhile && !done) c.meanwhile(dir);
+          done = true;
+          return c.err;
+        });
+    EXPECT_EQ(SiteMatches(dir, faulty), c.expected) << c.name;
+  }
+}
+
+// Links that lead round in a circle end the walk there; each file is taken
+// once, under the name that sorts first.
+TEST(PatternWalk, EndsWhereLinksLeadRoundInACircle) {
+  struct {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> links;  // name, target
+    Lines expected;
+  } cases[] = {
+      {"LinkToTheFolderItself",
+       {{"site/x/self", "."}},
+       {"site/a.html", "site/link.html", "site/x/y/b.html", "site/z/e.html"}},
+      // Above all the site's folders: the walk must not go over the disk.
+      {"LinkToTheRoot",
+       {{"site/x/root", "/"}},
+       {"site/a.html", "site/link.html", "site/x/y/b.html", "site/z/e.html"}},
+      {"FoldersLinkedToEachOther",
+       {{"site/x/to-z", "../z"}, {"site/z/to-x", "../x"}},
+       {"site/a.html", "site/link.html", "site/x/to-z/e.html", "site/x/y/b.html"}},
+      {"LinksToEachOther",
+       {{"site/l1.html", "l2.html"}, {"site/l2.html", "l1.html"}},
+       {"site/a.html", "site/link.html", "site/x/y/b.html", "site/z/e.html"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    MakeSite(dir);
+    fs::create_directory(dir.File("site/z"));
+    dir.Write("site/z/e.html", "<p>");
+    for (const auto& [name, target] : c.links) fs::create_symlink(target, dir.File(name));
+    EXPECT_EQ(SiteMatches(dir, FileSystem::Real()), c.expected) << c.name;
+  }
 }
 
 TEST_F(NamePatternsTest, CountsWhatOnePatternMatches) {

@@ -18,6 +18,7 @@
 #include "engine/run.h"
 #include "engine/unique_fd.h"
 #include "support/file_checks.h"
+#include "support/outcome_recorder.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
@@ -34,26 +35,7 @@ const std::string E = "<!--e-->";
 
 std::string Page(const std::string& nav) { return "<p>top</p>\n" + S + nav + E + "\n<p>end</p>\n"; }
 
-// Each outcome as "NAME STATUS[ NUMBER]", in list order.
-class Outcomes : public RunObserver {
- public:
-  void FileDone(const FileOutcome& outcome) override {
-    std::string line =
-        fs::path(outcome.Name).filename().string() + " " + StatusWord(outcome.Status);
-    if (outcome.Error && outcome.Status != FileStatus::Missing) {
-      line += " " + std::to_string(outcome.Error->Number);
-    }
-    lines.push_back(line);
-    blocks += outcome.Blocks;
-  }
-  std::string Joined() const {
-    std::string joined;
-    for (const std::string& line : lines) joined += (joined.empty() ? "" : ", ") + line;
-    return joined;
-  }
-  std::vector<std::string> lines;
-  std::int64_t blocks = 0;  // found in every file, failed ones too
-};
+using Outcomes = test::OutcomeRecorder;
 
 RunSummary Update(const std::vector<std::string>& names, const std::string& between,
                   Outcomes& outcomes) {
@@ -338,7 +320,7 @@ TEST(FullDiskRun, PagesThatDoNotFitAreLeftWhole) {
     Outcomes outcomes;
     const RunSummary summary = Update({page}, std::string(200000, 'n'), outcomes);
     EXPECT_EQ(outcomes.Joined(), c.outcome) << c.name;
-    EXPECT_EQ(outcomes.blocks, c.blocks) << c.name;
+    EXPECT_EQ(outcomes.AllBlocks(), c.blocks) << c.name;
     EXPECT_EQ(summary.Blocks, 0) << c.name;
     EXPECT_EQ(ReadBytes(page), c.text) << c.name;
     EXPECT_EQ(disk.dir().Listing(),

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/outcome_recorder.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
@@ -23,23 +24,6 @@ const std::string B = "new";
 
 std::string Block(const std::string& content) { return S + content + E; }
 
-// Records every call; cancels once `cancelAfter` files have started.
-class Recorder : public RunObserver {
- public:
-  void FileStarting(std::size_t index, std::size_t total, const std::string&) override {
-    started.push_back(std::to_string(index) + "/" + std::to_string(total));
-  }
-  void FileDone(const FileOutcome& outcome) override {
-    done.push_back(outcome.Name.substr(outcome.Name.rfind('/') + 1) + " " +
-                   StatusWord(outcome.Status) + " " + std::to_string(outcome.Blocks));
-  }
-  bool CancelRequested() override { return started.size() >= cancelAfter; }
-
-  std::size_t cancelAfter = SIZE_MAX;
-  std::vector<std::string> started;
-  std::vector<std::string> done;
-};
-
 TEST(RunFiles, YieldsOneOutcomePerFileInListOrderAndASummary) {
   test::TempDir dir;
   const std::string readOnly = dir.Write("read-only.html", Block("o") + Block("p"));
@@ -48,12 +32,12 @@ TEST(RunFiles, YieldsOneOutcomePerFileInListOrderAndASummary) {
       dir.Write("two.html", Block("o") + "x" + Block("p")), dir.File("missing.html"),
       dir.Write("broken.html", Block("o") + S), readOnly, dir.Write("plain.html", "text")};
   const std::vector<ListedFile> files = AsListed(names);
-  Recorder recorder;
+  test::OutcomeRecorder recorder;
   const RunSummary summary = RunFiles(RunJob{files, S, E, B}, recorder);
-  EXPECT_EQ(recorder.done,
-            (std::vector<std::string>{"two.html written 2", "missing.html missing 0",
-                                      "broken.html missing end tag 1", "read-only.html refused 2",
-                                      "plain.html up to date 0"}));
+  EXPECT_EQ(recorder.Joined(),
+            "two.html written, missing.html missing, broken.html missing end tag -2147221489, "
+            "read-only.html refused 70, plain.html up to date");
+  EXPECT_EQ(recorder.blocks, (std::vector<std::int64_t>{2, 0, 1, 2, 0}));
   EXPECT_EQ(recorder.started, (std::vector<std::string>{"0/5", "1/5", "2/5", "3/5", "4/5"}));
   EXPECT_EQ(summary.Listed, 5u);
   EXPECT_EQ(summary.Written, 1u);
@@ -71,20 +55,20 @@ TEST(RunFiles, CancelStopsBeforeTheNextFile) {
   std::vector<std::string> names;
   for (int i = 0; i < 6; ++i) names.push_back(dir.Write("p" + std::to_string(i), Block("o")));
   const std::vector<ListedFile> files = AsListed(names);
-  Recorder recorder;
+  test::OutcomeRecorder recorder;
   recorder.cancelAfter = 3;
   const RunSummary summary = RunFiles(RunJob{files, S, E, B}, recorder);
   EXPECT_TRUE(summary.Cancelled);
   EXPECT_EQ(recorder.started.size(), 3u);
-  ASSERT_EQ(recorder.done.size(), 3u);
+  ASSERT_EQ(recorder.lines.size(), 3u);
+  EXPECT_EQ(recorder.blocks, (std::vector<std::int64_t>{1, 1, 1}));
   // Prepared files are dropped, not half put in place.
   std::size_t written = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const bool isNew = ReadBytes(names[i]) == Block(B);
     if (i < 3) {
       written += isNew;
-      EXPECT_EQ(recorder.done[i],
-                "p" + std::to_string(i) + (isNew ? " written 1" : " cancelled 1"));
+      EXPECT_EQ(recorder.lines[i], "p" + std::to_string(i) + (isNew ? " written" : " cancelled"));
     } else {
       EXPECT_FALSE(isNew) << names[i];
     }
@@ -107,11 +91,11 @@ TEST(RunFiles, PageWrittenMeanwhileIsReadAgainAndKeepsBothChanges) {
   test::TempDir dir;
   std::vector<std::string> names;
   for (int i = 0; i < 5; ++i) names.push_back(dir.Write("p" + std::to_string(i), Block("o")));
-  class Meddler : public Recorder {
+  class Meddler : public test::OutcomeRecorder {
    public:
     explicit Meddler(std::string page) : page_(std::move(page)) {}
     void FileStarting(std::size_t index, std::size_t total, const std::string& name) override {
-      Recorder::FileStarting(index, total, name);
+      OutcomeRecorder::FileStarting(index, total, name);
       if (index + 1 == total) std::ofstream(page_, std::ios::app) << "+outside";
     }
 
@@ -121,7 +105,7 @@ TEST(RunFiles, PageWrittenMeanwhileIsReadAgainAndKeepsBothChanges) {
   const std::vector<ListedFile> files = AsListed(names);
   const RunSummary summary = RunFiles(RunJob{files, S, E, B}, meddler);
   EXPECT_EQ(summary.Written, 5u);
-  EXPECT_EQ(meddler.done.size(), 5u);
+  EXPECT_EQ(meddler.lines.size(), 5u);
   EXPECT_EQ(ReadBytes(names[0]), Block(B) + "+outside");
   for (int i = 1; i < 5; ++i) EXPECT_EQ(ReadBytes(names[i]), Block(B));
 }

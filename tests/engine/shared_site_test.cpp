@@ -17,6 +17,7 @@
 
 #include "engine/run.h"
 #include "support/file_checks.h"
+#include "support/outcome_recorder.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
@@ -34,28 +35,16 @@ const std::string kNew = "new nav";
 
 std::string Page(const std::string& nav) { return "<p>top</p>\n" + S + nav + E + "\n<p>end</p>\n"; }
 
-// Each outcome as "STATUS[ in place][ NUMBER]", in list order.
-class Outcomes : public RunObserver {
+// Each outcome as "STATUS[ in place][ NUMBER]", in list order: the pages
+// here are told apart by their place in the list.
+class Outcomes : public test::OutcomeRecorder {
  public:
-  void FileDone(const FileOutcome& outcome) override {
-    std::string line = outcome.Status == FileStatus::Written && outcome.InPlace
-                           ? "written in place"
-                           : StatusWord(outcome.Status);
-    if (outcome.Error) line += " " + std::to_string(outcome.Error->Number);
-    lines.push_back(line);
-  }
-  std::vector<std::string> lines;
+  Outcomes() : OutcomeRecorder(false) {}
 };
 
 RunSummary Update(const std::vector<std::string>& names, Outcomes& outcomes) {
   const std::vector<ListedFile> files = AsListed(names);
   return RunFiles(RunJob{files, S, E, kNew}, outcomes);
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string joined;
-  for (const std::string& line : lines) joined += (joined.empty() ? "" : ", ") + line;
-  return joined;
 }
 
 constexpr uid_t kUser = 1234;
@@ -73,7 +62,7 @@ std::string UpdateAsUser(const std::vector<std::string>& names) {
     }
     Outcomes outcomes;
     Update(names, outcomes);
-    return Joined(outcomes.lines);
+    return outcomes.Joined();
   });
 }
 
@@ -159,7 +148,7 @@ TEST(SharedSite, LinksOfOtherUsersLeadNowhereElse) {
     ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
     Outcomes outcomes;
     Update({link}, outcomes);
-    EXPECT_EQ(Joined(outcomes.lines), c.outcome) << c.name;
+    EXPECT_EQ(outcomes.Joined(), c.outcome) << c.name;
     EXPECT_EQ(ReadBytes(page), Page(std::string(c.outcome) == "written" ? kNew : "old")) << c.name;
   }
 }
@@ -195,7 +184,7 @@ TEST(SharedSite, HardLinkedPageShowsNewTextUnderEveryName) {
     } else {
       Outcomes outcomes;
       Update(names, outcomes);
-      outcome = Joined(outcomes.lines);
+      outcome = outcomes.Joined();
     }
     EXPECT_EQ(outcome, c.outcome) << c.name;
     for (const char* name : {"a.html", "b.html", "other/c.html"}) {
@@ -215,7 +204,7 @@ TEST(SharedSite, PageWithoutWriteBitsIsRefusedEvenForRoot) {
   const test::FileFacts before = Facts(path);
   Outcomes outcomes;
   Update({path}, outcomes);
-  EXPECT_EQ(Joined(outcomes.lines), "refused 70");
+  EXPECT_EQ(outcomes.Joined(), "refused 70");
   EXPECT_EQ(ReadBytes(path), Page("old"));
   EXPECT_EQ(Facts(path).mtimeNs, before.mtimeNs);
   EXPECT_EQ(dir.Listing(), "page.html\n");
@@ -300,7 +289,7 @@ TEST(SharedSite, RewrittenPageKeepsItsAttributes) {
     const mode_t mode = Facts(path).permissions();
     Outcomes outcomes;
     Update({path}, outcomes);
-    EXPECT_EQ(Joined(outcomes.lines), c.hardLinked ? "written in place" : "written") << c.name;
+    EXPECT_EQ(outcomes.Joined(), c.hardLinked ? "written in place" : "written") << c.name;
     EXPECT_EQ(ReadBytes(path), Page(kNew)) << c.name;
     EXPECT_EQ(Attributes(path), before) << c.name;
     EXPECT_EQ(Facts(path).permissions(), mode) << c.name;
@@ -319,7 +308,7 @@ TEST(SharedSite, FolderDefaultAclDoesNotReachARewrittenPage) {
   const std::map<std::string, std::string> before = Attributes(path);
   Outcomes outcomes;
   Update({path}, outcomes);
-  EXPECT_EQ(Joined(outcomes.lines), "written");
+  EXPECT_EQ(outcomes.Joined(), "written");
   EXPECT_EQ(ReadBytes(path), Page(kNew));
   EXPECT_EQ(Attributes(path), before);
   EXPECT_EQ(Attributes(path).count("system.posix_acl_access"), 0u);

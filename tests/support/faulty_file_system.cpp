@@ -4,9 +4,10 @@ namespace wexpan::test {
 
 namespace {
 
-std::string LastPart(const std::string& path) {
+std::string LastPart(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
   const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return slash == std::string::npos || path.size() == 1 ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -39,10 +40,12 @@ void FaultyFileSystem::Opened(int fd, const std::string& name) {
 }
 
 int FaultyFileSystem::FactsOfPath(const std::string& path, bool followLinks, FileFacts& facts) {
+  if (const int err = Ask(Call::FactsOfPath, path)) return err;
   return real_.FactsOfPath(path, followLinks, facts);
 }
 
 int FaultyFileSystem::ReadLink(const std::string& path, std::string& target) {
+  if (const int err = Ask(Call::ReadLink, path)) return err;
   return real_.ReadLink(path, target);
 }
 
@@ -99,6 +102,7 @@ int FaultyFileSystem::RemoveIn(int folder, const std::string& name) {
 }
 
 int FaultyFileSystem::ListFolder(int folder, std::vector<std::string>& names) {
+  if (const int err = Ask(Call::ListFolder, folder)) return err;
   return real_.ListFolder(folder, names);
 }
 
@@ -185,6 +189,11 @@ int FaultyFileSystem::Close(UniqueFd& fd) {
     written_.erase(number);
   }
   return real_.Close(fd);
+}
+
+int FaultyFileSystem::CurrentFolder(std::string& path) {
+  if (const int err = Ask(Call::CurrentFolder, std::string())) return err;
+  return real_.CurrentFolder(path);
 }
 
 std::uint64_t FaultyFileSystem::FileSizeLimit() {

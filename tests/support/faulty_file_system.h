@@ -18,6 +18,8 @@ namespace wexpan::test {
 class FaultyFileSystem : public FileSystem {
  public:
   enum class Call {
+    FactsOfPath,
+    ReadLink,
     OpenFolder,
     OpenPath,
     OpenIn,
@@ -26,6 +28,7 @@ class FaultyFileSystem : public FileSystem {
     MayWriteIn,
     RenameIn,
     RemoveIn,
+    ListFolder,
     Read,
     Write,
     Reserve,
@@ -36,13 +39,14 @@ class FaultyFileSystem : public FileSystem {
     SetPermissions,
     SetAttribute,
     Lock,
-    Close
+    Close,
+    CurrentFolder
   };
   struct Event {
     Call call;
     // The name the call is about: its last part, as opened or named (for
-    // a rename, the new name); for a call on a descriptor, the name it was
-    // opened under.
+    // a rename, the new name; slashes at the end left off); for a call on
+    // a descriptor, the name it was opened under.
     std::string name;
     std::int64_t offset = -1;   // Read, Write: where (-1: at the position)
     std::size_t size = 0;       // Read, Write: how many bytes asked
@@ -89,6 +93,7 @@ class FaultyFileSystem : public FileSystem {
   int RemoveAttribute(int fd, const std::string& name) override;
   int Lock(int fd, bool wait) override;
   int Close(UniqueFd& fd) override;
+  int CurrentFolder(std::string& path) override;
   std::uint64_t FileSizeLimit() override;
 
  private:

@@ -1,12 +1,16 @@
 // Add, Remove, Import and Export: the file list and its list box kept in
-// step, with the scripted user choosing the files.
+// step, with the scripted user choosing the files; the folder walk of Add
+// Folder and drops.
 #include "ui/file_list_commands.h"
 
 #include <QAction>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <cerrno>
+#include <filesystem>
 
+#include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
 #include "window_test_support.h"
 
@@ -62,6 +66,56 @@ class FileListCommandsTest : public QObject {
     QFETCH(QString, listed);
     QCOMPARE(QString::fromStdString(ListedName(chosen.toStdString(), currentFolder.toStdString())),
              listed);
+  }
+
+  // The folder walk of Add Folder and of folder drops, over a disk that
+  // fails or changes under it (through the double, for any user).
+  void pagesUnder_data() {
+    QTest::addColumn<QString>("fault");  // "CALL NAME": that call on NAME fails
+    QTest::addColumn<QStringList>("pages");
+    const QStringList all{"site/.hidden/d.htm",      "site/A.HTM",     "site/b.html",
+                          "site/folder.html/e.html", "site/link.html", "site/sub/c.html",
+                          "site/sub/deeper/f.HtMl"};
+    QTest::newRow("every page below, hidden ones too, sorted") << QString() << all;
+    const QStringList withoutSub = all.mid(0, 5);
+    QTest::newRow("subfolder that cannot be opened") << "open sub" << withoutSub;
+    QTest::newRow("subfolder that cannot be listed") << "list sub" << withoutSub;
+    QStringList withoutA = all;
+    withoutA.removeAll("site/A.HTM");
+    QTest::newRow("page that vanishes after the listing") << "vanish A.HTM" << withoutA;
+    QTest::newRow("folder that cannot be opened") << "open site" << QStringList();
+  }
+
+  void pagesUnder() {
+    QFETCH(QString, fault);
+    QFETCH(QStringList, pages);
+    TempDir dir;
+    for (const char* folder : {"site/sub/deeper", "site/.hidden", "site/folder.html"}) {
+      std::filesystem::create_directories(dir.File(folder));
+    }
+    for (const char* file :
+         {"site/b.html", "site/A.HTM", "site/notes.txt", "site/.html", "site/sub/c.html",
+          "site/sub/deeper/f.HtMl", "site/.hidden/d.htm", "site/folder.html/e.html"}) {
+      dir.Write(file, "x");
+    }
+    std::filesystem::create_symlink("b.html", dir.File("site/link.html"));
+    // A link to a folder is not followed: this one would lead round for ever.
+    std::filesystem::create_symlink("..", dir.File("site/up"));
+    const QStringList words = fault.split(' ');
+    FaultyFileSystem faulty([&](const FaultyFileSystem::Event& e, std::size_t&) {
+      if (words.size() != 2 || e.name != words[1].toStdString()) return 0;
+      using Call = FaultyFileSystem::Call;
+      if (words[0] == u"open" && e.call == Call::OpenFolder) return EACCES;
+      if (words[0] == u"list" && e.call == Call::ListFolder) return EACCES;
+      if (words[0] == u"vanish" && e.call == Call::FactsOfPath) {
+        std::filesystem::remove(dir.File("site/" + e.name));
+      }
+      return 0;
+    });
+    QStringList expected;
+    for (const QString& page : pages)
+      expected << QString::fromStdString(dir.File(page.toStdString()));
+    QCOMPARE(Strings(PagesUnder(dir.File("site"), faulty)), expected);
   }
 
   void add_data() {
