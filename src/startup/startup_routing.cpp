@@ -2,10 +2,17 @@
 
 #include "engine/error.h"
 #include "engine/file_io.h"
+#include "engine/file_system.h"
 
 namespace wexpan {
 
-bool StartupRouting::Step(const std::function<void()>& step) {
+bool StartupRouting::Step(const std::function<void()>& step) { return Run(step, nullptr); }
+
+bool StartupRouting::Step(const std::function<void()>& step, const std::string& name) {
+  return Run(step, &name);
+}
+
+bool StartupRouting::Run(const std::function<void()>& step, const std::string* name) {
   ErrorRecord failure;
   try {
     step();
@@ -15,18 +22,26 @@ bool StartupRouting::Step(const std::function<void()>& step) {
   }
   failed_ = true;
   if (IsNotFoundNumber(failure.Number)) {
-    notices_.ShowInfo("Couldn't find file specified in command-line: " + ShownName(typed_) +
-                      std::to_string(failure.Number));
+    notices_.ShowInfo("Couldn't find file specified in command-line: " +
+                      ShownName(name ? *name : typed_) + std::to_string(failure.Number));
     throw EndOfProgram{2};
   }
-  notices_.ShowError(ErrorText(failure));
+  notices_.ShowError(ErrorText(failure) + (name ? " in file: " + ShownName(*name) : ""));
   return false;
 }
 
 void StartupRouting::RequireFile(const std::string& name) {
   bool exists = false;
   Step([&] { exists = FileExists(name); });
-  if (!exists) Step([] { Raise(ErrNoFile, "Form.Load", "No file"); });
+  if (exists) return;
+  FileFacts facts;
+  if (FileSystem::Default().FactsOfPath(name, true, facts) == 0 &&
+      facts.kind == EntryKind::Folder) {
+    failed_ = true;
+    notices_.ShowInfo("Couldn't open " + ShownName(name) + ": it is a folder, not a file.");
+    throw EndOfProgram{2};
+  }
+  Step([] { Raise(ErrNoFile, "Form.Load", "No file"); });
 }
 
 }  // namespace wexpan

@@ -24,12 +24,18 @@ class StartupRouting {
   // EndOfProgram{2}; any other is shown as "Error:  DESCRIPTION NUMBER".
   // Returns false when the step failed.
   bool Step(const std::function<void()>& step);
+  // The same for a step on the file `name`: "not there" names it instead of
+  // what was typed, and any other failure ends in " in file: NAME".
+  bool Step(const std::function<void()>& step, const std::string& name);
   // The existence test of a named file, then ErrNoFile when it is missing.
+  // A folder in its place ends the program too, called a folder.
   void RequireFile(const std::string& name);
   // True once a step's failure was shown.
   bool failed() const { return failed_; }
 
  private:
+  bool Run(const std::function<void()>& step, const std::string* name);
+
   Notices& notices_;
   const std::string& typed_;
   bool failed_ = false;

@@ -56,20 +56,25 @@ TEST_F(StartupTest, NamedTagFileWithoutActionOpensWindowOnIt) {
 }
 
 // A named file that is not there: one box ending with the command line as
-// typed and the number, and the end with status 2. Nothing is written.
+// typed and the number, and the end with status 2; a folder in its place is
+// called a folder. Nothing is written.
 TEST_F(StartupTest, NamedFileNotFoundEndsWithOneBox) {
   std::filesystem::create_directory(dir_.File("folder"));
   const std::string list = dir_.Write("list.txt", "\"x.html\"\r\n");
+  const std::string folderSaid =
+      "info: Couldn't open " + dir_.File("folder") + ": it is a folder, not a file.";
   struct {
     const char* name;
     std::string commandLine;
+    std::string said;  // when not the box of a file not found
   } cases[] = {
       {"MissingTagFile", "/TAG/" + dir_.File("none.tag") + "/tag/ /Update/"},
       {"TagFileInOtherCase", "/tag/" + dir_.File("SITE.TAG") + "/tag/ /update/"},
-      {"TagFileIsFolder", "/tag/" + dir_.File("folder") + "/tag/ /clear/"},
+      {"TagFileIsFolder", "/tag/" + dir_.File("folder") + "/tag/ /clear/", folderSaid},
       {"TagFileInMissingFolder", "/tag/" + dir_.File("none/site.tag") + "/tag/"},
       {"MissingImportFile", TagWords() + " /import/" + dir_.File("none.txt") + "/import/ /update/"},
-      {"ImportFileIsFolder", TagWords() + " /import/" + dir_.File("folder") + "/import/"},
+      {"ImportFileIsFolder", TagWords() + " /import/" + dir_.File("folder") + "/import/",
+       folderSaid},
   };
   const std::string tagBytes = ReadBytes(tagFile_);
   for (const auto& c : cases) {
@@ -77,8 +82,10 @@ TEST_F(StartupTest, NamedFileNotFoundEndsWithOneBox) {
     const StartupOutcome outcome = Run(c.commandLine);
     EXPECT_FALSE(outcome.RunWindow) << c.name;
     EXPECT_EQ(outcome.ExitStatus, 2) << c.name;
-    EXPECT_EQ(notices_.Lines(), Lines{"info: Couldn't find file specified in command-line: " +
-                                      c.commandLine + "-2147221488"})
+    EXPECT_EQ(notices_.Lines(),
+              Lines{c.said.empty() ? "info: Couldn't find file specified in command-line: " +
+                                         c.commandLine + "-2147221488"
+                                   : c.said})
         << c.name;
   }
   EXPECT_EQ(ReadBytes(tagFile_), tagBytes);
