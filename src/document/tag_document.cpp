@@ -30,6 +30,8 @@ void ResetToNewDocument(TagDocument& doc) {
   doc.BetweenText.clear();
   doc.Files.Names.clear();
   doc.SharedEndTag = false;
+  doc.FitLinks = false;
+  doc.TextFrom.clear();
 }
 
 }  // namespace wexpan

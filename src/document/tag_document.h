@@ -28,6 +28,14 @@ struct TagDocument {
   // End tags may close other kinds of block too: each one is looked for
   // behind its start tag (EndTagMode::Shared).
   bool SharedEndTag = false;
+  // The text is written as it stands in a page of the block's home folder
+  // (master_text.h), and its relative links are fitted to each page's folder.
+  bool FitLinks = false;
+  // The master file that holds the block's text, as the user gave it (a
+  // relative name is taken from the tag file's folder); empty when the text
+  // is BetweenText. A document with a master stores no text of its own, so
+  // BetweenText then only holds what the window shows of the master.
+  std::string TextFrom;
 };
 
 // Replaces `list` with the names of `text`, split at every CR LF. The empty

@@ -143,16 +143,70 @@ std::string JoinedList(const FileList& list) {
   return joined;
 }
 
+[[noreturn]] void RaiseSetting(const std::string& what, const std::string& field) {
+  // A field may run over many lines: the message shows its start, on one line.
+  constexpr std::size_t kShown = 80;
+  std::string shown = ShownText(std::string_view(field).substr(0, kShown));
+  if (field.size() > kShown) shown += "...";
+  Raise(ErrTagFileSetting, "Input", what + ": \"" + shown + "\"");
+}
+
+// The settings in the order they are written.
+enum class Setting { SharedEndTag, FitLinks, TextFrom, Unknown };
+
+Setting SettingOf(std::string_view field) {
+  if (field == kSharedEndTagField) return Setting::SharedEndTag;
+  if (field == kFitLinksField) return Setting::FitLinks;
+  if (field.starts_with(kTextFromField)) return Setting::TextFrom;
+  return Setting::Unknown;
+}
+
+// The settings fields that follow the fourth, already unescaped. Only the
+// form this program writes is taken (the exact word, each at most once, in
+// the written order), so that whatever is not understood stops the load
+// rather than being dropped by the next Save.
+void ParseSettings(TagDocument& doc, const std::vector<std::string>& fields) {
+  int next = 0;  // the first setting that may still follow
+  for (const std::string& field : fields) {
+    const Setting setting = SettingOf(field);
+    if (setting == Setting::Unknown) RaiseSetting("Unknown setting", field);
+    if (static_cast<int>(setting) < next) {
+      RaiseSetting(
+          "Setting repeated or out of order (the order is shared-end-tag, fit-links, text-from:)",
+          field);
+    }
+    next = static_cast<int>(setting) + 1;
+    switch (setting) {
+      case Setting::SharedEndTag:
+        doc.SharedEndTag = true;
+        break;
+      case Setting::FitLinks:
+        doc.FitLinks = true;
+        break;
+      case Setting::TextFrom:
+        doc.TextFrom = field.substr(std::string_view(kTextFromField).size());
+        if (doc.TextFrom.empty()) RaiseSetting("Setting without the name of a master file", field);
+        break;
+      case Setting::Unknown:
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 std::string FormatTagFile(const TagDocument& doc) {
   std::string out;
   AppendField(out, doc.TagStart);
   AppendField(out, doc.TagEnd);
-  AppendField(out, doc.BetweenText);
+  // With a master the text lives there alone: two copies would drift apart.
+  AppendField(out, doc.TextFrom.empty() ? doc.BetweenText : std::string());
   AppendField(out, JoinedList(doc.Files));
-  // Only when on, so that every other tag file stays as it always was.
+  // Only those that are on, so that every other tag file stays as it always
+  // was.
   if (doc.SharedEndTag) AppendField(out, kSharedEndTagField);
+  if (doc.FitLinks) AppendField(out, kFitLinksField);
+  if (!doc.TextFrom.empty()) AppendField(out, kTextFromField + doc.TextFrom);
   return out;
 }
 
@@ -162,16 +216,19 @@ void ParseTagFile(TagDocument& doc, std::string_view text) {
   std::string end = reader.Next();
   std::string between = reader.Next();
   std::string list = reader.Next();
-  // Anything else behind the four fields leaves the mode off, as it did
-  // before the mode existed.
-  const bool shared = !reader.AtEnd() && reader.Next() == kSharedEndTagField;
-  FileList files;
-  ParseFilenames(files, Unescape(std::move(list)));
-  doc.TagStart = Unescape(std::move(start));
-  doc.TagEnd = Unescape(std::move(end));
-  doc.BetweenText = Unescape(std::move(between));
-  doc.Files = std::move(files);
-  doc.SharedEndTag = shared;
+  std::vector<std::string> settingFields;
+  while (!reader.AtEnd()) settingFields.push_back(Unescape(reader.Next()));
+  TagDocument read;
+  ParseSettings(read, settingFields);
+  if (!read.TextFrom.empty() && !between.empty()) {
+    // Which of the two texts the user meant cannot be told.
+    RaiseSetting("Text between given along with a master file", kTextFromField + read.TextFrom);
+  }
+  ParseFilenames(read.Files, Unescape(std::move(list)));
+  read.TagStart = Unescape(std::move(start));
+  read.TagEnd = Unescape(std::move(end));
+  read.BetweenText = Unescape(std::move(between));
+  doc = std::move(read);
 }
 
 std::string FormatListFile(const FileList& list) {

@@ -4,16 +4,20 @@
 // as a double quote, the text, a double quote and CR LF. A text may run over
 // several lines; every double quote in it is stored as "|||CODEQUOTE|||". A
 // tag file has four fields (start tag, end tag, text between, file list
-// joined with CR LF), and a fifth, "shared-end-tag", only when end tags are
-// shared; a list file has the file list alone.
+// joined with CR LF), then one field for each setting that is on, in this
+// order: "shared-end-tag", "fit-links", "text-from:PATH" (the text between
+// is then written empty); a list file has the file list alone.
 //
 //   ""\r\n""\r\n""\r\n""\r\n      the tag file of an empty document (16 bytes)
+//   "s"\r\n"e"\r\n""\r\n"a.html"\r\n"fit-links"\r\n"text-from:Library/nav.lbi"\r\n
 //
 // Files written by hand are read as their writer meant: a UTF-8 byte-order
 // mark is passed over, a double quote closes a quoted field only when blanks
 // and then a comma, a line end or the end of the file follow it, and a list
 // file that does not begin with a double quote holds one name per line.
-// Every file this program writes reads back exactly.
+// A setting is read only as this program writes it: any other field after
+// the fourth is refused, so that a Save cannot drop a setting it does not
+// know. Every file this program writes reads back exactly.
 #pragma once
 
 #include <cstdint>
@@ -29,20 +33,29 @@ class Reporter;
 
 inline constexpr const char* kQuoteEscape = "|||CODEQUOTE|||";
 
-// The fifth field of a tag file whose end tags are shared.
+// The settings fields after the fourth, in the order they are written.
 inline constexpr const char* kSharedEndTagField = "shared-end-tag";
+inline constexpr const char* kFitLinksField = "fit-links";
+inline constexpr const char* kTextFromField = "text-from:";  // followed by the path
 
 // The failure for a file saved with a UTF-16 or UTF-32 byte-order mark; its
 // description says to save the file as UTF-8.
 inline constexpr std::int32_t ErrWideText = 321;
+// The failure for a tag file whose fields after the fourth are not settings
+// as this program writes them; its description names the field and says
+// what is wrong with it.
+inline constexpr std::int32_t ErrTagFileSetting = 322;
 
 // The text of the document's tag file.
 std::string FormatTagFile(const TagDocument& doc);
 
 // Reads a tag file's text into the document's TagStart, TagEnd, BetweenText,
-// Files and SharedEndTag (on only when a fifth field says so), all or
-// nothing: on failure (fewer than four fields: error 62; a
-// UTF-16 or UTF-32 text: ErrWideText) the document is as it was.
+// Files and settings (each on only when its field is there), all or
+// nothing: on failure the document is as it was. Fails with error 62 for
+// fewer than four fields, ErrWideText for a UTF-16 or UTF-32 text, and
+// ErrTagFileSetting for a field after the fourth that is no setting, one out
+// of order or repeated, "text-from:" without a name, or a master file given
+// along with a text between.
 void ParseTagFile(TagDocument& doc, std::string_view text);
 
 // The text of a list file holding `list`.
@@ -56,15 +69,15 @@ std::string FormatListFile(const FileList& list);
 // then as it was.
 void ParseListFile(FileList& list, std::string_view text);
 
-// Writes the document's tags, between text and file list to `filename`,
-// replacing it whole. The document is not changed. Throws on failure; the
-// file is then as it was.
+// Writes the document's tags, between text, file list and settings to
+// `filename`, replacing it whole (never the master file). The document is not changed. Throws on
+// failure; the file is then as it was.
 void SaveTagFile(const TagDocument& doc, const std::string& filename);
 
-// Reads TagStart, TagEnd, BetweenText, Files and SharedEndTag from
-// `filename`, all or nothing, and changes nothing else. Throws on failure, with the document
-// exactly as it was: the file cannot be read (the file error), holds fewer
-// than four fields (error 62), or is saved as UTF-16 or UTF-32 (ErrWideText).
+// Reads TagStart, TagEnd, BetweenText, Files and the settings from
+// `filename`, all or nothing, and changes nothing else (a master file is not
+// read). Throws on failure, with the document exactly as it was: the file
+// cannot be read (the file error), or ParseTagFile fails.
 void LoadTagFile(TagDocument& doc, const std::string& filename);
 
 // Writes the file list alone to `filename`. Throws on failure.

@@ -124,4 +124,28 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string ShownText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  // The letters C gives the common control characters, by their codes 0 to 13.
+  static constexpr char kLetters[] = "0000000abtnvfr";
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      shown += "\\\\";
+    } else if (u < sizeof kLetters - 1 && (u == 0 || u >= 7)) {
+      shown += '\\';
+      shown += kLetters[u];
+    } else if (u < 0x20 || u == 0x7f) {
+      shown += "\\x";
+      shown += kHex[u >> 4];
+      shown += kHex[u & 15];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 }  // namespace wexpan

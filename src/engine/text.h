@@ -33,4 +33,11 @@ std::string LowerAscii(std::string_view text);
 // True when the two texts are equal once A-Z and a-z are taken as the same.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// `text` fit to stand in a one-line message: each control character escaped
+// as C writes it (a CR as the two characters \r, a NUL as \0, an escape as
+// \x1b) and each backslash doubled; other bytes as they are.
+//
+//   ShownText("a\r\nb")   // the 6 characters a\r\nb
+std::string ShownText(std::string_view text);
+
 }  // namespace wexpan

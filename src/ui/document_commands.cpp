@@ -6,6 +6,7 @@
 #include "startup/notices.h"
 #include "ui/document_view.h"
 #include "ui/file_list_model.h"
+#include "ui/master_commands.h"
 #include "ui/window_dialogs.h"
 
 namespace wexpan {
@@ -53,8 +54,12 @@ void DocumentCommands::Load(const std::string& tagFile) {
     notices_.ShowPlain(PlainText(CurrentFailure()) + " in file: " + ShownName(tagFile));
     return;
   }
+  // A master that cannot be read is said, but the tag file opens: its
+  // settings and list are sound, and the user may mend the master from here.
+  std::optional<std::string> master = LoadMasterText(loaded, tagFile, notices_);
   view_.ShowDocument(std::move(loaded));
   view_.SetCurrentFile(tagFile);
+  view_.SetMasterText(std::move(master));
 }
 
 bool DocumentCommands::Save() {
@@ -71,11 +76,18 @@ bool DocumentCommands::SaveAs() {
 }
 
 bool DocumentCommands::SaveTo(const std::string& tagFile) {
+  // The master first: a tag file saved without the text it points to would
+  // run the old text.
+  if (!SaveMasterText(view_, notices_)) return false;
   // Relative names are taken from the tag file's folder: saved into another
   // folder they are rewritten to name the same files from there.
   TagDocument saved = view_.Document();
   try {
-    RebaseListedNames(saved.Files, view_.CurrentFile().TagFile(), tagFile, CurrentFolder());
+    const std::string& from = view_.CurrentFile().TagFile();
+    RebaseListedNames(saved.Files, from, tagFile, CurrentFolder());
+    if (!saved.TextFrom.empty()) {
+      saved.TextFrom = RebaseListedName(saved.TextFrom, from, tagFile, CurrentFolder());
+    }
     SaveTagFile(saved, tagFile);
   } catch (const std::exception&) {
     notices_.ShowError(ErrorText(CurrentFailure()));
@@ -85,6 +97,11 @@ bool DocumentCommands::SaveTo(const std::string& tagFile) {
     const std::vector<int> selected = view_.SelectedRows();
     view_.Files().Replace(std::move(saved.Files));
     view_.SelectRow(selected.empty() ? -1 : selected.front());
+  }
+  if (saved.TextFrom != view_.Document().TextFrom) {
+    std::optional<std::string> master = view_.CurrentFile().MasterText();
+    view_.SetTextSource(std::move(saved.TextFrom), std::move(saved.BetweenText));
+    view_.SetMasterText(std::move(master));
   }
   // The document takes the name only once it is written there: otherwise
   // the caption would name a file that does not hold it.

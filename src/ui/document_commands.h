@@ -8,7 +8,8 @@
 // Cancel had been chosen. A tag file that Open cannot read whole is reported
 // as "DESCRIPTION: NUMBER in file: NAME" and the window keeps its document,
 // name and changed mark. Save As into another folder rewrites relative
-// names in the list so that they still name the same files.
+// names in the list, and the master's, so that they still name the same
+// files. Open shows the master's text and Save writes it (master_commands.h).
 #pragma once
 
 #include <string>

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
 
@@ -19,6 +20,7 @@
 #include "ui/file_list_commands.h"
 #include "ui/file_list_model.h"
 #include "ui/file_list_view.h"
+#include "ui/master_commands.h"
 #include "ui/program_pictures.h"
 #include "ui/recent_files.h"
 #include "ui/run_controller.h"
@@ -34,7 +36,8 @@ MainWindow::MainWindow(TagDocument& doc, Notices& notices, WindowDialogs& dialog
       notices_(notices),
       dialogs_(dialogs),
       documentCommands_(std::make_unique<DocumentCommands>(*this, notices, dialogs)),
-      fileListCommands_(std::make_unique<FileListCommands>(*this, notices, dialogs)) {
+      fileListCommands_(std::make_unique<FileListCommands>(*this, notices, dialogs)),
+      masterCommands_(std::make_unique<MasterCommands>(*this, notices, dialogs)) {
   // The form's name in the layout table.
   setObjectName(QStringLiteral("tgform"));
   setWindowTitle(QStringLiteral("Wexpan"));
@@ -60,6 +63,7 @@ void MainWindow::ConnectEvents() {
   connect(tagStartBox_, &QLineEdit::textChanged, this, &MainWindow::TagStartEdited);
   connect(tagEndBox_, &QLineEdit::textChanged, this, &MainWindow::TagEndEdited);
   connect(sharedEndTagBox_, &QCheckBox::toggled, this, &MainWindow::SharedEndTagToggled);
+  connect(fitLinksBox_, &QCheckBox::toggled, this, &MainWindow::FitLinksToggled);
   connect(betweenBox_, &QPlainTextEdit::textChanged, this, &MainWindow::BetweenTextEdited);
   // Every change of the selection, also those the list makes on its own
   // when rows go.
@@ -85,8 +89,10 @@ void MainWindow::ConnectEvents() {
 }
 
 void MainWindow::OpenNamedTagFile(const std::string& tagFile) {
+  std::optional<std::string> master = LoadMasterText(doc_, tagFile, notices_);
   UpdateVis();
   SetCurrentFile(tagFile);
+  SetMasterText(std::move(master));
 }
 
 void MainWindow::OpenNewDocument() {
@@ -129,17 +135,57 @@ void MainWindow::ShowDocument(TagDocument doc) {
   FileList files = std::move(doc.Files);
   doc.Files = doc_.Files;
   doc_ = std::move(doc);
+  currentFile_.SetMasterText(std::nullopt);
   files_->Replace(std::move(files));
   ShowTexts();
+}
+
+void MainWindow::SetTextSource(std::string textFrom, std::string text) {
+  betweenTimer_->stop();
+  doc_.TextFrom = std::move(textFrom);
+  doc_.BetweenText = std::move(text);
+  ShowBetweenText(doc_.BetweenText);
+  ShowTextSource();
+  MarkChanged();
 }
 
 void MainWindow::ShowTexts() {
   tagStartBox_->setText(ToQString(doc_.TagStart));
   tagEndBox_->setText(ToQString(doc_.TagEnd));
   sharedEndTagBox_->setChecked(doc_.SharedEndTag);
-  betweenBox_->setPlainText(betweenText_.Show(doc_.BetweenText));
-  betweenStale_ = false;
+  fitLinksBox_->setChecked(doc_.FitLinks);
+  ShowBetweenText(doc_.BetweenText);
+  ShowTextSource();
   if (files_->rowCount() > 0) SelectRow(0);
+}
+
+void MainWindow::ShowBetweenText(const std::string& text) {
+  // Showing is no edit: it must not count as an edit of the master.
+  const QSignalBlocker quiet(betweenBox_);
+  betweenBox_->setPlainText(betweenText_.Show(text));
+  betweenStale_ = false;
+}
+
+void MainWindow::ShowTextSource() {
+  const bool master = !doc_.TextFrom.empty();
+  keepTextItem_->setEnabled(master);
+  textFromLabel_->setVisible(master);
+  QString where;
+  if (master) {
+    const QString name = ToQString(doc_.TextFrom);
+    // The label is narrow, and the end of a name says the most.
+    textFromLabel_->setText(
+        QStringLiteral("Text from\n") +
+        textFromLabel_->fontMetrics().elidedText(name, Qt::ElideLeft, textFromLabel_->width()));
+    where = QStringLiteral("Text from %1; Save writes your edits there").arg(name);
+  }
+  textFromLabel_->setToolTip(where);
+  betweenBox_->setToolTip(where);
+  betweenBox_->setPlaceholderText(
+      master && !currentFile_.MasterText()
+          ? QStringLiteral("The master file could not be read; Save writes what you type here "
+                           "to it")
+          : QString());
 }
 
 int MainWindow::SelectedRow() const {
@@ -189,6 +235,11 @@ void MainWindow::MarkChanged() {
   setWindowModified(true);
 }
 
+void MainWindow::SetMasterText(std::optional<std::string> text) {
+  currentFile_.SetMasterText(std::move(text));
+  ShowTextSource();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (runs_->Running()) {
     // The run stops after its file at hand and reports what it wrote; the
@@ -231,8 +282,15 @@ void MainWindow::SharedEndTagToggled() {
   MarkChanged();
 }
 
+void MainWindow::FitLinksToggled() {
+  if (doc_.FitLinks == fitLinksBox_->isChecked()) return;
+  doc_.FitLinks = fitLinksBox_->isChecked();
+  MarkChanged();
+}
+
 void MainWindow::BetweenTextEdited() {
   MarkChanged();
+  if (!doc_.TextFrom.empty()) currentFile_.MarkMasterEdited();
   betweenStale_ = true;
   betweenTimer_->start();
 }

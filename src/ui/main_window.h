@@ -2,8 +2,10 @@
 // editing, the File and Help menus, and the buttons that run the job over
 // the listed files.
 //
-// The tag boxes copy every edit into the document; the between text is read
-// into it before each command (CommitEdits) or once typing pauses. The list
+// The tag boxes and check boxes copy every edit into the document; the
+// between text is read into it before each command (CommitEdits) or once
+// typing pauses. With a master file the between text box shows the
+// master's text and a label beside it says where it comes from. The list
 // box shows the document's own list through a FileListModel. Which tag file
 // the document belongs to and whether it has unsaved changes is the
 // window's OpenDocument, set together with the caption by SetCurrentFile.
@@ -17,6 +19,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,7 @@ namespace wexpan {
 
 class DocumentCommands;
 class FileListCommands;
+class MasterCommands;
 class FileListModel;
 class Notices;
 class RecentFiles;
@@ -73,9 +77,11 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   // The view that the commands work through.
   const TagDocument& Document() const override { return doc_; }
   void ShowDocument(TagDocument doc) override;
+  void SetTextSource(std::string textFrom, std::string text) override;
   const OpenDocument& CurrentFile() const override { return currentFile_; }
   void SetCurrentFile(const std::string& tagFile) override;
   void MarkChanged() override;
+  void SetMasterText(std::optional<std::string> text) override;
   FileListModel& Files() override { return *files_; }
   std::vector<int> SelectedRows() const override;
   void SelectRow(int row) override;
@@ -115,11 +121,16 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   void ConnectEvents();
   // Copies the document into the boxes and selects the first row.
   void ShowTexts();
+  // Shows `text` in the between text box as the document's, not as an edit.
+  void ShowBetweenText(const std::string& text);
+  // The label, tooltip and menu items that say where the text comes from.
+  void ShowTextSource();
 
   // Every edit marks the document changed.
   void TagStartEdited();
   void TagEndEdited();
   void SharedEndTagToggled();
+  void FitLinksToggled();
   void BetweenTextEdited();
   // Remove, in its button and the list's menu, acts on a selection.
   void EnableRemove();
@@ -135,19 +146,24 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   MultiLineText betweenText_;  // the bytes behind the between text box
   std::unique_ptr<DocumentCommands> documentCommands_;
   std::unique_ptr<FileListCommands> fileListCommands_;
+  std::unique_ptr<MasterCommands> masterCommands_;
   RunController* runs_ = nullptr;
   RecentFiles* recent_ = nullptr;
   QAction* removeItem_ = nullptr;
+  QAction* keepTextItem_ = nullptr;
   QTimer* betweenTimer_ = nullptr;
   bool betweenStale_ = false;  // the between text box holds text the document does not
 
   // The controls, named in the layout table by their object names
-  // (tbxTagStart, tbxTagEnd, chkSharedEndTag, tbxData, lbxFilenames, cmdAdd,
-  // cmdRemove, UpdateFiles, ClearFiles, Shape1, Image1).
+  // (tbxTagStart, tbxTagEnd, chkSharedEndTag, tbxData, lblTextFrom,
+  // lbxFilenames, chkFitLinks, cmdAdd, cmdRemove, UpdateFiles, ClearFiles,
+  // Shape1, Image1).
   QLineEdit* tagStartBox_ = nullptr;
   QLineEdit* tagEndBox_ = nullptr;
   QCheckBox* sharedEndTagBox_ = nullptr;
   QPlainTextEdit* betweenBox_ = nullptr;
+  QLabel* textFromLabel_ = nullptr;
+  QCheckBox* fitLinksBox_ = nullptr;
   FileListModel* files_ = nullptr;
   QListView* fileListBox_ = nullptr;
   QPushButton* addButton_ = nullptr;

@@ -74,6 +74,10 @@ void MainWindow::BuildControls() {
   betweenBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   betweenBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   betweenBox_->setTabChangesFocus(true);
+  // Beside the box, where its caption ends: where the box's text comes from
+  // while it is a master file's (its whole name in the tooltip).
+  textFromLabel_ = MakeLabel(client, "lblTextFrom", "", {120, 1950, 1140, 420}, dpi);
+  textFromLabel_->hide();
 
   MakeLabel(client, "Label7", "Files", {120, 2400, 975, 255}, dpi);
   fileListBox_ = Place(new FileListView(client), "lbxFilenames", {1320, 2400, 6372, 816}, dpi);
@@ -81,6 +85,14 @@ void MainWindow::BuildControls() {
   fileListBox_->setModel(files_);
   fileListBox_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   fileListBox_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+  // Between the list and its buttons, the one free row of the table: the
+  // links are fitted to the folders of the pages listed above it.
+  fitLinksBox_ = Place(new QCheckBox(QStringLiteral("Fit &links to each page's folder"), client),
+                       "chkFitLinks", {1320, 3240, 6372, 330}, dpi);
+  fitLinksBox_->setToolTip(QStringLiteral(
+      "Rewrite the relative links of the text for each page, so that they lead to the same files "
+      "from the page's folder as from the master file's folder (else the tag file's)"));
 
   addButton_ = Place(new QPushButton(QStringLiteral("&Add"), client), "cmdAdd",
                      {1320, 3600, 3132, 372}, dpi);
@@ -103,22 +115,25 @@ void MainWindow::BuildControls() {
   stretch->Add(betweenBox_, {0, 0, 1, 0.5});
   stretch->Add(client->findChild<QWidget*>(QStringLiteral("Label7")), {0, 0.5, 0, 0});
   stretch->Add(fileListBox_, {0, 0.5, 1, 0.5});
+  stretch->Add(fitLinksBox_, {0, 1, 1, 0});
   stretch->Add(addButton_, {0, 1, 0.5, 0});
   stretch->Add(removeButton_, {0.5, 1, 0.5, 0});
   stretch->Add(line, {0, 1, 1, 0});
   stretch->Add(updateButton_, {0, 1, 0.5, 0});
   stretch->Add(emptyButton_, {0.5, 1, 0.5, 0});
 
+  // The settings together, right after the tags they govern: the fit links
+  // box stands lower only because the form has no free row beside the
+  // shared end tag box at its table size.
   setTabOrder(tagStartBox_, tagEndBox_);
-  setTabOrder(tagEndBox_, betweenBox_);
+  setTabOrder(tagEndBox_, sharedEndTagBox_);
+  setTabOrder(sharedEndTagBox_, fitLinksBox_);
+  setTabOrder(fitLinksBox_, betweenBox_);
   setTabOrder(betweenBox_, fileListBox_);
   setTabOrder(fileListBox_, addButton_);
   setTabOrder(addButton_, removeButton_);
   setTabOrder(removeButton_, updateButton_);
   setTabOrder(updateButton_, emptyButton_);
-  // An addition to the numbered order: it comes last, so that the order
-  // users know stays as it was.
-  setTabOrder(emptyButton_, sharedEndTagBox_);
 }
 
 }  // namespace wexpan

@@ -12,6 +12,7 @@
 #include "ui/file_list_commands.h"
 #include "ui/file_list_view.h"
 #include "ui/main_window.h"
+#include "ui/master_commands.h"
 #include "ui/recent_files.h"
 #include "ui/text_codec.h"
 #include "ui/window_dialogs.h"
@@ -50,24 +51,33 @@ void MainWindow::BuildMenus() {
   using Key = QKeySequence;
   DocumentCommands& document = *documentCommands_;
   FileListCommands& list = *fileListCommands_;
+  MasterCommands& master = *masterCommands_;
   const auto run = [this](const std::function<void()>& work) { Command(work); };
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("mnuFile"));
-  QAction* exit =
-      AddRows(file, "mnuFileItem",
-              {{"&New", Key::New, [&document] { document.New(); }},
-               {"&Open...", Key::Open, [&document] { document.Open(); }},
-               {},
-               {"&Save", Key::Save, [&document] { document.Save(); }},
-               {"Save &As...", Key::SaveAs, [&document] { document.SaveAs(); }},
-               {},
-               {"&Import List of Files...", Key::UnknownKey, [&list] { list.Import(); }},
-               {"&Export List of Files...", Key::UnknownKey, [&list] { list.Export(); }},
-               {},
-               // Closing asks about unsaved changes, as the close box does.
-               {"&Exit", Key::Quit, [this] { close(); }}},
-              run);
+  AddRows(file, "mnuFileItem",
+          {{"&New", Key::New, [&document] { document.New(); }},
+           {"&Open...", Key::Open, [&document] { document.Open(); }},
+           {},
+           {"&Save", Key::Save, [&document] { document.Save(); }},
+           {"Save &As...", Key::SaveAs, [&document] { document.SaveAs(); }},
+           {},
+           {"&Import List of Files...", Key::UnknownKey, [&list] { list.Import(); }},
+           {"&Export List of Files...", Key::UnknownKey, [&list] { list.Export(); }}},
+          run);
+  // Named apart, so that the items of the layout table keep their places.
+  keepTextItem_ = AddRows(
+      file, "mnuFileMasterItem",
+      {{},
+       {"&Take Text from File...", Key::UnknownKey, [&master] { master.TakeTextFromFile(); }},
+       {"&Keep Text in Tag File", Key::UnknownKey, [&master] { master.KeepTextInTagFile(); }}},
+      run);
+  QAction* exit = AddRows(file, "mnuFileItem",
+                          {{},
+                           // Closing asks about unsaved changes, as the close box does.
+                           {"&Exit", Key::Quit, [this] { close(); }}},
+                          run);
   recent_ = new RecentFiles(file, exit, this);
   connect(recent_, &RecentFiles::chosen, this, [this](const QString& path) {
     Command([&] { documentCommands_->OpenFile(ToBytes(path)); });

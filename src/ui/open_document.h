@@ -1,9 +1,10 @@
 // The window's record of the document it shows: the tag file that the
-// document belongs to, and whether it holds changes not yet written there.
-// The tag document itself (document/tag_document.h) is only what a tag file
-// stores.
+// document belongs to, whether it holds changes not yet written there, and
+// the text of its master file as last read or written. The tag document
+// itself (document/tag_document.h) is only what a tag file stores.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace wexpan {
@@ -28,9 +29,22 @@ class OpenDocument {
     changed_ = false;
   }
 
+  // The master file's text as it was last read from it or written to it;
+  // none while the document has no master, or its master could not be read.
+  const std::optional<std::string>& MasterText() const { return masterText_; }
+  // The between text was edited since: Save writes it to the master.
+  bool MasterEdited() const { return masterEdited_; }
+  void SetMasterText(std::optional<std::string> text) {
+    masterText_ = std::move(text);
+    masterEdited_ = false;
+  }
+  void MarkMasterEdited() { masterEdited_ = true; }
+
  private:
   std::string tagFile_;
   bool changed_ = false;
+  std::optional<std::string> masterText_;
+  bool masterEdited_ = false;
 };
 
 }  // namespace wexpan

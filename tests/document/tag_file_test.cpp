@@ -34,11 +34,23 @@ TagDocument SharingEndTags(TagDocument doc) {
   return doc;
 }
 
+TagDocument FittingLinks(TagDocument doc) {
+  doc.FitLinks = true;
+  return doc;
+}
+
+TagDocument WithMaster(TagDocument doc, std::string textFrom) {
+  doc.TextFrom = std::move(textFrom);
+  return doc;
+}
+
 // The parts of a document that a tag file holds, for comparing.
 std::vector<std::string> Stored(const TagDocument& doc) {
   std::vector<std::string> parts = {doc.TagStart, doc.TagEnd, doc.BetweenText};
   parts.insert(parts.end(), doc.Files.Names.begin(), doc.Files.Names.end());
   if (doc.SharedEndTag) parts.push_back("[shared end tag]");
+  if (doc.FitLinks) parts.push_back("[fit links]");
+  if (!doc.TextFrom.empty()) parts.push_back("[text from " + doc.TextFrom + "]");
   return parts;
 }
 
@@ -66,9 +78,14 @@ TEST_P(TagFileBytesTest, SaveWritesExactBytesAndLeavesDocument) {
 TEST_P(TagFileBytesTest, LoadReadsWhatWasSaved) {
   const SavedCase& c = GetParam();
   TagDocument doc = Document("old start", "old end", "old between", {"old.html"});
-  doc.SharedEndTag = !c.doc.SharedEndTag;  // a four-field file turns the mode off
+  // A setting that is not in the file is off once it is loaded.
+  doc.SharedEndTag = !c.doc.SharedEndTag;
+  doc.FitLinks = !c.doc.FitLinks;
+  doc.TextFrom = c.doc.TextFrom.empty() ? "old.lbi" : "";
   LoadTagFile(doc, dir_.Write("site.tag", c.bytes));
   EXPECT_EQ(Stored(doc), Stored(c.doc)) << c.name;
+  SaveTagFile(doc, dir_.File("again.tag"));
+  EXPECT_EQ(ReadBytes(dir_.File("again.tag")), c.bytes) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +122,22 @@ INSTANTIATE_TEST_SUITE_P(
             "\"<!-- #BeginLibraryItem |||CODEQUOTE|||/Library/foot.lbi|||CODEQUOTE||| -->\"\r\n"
             "\"<!-- #EndLibraryItem -->\"\r\n\"(c)\"\r\n\"a.html\"\r\n\"shared-end-tag\"\r\n"},
         SavedCase{"SharedEndTagInAnEmptyDocument", SharingEndTags(Document("", "", "", {})),
-                  "\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"shared-end-tag\"\r\n"}),
+                  "\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"shared-end-tag\"\r\n"},
+        SavedCase{"FitLinksAlone", FittingLinks(Document("s", "e", "<a href=a.html>", {"x.html"})),
+                  "\"s\"\r\n\"e\"\r\n\"<a href=a.html>\"\r\n\"x.html\"\r\n\"fit-links\"\r\n"},
+        SavedCase{"MasterAlone",
+                  WithMaster(Document("s", "e", "", {"x.html"}), "../Library/nav.lbi"),
+                  "\"s\"\r\n\"e\"\r\n\"\"\r\n\"x.html\"\r\n\"text-from:../Library/nav.lbi\"\r\n"},
+        SavedCase{"EverySettingInItsOrder",
+                  WithMaster(FittingLinks(SharingEndTags(Document("s", "e", "", {"x.html"}))),
+                             "/srv/Library/nav.lbi"),
+                  "\"s\"\r\n\"e\"\r\n\"\"\r\n\"x.html\"\r\n\"shared-end-tag\"\r\n"
+                  "\"fit-links\"\r\n\"text-from:/srv/Library/nav.lbi\"\r\n"},
+        // The name is kept as given, quotes, spaces and line breaks included.
+        SavedCase{"MasterNameEscaped",
+                  WithMaster(Document("s", "e", "", {}), " my \"nav\"\r\n.lbi"),
+                  "\"s\"\r\n\"e\"\r\n\"\"\r\n\"\"\r\n"
+                  "\"text-from: my |||CODEQUOTE|||nav|||CODEQUOTE|||\r\n.lbi\"\r\n"}),
     [](const testing::TestParamInfo<SavedCase>& info) { return std::string(info.param.name); });
 
 TEST(TagFile, EmptyDocumentIsSixteenBytes) {
@@ -219,17 +251,14 @@ TEST(TagFile, HandWrittenFilesReadAsMeant) {
       {"UnclosedLastFieldRunsToEnd",
        "\"s\"\r\n\"e\"\r\n\"b\"\r\n\"a.html\" x",
        {"s", "e", "b", "a.html\" x"}},
-      // Only the one word turns shared end tags on; other text behind the
-      // four fields is passed over as it always was.
-      {"UnquotedFifthField",
-       "\"s\"\r\n\"e\"\r\n\"b\"\r\n\"a\"\r\nshared-end-tag\r\n",
-       {"s", "e", "b", "a", "[shared end tag]"}},
-      {"FifthFieldAfterBlankLines",
-       "\"s\"\r\n\"e\"\r\n\"b\"\r\n\"a\"\r\n\r\n\r\n\"shared-end-tag\"",
-       {"s", "e", "b", "a", "[shared end tag]"}},
-      {"OtherFifthFieldLeavesModeOff",
-       "\"s\"\r\n\"e\"\r\n\"b\"\r\n\"a\"\r\n\"Shared-End-Tag\"\r\n",
-       {"s", "e", "b", "a"}},
+      // Settings are fields like any other: quotes, blanks and line ends
+      // around them are the writer's affair.
+      {"UnquotedSettings",
+       "\"s\"\r\n\"e\"\r\n\"b\"\r\n\"a\"\r\nshared-end-tag\r\nfit-links  \r\n",
+       {"s", "e", "b", "a", "[shared end tag]", "[fit links]"}},
+      {"SettingsAfterBlankLinesAndOnOneLine",
+       "\"s\"\r\n\"e\"\r\n\"\"\r\n\"a\"\r\n\r\n\r\n\"fit-links\" , \"text-from:n.lbi\"",
+       {"s", "e", "", "a", "[fit links]", "[text from n.lbi]"}},
       {"TrailingBlankLinesLeaveModeOff",
        "\"s\"\r\n\"e\"\r\n\"b\"\r\n\"a\"\r\n\r\n  \r\n",
        {"s", "e", "b", "a"}},
@@ -240,6 +269,71 @@ TEST(TagFile, HandWrittenFilesReadAsMeant) {
     LoadTagFile(doc, dir.Write("site.tag", c.bytes));
     EXPECT_EQ(Stored(doc), c.stored) << c.name;
   }
+}
+
+// A field after the fourth that is not a setting as this program writes it
+// stops the load: dropped, it would be lost at the next Save. The document
+// stays as it was, and the message names the field on one line.
+TEST(TagFile, FieldsThatAreNoSettingsAreRefused) {
+  const std::string four = "\"s\"\r\n\"e\"\r\n\"\"\r\n\"a.html\"\r\n";
+  const std::string order = "(the order is shared-end-tag, fit-links, text-from:)";
+  struct {
+    const char* name;
+    std::string settings;  // what follows the four fields
+    std::string said;
+  } cases[] = {
+      {"NewerVersionsSetting", "\"colour:red\"\r\n", "Unknown setting: \"colour:red\""},
+      {"UnknownAfterKnownOnes", "\"shared-end-tag\"\r\n\"fit-links\"\r\n\"x\"\r\n",
+       "Unknown setting: \"x\""},
+      {"LetterCaseCounts", "\"Fit-Links\"\r\n", "Unknown setting: \"Fit-Links\""},
+      {"BlanksInsideTheQuotes", "\" fit-links\"\r\n", "Unknown setting: \" fit-links\""},
+      {"EmptyField", "\"\"\r\n", "Unknown setting: \"\""},
+      {"OutOfOrder", "\"fit-links\"\r\n\"shared-end-tag\"\r\n",
+       "Setting repeated or out of order " + order + ": \"shared-end-tag\""},
+      {"Repeated", "\"fit-links\"\r\n\"fit-links\"\r\n",
+       "Setting repeated or out of order " + order + ": \"fit-links\""},
+      {"SecondMaster", "\"text-from:a.lbi\"\r\n\"text-from:b.lbi\"\r\n",
+       "Setting repeated or out of order " + order + ": \"text-from:b.lbi\""},
+      {"MasterWithoutName", "\"text-from:\"\r\n",
+       "Setting without the name of a master file: \"text-from:\""},
+      {"ControlCharactersShownEscaped", "\"a\r\nb\x1b\\\"\r\n",
+       "Unknown setting: \"a\\r\\nb\\x1b\\\\\""},
+      {"LongFieldShownCut", "\"" + std::string(100, 'x') + "\"\r\n",
+       "Unknown setting: \"" + std::string(80, 'x') + "...\""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    TagDocument doc = Document("old start", "old end", "old between", {"old.html"});
+    const std::string file = dir.Write("site.tag", four + c.settings);
+    EXPECT_EQ(FailureOf([&] { LoadTagFile(doc, file); }),
+              std::to_string(ErrTagFileSetting) + " " + c.said)
+        << c.name;
+    EXPECT_EQ(Stored(doc),
+              (std::vector<std::string>{"old start", "old end", "old between", "old.html"}))
+        << c.name;
+  }
+}
+
+// The text lives in the master alone: a tag file that holds a text too is
+// refused rather than one of the two silently dropped.
+TEST(TagFile, MasterAlongWithATextBetweenIsRefused) {
+  TempDir dir;
+  TagDocument doc;
+  const std::string file =
+      dir.Write("site.tag", "\"s\"\r\n\"e\"\r\n\"own\"\r\n\"a.html\"\r\n\"text-from:nav.lbi\"\r\n");
+  EXPECT_EQ(FailureOf([&] { LoadTagFile(doc, file); }),
+            "322 Text between given along with a master file: \"text-from:nav.lbi\"");
+  EXPECT_EQ(Stored(doc), (std::vector<std::string>{"", "", ""}));
+}
+
+// With a master, whatever the document holds as its text is not the tag
+// file's to keep.
+TEST(TagFile, SaveWithAMasterWritesTheTextBetweenEmpty) {
+  TempDir dir;
+  SaveTagFile(WithMaster(Document("s", "e", "shown from the master", {}), "nav.lbi"),
+              dir.File("site.tag"));
+  EXPECT_EQ(ReadBytes(dir.File("site.tag")),
+            "\"s\"\r\n\"e\"\r\n\"\"\r\n\"\"\r\n\"text-from:nav.lbi\"\r\n");
 }
 
 // A failed save leaves the document as it was, and no file behind.

@@ -135,10 +135,12 @@ class MainWindowTest : public QObject {
     for (int i : {6, 7}) QVERIFY(w.mnuFileItem(i)->shortcut().isEmpty());
   }
 
+  // The settings' boxes follow the tags they govern.
   void tabOrderRunsAsNumbered() {
     OpenWindow w;
-    const QWidget* expected[] = {w.tbxTagStart(), w.tbxTagEnd(), w.tbxData(),     w.lbxFilenames(),
-                                 w.cmdAdd(),      w.cmdRemove(), w.UpdateFiles(), w.ClearFiles()};
+    const QWidget* expected[] = {
+        w.tbxTagStart(),  w.tbxTagEnd(), w.chkSharedEndTag(), w.chkFitLinks(), w.tbxData(),
+        w.lbxFilenames(), w.cmdAdd(),    w.cmdRemove(),       w.UpdateFiles(), w.ClearFiles()};
     QWidget* at = w.tbxTagStart();
     for (std::size_t i = 1; i < std::size(expected); ++i) {
       do {

@@ -136,6 +136,8 @@ struct OpenWindow {
   QLineEdit* tbxTagStart() const { return Find<QLineEdit>(*window, "tbxTagStart"); }
   QLineEdit* tbxTagEnd() const { return Find<QLineEdit>(*window, "tbxTagEnd"); }
   QCheckBox* chkSharedEndTag() const { return Find<QCheckBox>(*window, "chkSharedEndTag"); }
+  QCheckBox* chkFitLinks() const { return Find<QCheckBox>(*window, "chkFitLinks"); }
+  QLabel* lblTextFrom() const { return Find<QLabel>(*window, "lblTextFrom"); }
   QPlainTextEdit* tbxData() const { return Find<QPlainTextEdit>(*window, "tbxData"); }
   QListView* lbxFilenames() const { return Find<QListView>(*window, "lbxFilenames"); }
   QPushButton* cmdAdd() const { return Find<QPushButton>(*window, "cmdAdd"); }
@@ -146,6 +148,11 @@ struct OpenWindow {
   QFrame* Shape1() const { return Find<QFrame>(*window, "Shape1"); }
   QAction* mnuFileItem(int index) const {
     return MenuItem(*window, "mnuFile", "mnuFileItem", index);
+  }
+  // Take Text from File (0) and Keep Text in Tag File (1), named apart from
+  // the items of the layout table.
+  QAction* mnuFileMasterItem(int index) const {
+    return MenuItem(*window, "mnuFile", "mnuFileMasterItem", index + 1);
   }
   QAction* mnuHelpItem(int index) const {
     return MenuItem(*window, "mnuHelp", "mnuHelpItem", index);

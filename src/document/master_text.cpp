@@ -1,0 +1,74 @@
+#include "document/master_text.h"
+
+#include <cerrno>
+#include <filesystem>
+
+#include "document/listed_names.h"
+#include "engine/error.h"
+#include "engine/file_io.h"
+#include "engine/page_location.h"
+#include "engine/text.h"
+
+namespace wexpan {
+
+namespace {
+
+// The file error, with the master's name in front of it: a message about a
+// run's pages would otherwise leave the user looking for the wrong file.
+[[noreturn]] void RaiseMasterFailure(const char* doing, const std::string& path,
+                                     const ErrorRecord& cause) {
+  Raise(ErrMasterFile, "Master",
+        std::string("Can't ") + doing + " the master file " + ShownText(path) + ": " +
+            cause.Description);
+}
+
+}  // namespace
+
+std::string MasterPath(const TagDocument& doc, std::string_view tagFile,
+                       std::string_view currentFolder) {
+  if (doc.TextFrom.empty()) return {};
+  return ResolveListedName(doc.TextFrom, tagFile, currentFolder);
+}
+
+std::string HomeFolder(const TagDocument& doc, std::string_view tagFile,
+                       std::string_view currentFolder) {
+  const std::string master = MasterPath(doc, tagFile, currentFolder);
+  // A name of the tag file's folder itself: "." is joined to it like any
+  // listed name.
+  const std::string inFolder =
+      master.empty() ? ResolveListedName(".", tagFile, currentFolder) : FolderOf(master);
+  std::string folder = std::filesystem::path(inFolder).lexically_normal().string();
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+std::string ReadMasterText(const std::string& path, FileSystem& fs) {
+  std::string text;
+  try {
+    file_detail::CheckName(path, "ReadTextFile");
+    // Links are followed: a master may well be a link into a shared library
+    // of blocks.
+    const PageLocation where = LocatePage(fs, path);
+    if (!where.exists) RaiseFileError(ENOENT, "ReadTextFile");
+    ReadPage(fs, where.path, text);
+  } catch (const WexpanError& e) {
+    RaiseMasterFailure("read", path, e.record());
+  }
+  return text;
+}
+
+void WriteMasterText(const std::string& path, std::string_view text) {
+  try {
+    WriteTextFile(path, text);
+  } catch (const WexpanError& e) {
+    RaiseMasterFailure("write", path, e.record());
+  }
+}
+
+std::string TextBetween(const TagDocument& doc, std::string_view tagFile,
+                        std::string_view currentFolder, FileSystem& fs) {
+  if (doc.TextFrom.empty()) return doc.BetweenText;
+  return ReadMasterText(MasterPath(doc, tagFile, currentFolder), fs);
+}
+
+}  // namespace wexpan

@@ -1,0 +1,110 @@
+#include "ui/master_commands.h"
+
+#include <filesystem>
+
+#include "document/listed_names.h"
+#include "document/master_text.h"
+#include "engine/error.h"
+#include "startup/notices.h"
+#include "ui/document_view.h"
+#include "ui/window_dialogs.h"
+
+namespace wexpan {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+const FileFilter kMasterFiles{"Master Files", {"*.lbi", "*.htm", "*.html", "*.inc", "*.txt"}};
+
+// The master's text on disk now; none when it cannot be read.
+std::optional<std::string> MasterTextNow(const std::string& path) {
+  try {
+    return ReadMasterText(path);
+  } catch (const WexpanError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string MasterName(const std::string& chosenPath, const std::string& tagFile,
+                       const std::string& currentFolder) {
+  if (tagFile.empty()) return chosenPath;
+  const stdfs::path chosen = stdfs::path(chosenPath).lexically_normal();
+  const stdfs::path folder =
+      stdfs::path(ResolveListedName(".", tagFile, currentFolder)).lexically_normal();
+  // Below the root, the first folder tells whether the two belong together
+  // (a site, a home): "../../../usr/share/x" would only break when the site
+  // moves.
+  const auto top = [](const stdfs::path& path) {
+    auto part = path.begin();
+    return part == path.end() || ++part == path.end() ? stdfs::path() : *part;
+  };
+  if (top(chosen).empty() || top(chosen) != top(folder)) return chosenPath;
+  return chosen.lexically_relative(folder).string();
+}
+
+std::optional<std::string> LoadMasterText(TagDocument& doc, const std::string& tagFile,
+                                          Notices& notices) {
+  if (doc.TextFrom.empty()) return std::nullopt;
+  try {
+    doc.BetweenText = ReadMasterText(MasterPath(doc, tagFile, CurrentFolder()));
+    return doc.BetweenText;
+  } catch (const std::exception&) {
+    notices.ShowError(ErrorText(CurrentFailure("Master")));
+  }
+  doc.BetweenText.clear();
+  return std::nullopt;
+}
+
+bool SaveMasterText(DocumentView& view, Notices& notices) {
+  const TagDocument& doc = view.Document();
+  const OpenDocument& file = view.CurrentFile();
+  if (doc.TextFrom.empty() || !file.MasterEdited()) return true;
+  // Typed and typed back: the master holds the text already.
+  if (file.MasterText() == doc.BetweenText) return true;
+  const std::string path = MasterPath(doc, file.TagFile(), CurrentFolder());
+  // The owner may have saved the master from another editor since the
+  // window read it: replacing that without a word would lose their work.
+  if (MasterTextNow(path) != file.MasterText() &&
+      notices.AskYesNoCancel("The master file " + ShownName(path) +
+                             " was changed by another program since Wexpan read it. Replace "
+                             "its text with the text shown?") != Answer::Yes) {
+    return false;
+  }
+  try {
+    WriteMasterText(path, doc.BetweenText);
+  } catch (const std::exception&) {
+    notices.ShowError(ErrorText(CurrentFailure("Master")));
+    return false;
+  }
+  view.SetMasterText(doc.BetweenText);
+  return true;
+}
+
+MasterCommands::MasterCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs)
+    : view_(view), notices_(notices), dialogs_(dialogs) {}
+
+void MasterCommands::TakeTextFromFile() {
+  const std::optional<std::string> chosen = FirstChoice(
+      dialogs_.ShowFileDialog(TypedRequest(DialogKind::Open, "Take Text from File", kMasterFiles)));
+  if (!chosen) return;
+  std::string text;
+  try {
+    text = ReadMasterText(*chosen);
+  } catch (const std::exception&) {
+    notices_.ShowError(ErrorText(CurrentFailure("Master")));
+    return;
+  }
+  view_.SetTextSource(MasterName(*chosen, view_.CurrentFile().TagFile(), CurrentFolder()), text);
+  view_.SetMasterText(std::move(text));
+}
+
+void MasterCommands::KeepTextInTagFile() {
+  if (view_.Document().TextFrom.empty()) return;
+  view_.SetTextSource({}, view_.Document().BetweenText);
+  view_.SetMasterText(std::nullopt);
+}
+
+}  // namespace wexpan

@@ -1,0 +1,65 @@
+// The master file of the document in the window: the File menu's commands
+// that choose one and stop using it, the master's text that the between
+// text box shows, and the master's share of Save.
+//
+// The master is the source of truth. The box shows its text; an edit there
+// is an edit of the master, and Save writes the box's text to the master
+// (only when it was edited since it was read, and after asking when another
+// program changed the master meanwhile) before it writes the tag file, which
+// keeps the master's name and no text. A master that cannot be read is
+// reported in an error box and the box shows nothing; text typed into it is
+// written to the master by Save, which then makes the file.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "document/tag_document.h"
+
+namespace wexpan {
+
+class DocumentView;
+class Notices;
+class WindowDialogs;
+
+// The name under which the chosen file `chosenPath` (absolute) is stored as
+// the master of a document saved as `tagFile`: relative to the tag file's
+// folder, climbing out of it as needed ("../Library/nav.lbi"), so that a
+// site moved or copied keeps its master; whole when the document has no tag
+// file yet, or when the two share no folder but the root.
+std::string MasterName(const std::string& chosenPath, const std::string& tagFile,
+                       const std::string& currentFolder);
+
+// Puts the text of the master of `doc` (a document of `tagFile`) into its
+// BetweenText, to be shown, and returns it. A master that cannot be read is
+// reported in an error box and gives none, with BetweenText empty. A
+// document without a master is left as it is and gives none.
+std::optional<std::string> LoadMasterText(TagDocument& doc, const std::string& tagFile,
+                                          Notices& notices);
+
+// The master's share of saving the document that `view` shows: writes the
+// between text to the master when it was edited since the master was read.
+// Returns false when the save must stop: the user would not have the
+// master replaced after another program changed it, or it could not be
+// written (shown in an error box that names it).
+bool SaveMasterText(DocumentView& view, Notices& notices);
+
+class MasterCommands {
+ public:
+  // Commands on the document that `view` shows; all three must outlive them.
+  MasterCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs);
+
+  // After the dialog: the chosen file becomes the master and its text is
+  // shown in place of the text there was. A file that cannot be read is
+  // reported and changes nothing.
+  void TakeTextFromFile();
+  // The text shown becomes the tag file's own; the master is left as it is.
+  void KeepTextInTagFile();
+
+ private:
+  DocumentView& view_;
+  Notices& notices_;
+  WindowDialogs& dialogs_;
+};
+
+}  // namespace wexpan

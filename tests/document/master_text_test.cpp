@@ -1,0 +1,155 @@
+#include "document/master_text.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "document/tag_document.h"
+#include "support/faulty_file_system.h"
+#include "support/file_checks.h"
+#include "support/temp_dir.h"
+
+namespace wexpan {
+namespace {
+
+using test::FailureOf;
+using test::FaultyFileSystem;
+using test::InChild;
+using test::ReadBytes;
+using test::TempDir;
+
+TagDocument WithMaster(std::string textFrom, std::string between = {}) {
+  TagDocument doc;
+  doc.TextFrom = std::move(textFrom);
+  doc.BetweenText = std::move(between);
+  return doc;
+}
+
+TEST(MasterText, PathAndHomeFolderAreTakenFromTheTagFilesFolder) {
+  struct {
+    const char* name;
+    std::string textFrom;
+    std::string tagFile;
+    std::string currentFolder;
+    std::string master;
+    std::string home;
+  } cases[] = {
+      {"NoMaster", "", "/srv/site/blocks/menu.tag", "/home/u", "", "/srv/site/blocks"},
+      {"NoMasterNorTagFile", "", "", "/home/u", "", "/home/u"},
+      {"NoMasterRelativeTagFile", "", "site/menu.tag", "/home/u", "", "/home/u/site"},
+      {"NoMasterTagFileAtTheRoot", "", "/menu.tag", "/home/u", "", "/"},
+      {"MasterBesideTheTagFile", "nav.lbi", "/srv/site/menu.tag", "/home/u", "/srv/site/nav.lbi",
+       "/srv/site"},
+      {"MasterClimbsOut", "../Library/nav.lbi", "/srv/site/blocks/menu.tag", "/home/u",
+       "/srv/site/blocks/../Library/nav.lbi", "/srv/site/Library"},
+      {"MasterWithDots", "./Library/./nav.lbi", "/srv/site/menu.tag", "/home/u",
+       "/srv/site/./Library/./nav.lbi", "/srv/site/Library"},
+      {"AbsoluteMaster", "/lib/nav.lbi", "/srv/site/menu.tag", "/home/u", "/lib/nav.lbi", "/lib"},
+      {"MasterAtTheRoot", "/nav.lbi", "/srv/site/menu.tag", "/home/u", "/nav.lbi", "/"},
+      {"MasterOfANewDocument", "Library/nav.lbi", "", "/home/u", "/home/u/Library/nav.lbi",
+       "/home/u/Library"},
+      {"MasterOfARelativeTagFile", "../Library/nav.lbi", "blocks/menu.tag", "/srv/site",
+       "/srv/site/blocks/../Library/nav.lbi", "/srv/site/Library"},
+  };
+  for (const auto& c : cases) {
+    const TagDocument doc = WithMaster(c.textFrom);
+    EXPECT_EQ(MasterPath(doc, c.tagFile, c.currentFolder), c.master) << c.name;
+    EXPECT_EQ(HomeFolder(doc, c.tagFile, c.currentFolder), c.home) << c.name;
+  }
+}
+
+TEST(MasterText, WithoutAMasterTheTextIsTheDocumentsOwn) {
+  TempDir dir;
+  const TagDocument doc = WithMaster("", "own text\r\n");
+  EXPECT_EQ(TextBetween(doc, dir.File("menu.tag"), "/"), "own text\r\n");
+}
+
+// A master is an ordinary file whose bytes are the block's text, line
+// breaks, a last line break and bytes of any encoding included; it is read
+// again at every call, so a run sees the master as the owner last saved it.
+TEST(MasterText, IsTheMastersBytesAsTheyAreNow) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("site/blocks"));
+  std::filesystem::create_directories(dir.File("site/Library"));
+  const std::string tagFile = dir.File("site/blocks/menu.tag");
+  const TagDocument doc = WithMaster("../Library/nav.lbi", "not this");
+  for (const std::string& bytes :
+       {std::string("<nav>\r\n<a href=\"../index.html\">Home</a>\r\n</nav>\r\n"),
+        std::string("no line break at the end"), std::string("lone\nline\rends\n\n"),
+        std::string("caf\xe9 \0 \xff", 8), std::string()}) {
+    dir.Write("site/Library/nav.lbi", bytes);
+    EXPECT_EQ(TextBetween(doc, tagFile, "/"), bytes);
+  }
+}
+
+TEST(MasterText, LinksToTheMasterAreFollowed) {
+  TempDir dir;
+  dir.Write("shared.lbi", "<p>shared</p>");
+  ASSERT_EQ(::symlink(dir.File("shared.lbi").c_str(), dir.File("nav.lbi").c_str()), 0);
+  EXPECT_EQ(TextBetween(WithMaster("nav.lbi"), dir.File("menu.tag"), "/"), "<p>shared</p>");
+}
+
+// The message names the master as it was looked for, so that a user who
+// reads it next to a run's page names knows which file to mend.
+TEST(MasterText, AMasterThatCannotBeReadIsNamed) {
+  TempDir dir;
+  dir.Write("page.html", "");
+  std::filesystem::create_directory(dir.File("folder.lbi"));
+  const std::string locked = dir.Write("locked.lbi", "secret");
+  ::chmod(locked.c_str(), 0);
+  ::chmod(dir.path().c_str(), 0755);
+  const std::string tagFile = dir.File("menu.tag");
+  const std::string in = dir.path() + "/";
+  struct {
+    const char* name;
+    std::string textFrom;
+    std::string said;
+  } cases[] = {
+      {"Missing", "none.lbi", "Can't read the master file " + in + "none.lbi: File not found"},
+      {"UnderAFile", "page.html/nav.lbi",
+       "Can't read the master file " + in + "page.html/nav.lbi: File not found"},
+      {"Folder", "folder.lbi",
+       "Can't read the master file " + in + "folder.lbi: Path/File access error"},
+      {"Unreadable", "locked.lbi",
+       "Can't read the master file " + in + "locked.lbi: Permission denied"},
+      {"NameShownOnOneLine", "a\r\nb.lbi",
+       "Can't read the master file " + in + "a\\r\\nb.lbi: File not found"},
+  };
+  for (const auto& c : cases) {
+    // As another user, so that the file without permissions is unreadable
+    // also when the tests run as root.
+    const std::string said = InChild([&] {
+      if (::geteuid() == 0 && ::setuid(65534) != 0) return std::string("setuid failed");
+      return FailureOf([&] { TextBetween(WithMaster(c.textFrom), tagFile, "/"); });
+    });
+    EXPECT_EQ(said, std::to_string(ErrMasterFile) + " " + c.said) << c.name;
+  }
+}
+
+TEST(MasterText, AFailedReadIsNamedToo) {
+  TempDir dir;
+  const std::string master = dir.Write("nav.lbi", "<nav></nav>");
+  FaultyFileSystem fs([](const FaultyFileSystem::Event& e, std::size_t&) {
+    return e.call == FaultyFileSystem::Call::Read && e.name == "nav.lbi" ? EIO : 0;
+  });
+  EXPECT_EQ(FailureOf([&] { ReadMasterText(master, fs); }),
+            "323 Can't read the master file " + master + ": Device I/O error");
+}
+
+TEST(MasterText, WriteReplacesTheMasterWholeOrNamesIt) {
+  TempDir dir;
+  const std::string master = dir.Write("nav.lbi", "old text that is longer");
+  WriteMasterText(master, "new\r\n");
+  EXPECT_EQ(ReadBytes(master), "new\r\n");
+  const std::string nowhere = dir.File("no-folder/nav.lbi");
+  EXPECT_EQ(FailureOf([&] { WriteMasterText(nowhere, "x"); }),
+            "323 Can't write the master file " + nowhere + ": Path not found");
+  EXPECT_EQ(dir.Listing(), "nav.lbi\n");
+}
+
+}  // namespace
+}  // namespace wexpan
