@@ -29,7 +29,9 @@
 // "a/b" and "a/../b" is "b"; a path to the page's own folder is "./". A
 // path that ends in "/", ".", or ".." names a folder and keeps a trailing
 // slash; "\" separates segments as "/" does (as browsers read it). Folder
-// names taken from the home folder are percent-escaped where a URL needs it.
+// names taken from the home folder (for pages above it) are written with
+// every byte but letters, digits and -._~!$+@* percent-escaped, so that
+// they mean the same in any attribute and any url().
 //
 // Folders are absolute paths taken lexically, as a web server maps URL paths
 // to the site's files: links on disk are never followed.
