@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/link_fitting.h"
 #include "engine/tag_splice.h"
 #include "engine/text.h"
 
@@ -66,5 +68,50 @@ BENCHMARK(BM_ReplaceAllEscape)
     ->RangeMultiplier(16)
     ->Range(1 << 10, 1 << 26)
     ->Unit(benchmark::kMillisecond);
+
+// A site menu of about 3 KB as written in /site/Library: links, images
+// with a srcset, and a style with url().
+std::string Menu() {
+  std::string menu = "<nav class=\"menu\" style=\"background:url(img/bar.png)\">\n<ul>\n";
+  for (int i = 0; menu.size() < 2900; ++i) {
+    const std::string n = std::to_string(i);
+    menu += "  <li><a href=\"../section" + n + "/index.html?from=menu#top\">Section " + n +
+            "</a> <img src=\"img/icon" + n + ".png\" srcset=\"img/icon" + n +
+            "@2x.png 2x\" alt=\"\"></li>\n";
+  }
+  return menu + "</ul>\n</nav>\n";
+}
+
+// The menu fitted for 1,000 pages in 50 folders at depths 0 to 4, as one
+// job of a run does it: one read of the HTML, then the text per page.
+void BM_FitMenuForPages(benchmark::State& state) {
+  const std::string menu = Menu();
+  std::vector<std::string> folders;
+  for (int i = 0; i < 50; ++i) {
+    std::string folder = "/site";
+    for (int depth = 0; depth < i % 5; ++depth) folder += "/d" + std::to_string((i + depth) % 7);
+    folders.push_back(folder + (i % 5 == 0 ? "" : "/f" + std::to_string(i)));
+  }
+  for (auto _ : state) {
+    wexpan::LinkFitter fitter(menu, "/site/Library");
+    std::size_t bytes = 0;
+    for (int page = 0; page < 1000; ++page) bytes += fitter.For(folders[page % 50]).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["pages"] = benchmark::Counter(1000.0 * static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FitMenuForPages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The part of the above that reads the HTML. Wall time: the parser runs in
+// a child process, whose time the CPU figure leaves out.
+void BM_ReadMenuHtml(benchmark::State& state) {
+  const std::string menu = Menu();
+  for (auto _ : state) {
+    wexpan::LinkFitter fitter(menu, "/site/Library");
+    benchmark::DoNotOptimize(fitter.PathSpans().size());
+  }
+}
+BENCHMARK(BM_ReadMenuHtml)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -51,6 +51,8 @@ inline constexpr std::int32_t ErrChangedMeanwhile = -2147221490;
 inline constexpr std::int32_t ErrIsTagFile = -2147221491;
 // A page holds an interrupted write that could not be undone yet.
 inline constexpr std::int32_t ErrInterruptedWrite = -2147221492;
+// A text whose links are to be fitted to each page could not be read as HTML.
+inline constexpr std::int32_t ErrUnreadableHtml = -2147221493;
 
 // Throws a WexpanError carrying the three parts.
 [[noreturn]] void Raise(std::int32_t number, std::string source, std::string description);
