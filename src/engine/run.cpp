@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/file_io.h"
+#include "engine/fitted_text.h"
 #include "engine/group_commit.h"
 #include "engine/leftovers.h"
 #include "engine/new_text.h"
@@ -179,13 +180,13 @@ class Run {
     std::string_view text = source;
     for (std::size_t k = 0; k < count; ++k) {
       const BlockJob& block = job.Blocks[which.empty() ? k : which[k]];
+      const std::string_view between = BetweenFor(block, outcome.Path);
       try {
         if (k + 1 == count) {
-          SpliceTags(block.TagStart, block.TagEnd, block.Between, text, out, outcome.Blocks,
-                     block.Mode);
+          SpliceTags(block.TagStart, block.TagEnd, between, text, out, outcome.Blocks, block.Mode);
         } else {
-          UpdateTags(block.TagStart, block.TagEnd, block.Between, scratch[k % 2], text,
-                     outcome.Blocks, block.Mode);
+          UpdateTags(block.TagStart, block.TagEnd, between, scratch[k % 2], text, outcome.Blocks,
+                     block.Mode);
           text = scratch[k % 2];
         }
       } catch (const MissingTagEnd& missing) {

@@ -161,6 +161,8 @@ void SpliceTags(std::string_view tagStart, std::string_view tagEnd, std::string_
 }
 
 // One kind of block that a run rewrites. The texts must outlive the run.
+class FittedText;
+
 struct BlockJob {
   std::string_view TagStart;             // not empty
   std::string_view TagEnd;               // not empty
@@ -169,6 +171,9 @@ struct BlockJob {
   // Where the block comes from (its tag file), named in notices when a run
   // rewrites several kinds of block; empty in a run of one.
   std::string Origin;
+  // When set, the text for each page is this one fitted to the page's
+  // folder, and `Between` is the text as written (see fitted_text.h).
+  const FittedText* Fitted = nullptr;
 };
 
 // Sets `result` to `source` with every block's content replaced by `between`

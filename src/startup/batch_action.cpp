@@ -7,9 +7,11 @@
 #include <ostream>
 
 #include "document/listed_names.h"
+#include "document/master_text.h"
 #include "document/tag_formats.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
+#include "engine/fitted_text.h"
 #include "engine/splice_diff.h"
 #include "startup/interruption.h"
 #include "startup/run_report.h"
@@ -86,6 +88,11 @@ class BatchAction {
       TagDocument& doc = request_.SiteCommand ? docs_.emplace_back() : doc_;
       try {
         LoadTagFile(doc, tagFile);
+        // A master is read once, before any page, so every page of the
+        // run gets the same text.
+        if (request_.action != Request::Action::Import && !doc.TextFrom.empty()) {
+          doc.BetweenText = TextBetween(doc, tagFile, CurrentFolder());
+        }
       } catch (const std::exception&) {
         const ErrorRecord failure = CurrentFailure("Form.Load");
         if (IsNotFoundNumber(failure.Number)) routing_.Step([&] { throw WexpanError(failure); });
@@ -189,7 +196,8 @@ class BatchAction {
       try {
         std::string old;
         ReadTextFile(outcome.Path, old);
-        out << SpliceDiff(PatchName(outcome), old, job.Blocks, job.Files[outcome.Listed].Blocks);
+        out << SpliceDiff(PatchName(outcome), old, BlocksForPage(job.Blocks, outcome.Path),
+                          job.Files[outcome.Listed].Blocks);
       } catch (const std::exception&) {
         notices_.ShowError(ErrorText(CurrentFailure("Diff")) +
                            " in file: " + ShownName(outcome.Name));

@@ -1,7 +1,12 @@
 #include "startup/run_report.h"
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "document/job_check.h"
 #include "document/listed_names.h"
+#include "document/master_text.h"
 #include "document/name_patterns.h"
 #include "engine/text.h"
 #include "startup/notices.h"
@@ -179,8 +184,9 @@ RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions
 
 RunJob DocumentRun::Job() const {
   std::vector<BlockJob> blocks;
-  for (const Block& b : Blocks)
-    blocks.push_back({b.TagStart, b.TagEnd, b.Between, b.Mode, b.Origin});
+  for (const Block& b : Blocks) {
+    blocks.push_back({b.TagStart, b.TagEnd, b.Between, b.Mode, b.Origin, b.Fitted.get()});
+  }
   RunJob job{Files, std::move(blocks)};
   job.CheckOnly = CheckOnly;
   job.LeftOut = LeftOut;
@@ -188,25 +194,84 @@ RunJob DocumentRun::Job() const {
   return job;
 }
 
+std::optional<DocumentRun::Block> RunBlockOf(const TagDocument& doc, const std::string& tagFile,
+                                             bool clear, Notices& notices,
+                                             const ReportOptions& options) {
+  DocumentRun::Block block;
+  block.TagStart = doc.TagStart;
+  block.TagEnd = doc.TagEnd;
+  block.Between = clear ? std::string() : doc.BetweenText;
+  block.Mode = doc.SharedEndTag || options.SharedEndTag ? EndTagMode::Shared : EndTagMode::Strict;
+  block.Origin = tagFile;
+  if (!clear && (doc.FitLinks || options.FitLinks)) {
+    try {
+      block.Fitted = std::make_shared<const FittedText>(block.Between,
+                                                        HomeFolder(doc, tagFile, CurrentFolder()));
+    } catch (const std::exception&) {
+      notices.ShowError(ErrorText(CurrentFailure("FitLinks")) + " in file: " + ShownName(tagFile));
+      return std::nullopt;
+    }
+  }
+  return block;
+}
+
+std::optional<std::string> FittedRunRefusal(const DocumentRun& run) {
+  const bool anyFitted =
+      std::any_of(run.Blocks.begin(), run.Blocks.end(),
+                  [](const DocumentRun::Block& b) { return b.Fitted != nullptr; });
+  if (!anyFitted) return std::nullopt;
+  // A page of each folder stands for the folder: texts are fitted by it.
+  std::map<std::string,
+           std::pair<const std::string*, std::set<std::pair<std::size_t, std::size_t>>>>
+      folders;
+  for (const ListedFile& file : run.Files) {
+    auto& [page, together] = folders[PageFolder(file.Path)];
+    page = &file.Path;
+    std::vector<std::size_t> blocks = file.Blocks;
+    if (blocks.empty()) {
+      for (std::size_t i = 0; i < run.Blocks.size(); ++i) blocks.push_back(i);
+    }
+    for (std::size_t a = 0; a < blocks.size(); ++a) {
+      for (std::size_t b = a + 1; b < blocks.size(); ++b) {
+        together.emplace(std::min(blocks[a], blocks[b]), std::max(blocks[a], blocks[b]));
+      }
+    }
+  }
+  for (const auto& [folder, seen] : folders) {
+    const auto& [page, together] = seen;
+    std::vector<RunBlock> blocks;
+    for (const DocumentRun::Block& b : run.Blocks) {
+      const std::string_view between = b.Fitted ? b.Fitted->ForPage(*page) : b.Between;
+      blocks.push_back({b.TagStart, b.TagEnd, between, b.Mode, b.Origin});
+    }
+    if (auto refusal = RunRefusal(blocks, {together.begin(), together.end()})) {
+      return *refusal + " (with its links fitted to " + ShownName(folder) + ")";
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<DocumentRun> PrepareRun(const TagDocument& doc, const std::string& tagFile,
                                       bool clear, Notices& notices, const ReportOptions& options) {
   DocumentRun run;
-  DocumentRun::Block block;
-  block.Mode = doc.SharedEndTag || options.SharedEndTag ? EndTagMode::Shared : EndTagMode::Strict;
-  block.Between = clear ? std::string() : doc.BetweenText;
-  if (const auto refusal = JobRefusal(doc.TagStart, doc.TagEnd, block.Between, block.Mode)) {
+  std::optional<DocumentRun::Block> block = RunBlockOf(doc, tagFile, clear, notices, options);
+  if (!block) return std::nullopt;
+  if (const auto refusal = JobRefusal(doc.TagStart, doc.TagEnd, block->Between, block->Mode)) {
     notices.ShowInfo(*refusal);
     return std::nullopt;
   }
-  block.TagStart = doc.TagStart;
-  block.TagEnd = doc.TagEnd;
-  run.Blocks.push_back(std::move(block));
+  block->Origin.clear();
+  run.Blocks.push_back(std::move(*block));
   run.TagFile = tagFile;
   run.TagFiles = {tagFile};
   std::vector<std::string> leftOut;
   run.Files = FilesOf(doc, tagFile, &leftOut);
   run.LeftOut = leftOut.size();
   run.CheckOnly = options.CheckOnly;
+  if (const auto refusal = FittedRunRefusal(run)) {
+    notices.ShowInfo(*refusal);
+    return std::nullopt;
+  }
   return run;
 }
 

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "document/tag_document.h"
+#include "engine/fitted_text.h"
 #include "engine/run.h"
 #include "startup/notices.h"
 
@@ -106,6 +108,9 @@ struct DocumentRun {
     std::string Between;
     EndTagMode Mode = EndTagMode::Strict;
     std::string Origin;  // its tag file, named in notices of a site run
+    // Its text fitted to each page's folder, when the tag file or the run
+    // asks for fitted links.
+    std::shared_ptr<const FittedText> Fitted;
   };
   std::vector<Block> Blocks;
   std::string TagFile;                // the tag file of a run over one document
@@ -115,6 +120,19 @@ struct DocumentRun {
   bool CheckOnly = false;
   RunJob Job() const;
 };
+
+// The block of `doc` (loaded from `tagFile`; its BetweenText is the text
+// to put in, a master's already read) for a run; nothing, after a box that
+// names the tag file, when its links are to be fitted and its text cannot
+// be read as HTML.
+std::optional<DocumentRun::Block> RunBlockOf(const TagDocument& doc, const std::string& tagFile,
+                                             bool clear, Notices& notices,
+                                             const ReportOptions& options);
+
+// Why `run` may not run once each page gets its own fitted texts: the job
+// check of the texts as they are for each folder of its pages. Nothing when
+// no block is fitted or every folder's texts pass.
+std::optional<std::string> FittedRunRefusal(const DocumentRun& run);
 
 // The run that updates (or, with `clear`, empties) the document's blocks;
 // nothing, after an information box that says why, when the job may not

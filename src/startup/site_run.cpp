@@ -99,13 +99,9 @@ std::optional<DocumentRun> PrepareSiteRun(const std::vector<TagDocument>& docs,
   std::vector<std::string> leftOut;
   for (std::size_t i = 0; i < docs.size(); ++i) {
     const TagDocument& doc = docs[i];
-    DocumentRun::Block block;
-    block.TagStart = doc.TagStart;
-    block.TagEnd = doc.TagEnd;
-    block.Between = clear ? std::string() : doc.BetweenText;
-    block.Mode = doc.SharedEndTag || options.SharedEndTag ? EndTagMode::Shared : EndTagMode::Strict;
-    block.Origin = tagFiles[i];
-    run.Blocks.push_back(std::move(block));
+    std::optional<DocumentRun::Block> block = RunBlockOf(doc, tagFiles[i], clear, notices, options);
+    if (!block) return std::nullopt;
+    run.Blocks.push_back(std::move(*block));
     for (ListedFile& file : FilesOf(doc, tagFiles[i], &leftOut)) {
       const auto [at, isNew] = pageIndex.try_emplace(PageKey(file.Path, fs), run.Files.size());
       if (isNew) {
@@ -141,7 +137,9 @@ std::optional<DocumentRun> PrepareSiteRun(const std::vector<TagDocument>& docs,
   for (const DocumentRun::Block& b : run.Blocks) {
     blocks.push_back({b.TagStart, b.TagEnd, b.Between, b.Mode, b.Origin});
   }
-  if (const std::optional<std::string> refusal = RunRefusal(blocks, together)) {
+  std::optional<std::string> refusal = RunRefusal(blocks, together);
+  if (!refusal) refusal = FittedRunRefusal(run);
+  if (refusal) {
     notices.ShowInfo(*refusal);
     return std::nullopt;
   }

@@ -24,6 +24,8 @@ struct RunController::Work {
   std::vector<FileOutcome> outcomes;
   RunSummary summary;
   std::optional<ErrorRecord> failure;  // the run itself failed
+  // The texts fitted to a folder of the pages found would not hold.
+  std::optional<std::string> refusal;
 };
 
 class RunController::Observer : public RunObserver {
@@ -90,7 +92,8 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
       std::vector<std::string> leftOut;
       work->run.Files = FilesOf(work->listed, work->run.TagFile, &leftOut);
       work->run.LeftOut = leftOut.size();
-      work->summary = RunFiles(work->run.Job(), observer);
+      work->refusal = FittedRunRefusal(work->run);
+      if (!work->refusal) work->summary = RunFiles(work->run.Job(), observer);
     } catch (const std::exception&) {
       work->failure = CurrentFailure("Run");
     }
@@ -129,6 +132,8 @@ void RunController::Finished() {
   running_ = false;
   if (work->failure) {
     notices_.ShowError(ErrorText(*work->failure));
+  } else if (work->refusal) {
+    notices_.ShowInfo(*work->refusal);
   } else {
     const RunJob job = work->run.Job();
     ShowGatheredRun(notices_, work->summary, RunReportLines(job, work->summary, work->outcomes),

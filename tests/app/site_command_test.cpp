@@ -152,6 +152,131 @@ TEST_F(SiteCommandTest, LeaveOutLinesAreCountedAndBrokenPagesNamedWithTheirLine)
   EXPECT_NE(kept.err.find("8 listed, 1 left out, 8 written"), std::string::npos) << kept.err;
 }
 
+// A menu kept in a master beside the pages, its links written for the
+// master's folder, fitted to pages at every depth.
+class FittedSiteTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    pages_ = MakePages(place_.path());
+    WriteBelow(place_.path(), "site/img/logo.png", "png");
+    WriteBelow(place_.path(), "site/Library/nav.lbi",
+               "<a href=\"../index.html\">Home</a> <a href='../a/b/c/d/four.html#top'>4</a>\n"
+               "<img src=../img/logo.png srcset=\"../img/logo.png 2x\"> "
+               "<a href=\"../news/\">News</a> <a href=\"https://example.org/\">Out</a>\n"
+               "<a href=\"../about.html?lang=en&amp;x=1\">About</a><!-- <a href=\"x.html\"> -->");
+    WriteBelow(place_.path(), "site/blocks/menu.tag",
+               TagFileText(kMenuStart, kMenuEnd, "", {"../**/*.html"}, "fit-links") +
+                   "\"text-from:../Library/nav.lbi\"\r\n");
+    WriteBelow(place_.path(), "site/blocks/foot.tag",
+               TagFileText(kFootStart, kFootEnd, "<a href=\"../index.html\">top</a>",
+                           {"../**/*.html"}, "fit-links"));
+    WriteBelow(place_.path(), "site/blocks/head.tag",
+               TagFileText(kHeadStart, kHeadEnd, "<link href=\"/style.css\">", {"../**/*.html"}));
+  }
+  Ended Run(std::vector<std::string> args) { return RunProgram(args, place_.path()); }
+
+  TempDir place_;
+  std::vector<std::string> pages_;
+};
+
+// The relative href, src and srcset values of every block of a page, out of
+// comments (a small checker: the blocks are known to quote their values or
+// hold no blank in them).
+std::vector<std::string> BlockLinks(const std::string& text) {
+  std::vector<std::string> links;
+  for (const std::string& start : {kMenuStart, kFootStart, kHeadStart}) {
+    const std::size_t from = text.find(start);
+    const std::size_t to = text.find("<!-- /", from);
+    std::string block = text.substr(from + start.size(), to - from - start.size());
+    for (std::size_t at = block.find("<!--"); at != std::string::npos; at = block.find("<!--")) {
+      block.erase(at, block.find("-->", at) + 3 - at);
+    }
+    for (const char* attribute : {"href=", "src=", "srcset="}) {
+      for (std::size_t at = block.find(attribute); at != std::string::npos;
+           at = block.find(attribute, at + 1)) {
+        if (at > 0 && block[at - 1] != ' ') continue;
+        std::size_t begin = at + std::string(attribute).size();
+        char quote = block[begin] == '"' || block[begin] == '\'' ? block[begin++] : ' ';
+        std::size_t end = block.find_first_of(quote == ' ' ? " >" : std::string(1, quote), begin);
+        std::string url = block.substr(begin, end - begin);
+        url = url.substr(0, url.find_first_of("?# "));
+        if (url.find(':') != std::string::npos || url.starts_with("/")) continue;
+        links.push_back(url);
+      }
+    }
+  }
+  return links;
+}
+
+TEST_F(FittedSiteTest, EveryRelativeLinkOfEveryBlockLeadsToAFileFromEveryPage) {
+  const Ended run = Run({"update", "site/blocks"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto tree = TreeBytes(place_.path());
+  for (const std::string& page : pages_) {
+    SCOPED_TRACE(page);
+    const std::string& text = tree.at(page);
+    const std::vector<std::string> links = BlockLinks(text);
+    EXPECT_EQ(links.size(), 7u) << text;
+    const std::filesystem::path folder = std::filesystem::path(place_.File(page)).parent_path();
+    for (const std::string& link : links) {
+      EXPECT_TRUE(std::filesystem::exists(folder / link)) << link << " in\n" << text;
+    }
+    // What is not a relative link stays byte for byte.
+    EXPECT_NE(text.find("https://example.org/"), std::string::npos);
+    EXPECT_NE(text.find("&amp;x=1"), std::string::npos);
+    EXPECT_NE(text.find("<!-- <a href=\"x.html\"> -->"), std::string::npos);
+    EXPECT_NE(text.find("<link href=\"/style.css\">"), std::string::npos);
+  }
+  EXPECT_NE(tree.at("site/a/b/two.html").find("href=\"../../index.html\""), std::string::npos);
+  EXPECT_NE(tree.at("site/index.html").find("href='a/b/c/d/four.html#top'"), std::string::npos);
+
+  const auto before = TreeState(place_.path());
+  const Ended second = Run({"update", "--check", "site/blocks"});
+  EXPECT_EQ(second.status, 0) << second.out << second.err;
+  EXPECT_EQ(Run({"update", "site/blocks"}).status, 0);
+  EXPECT_EQ(TreeState(place_.path()), before);
+
+  // The master is the text's source: an edit of it is what pages lag behind.
+  WriteBelow(place_.path(), "site/Library/nav.lbi", "<a href=\"../about.html\">About</a>");
+  const Ended lag = Run({"update", "--diff", "site/blocks"});
+  EXPECT_EQ(lag.status, 1);
+  EXPECT_NE(lag.out.find("+++ site/a/one.html"), std::string::npos) << lag.out;
+  EXPECT_NE(lag.out.find("href=\"../about.html\""), std::string::npos) << lag.out;
+}
+
+TEST_F(FittedSiteTest, FitLinksOptionFitsTagFilesThatDoNotAsk) {
+  WriteBelow(place_.path(), "site/blocks/head.tag",
+             TagFileText(kHeadStart, kHeadEnd, "<link href=\"../style.css\">", {"../**/*.html"}));
+  ASSERT_EQ(Run({"update", "--fit-links", "site/blocks"}).status, 0);
+  EXPECT_NE(
+      TreeBytes(place_.path()).at("site/a/b/two.html").find("<link href=\"../../style.css\">"),
+      std::string::npos);
+}
+
+// The text as written passes the job check; fitted to a deeper page it
+// would hold its own start tag, and a second run would change that page
+// again.
+TEST_F(FittedSiteTest, TheJobCheckTakesEachFolderFittedText) {
+  WriteBelow(place_.path(), "site/blocks/odd.tag",
+             TagFileText("=\"../../index", "<!-- /odd -->", "<a href=\"../index.html\">",
+                         {"../a/b/two.html"}, "fit-links"));
+  const auto before = TreeState(place_.path());
+  const Ended run = Run({"update", "site/blocks"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("links fitted to"), std::string::npos) << run.err;
+  EXPECT_EQ(TreeState(place_.path()), before);
+}
+
+TEST_F(FittedSiteTest, AMissingMasterStopsTheRunBeforeAnyPage) {
+  std::filesystem::remove(place_.File("site/Library/nav.lbi"));
+  const auto before = TreeState(place_.path());
+  const Ended run = Run({"update", "site/blocks"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("nav.lbi"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("in file: site/blocks/menu.tag"), std::string::npos) << run.err;
+  EXPECT_EQ(TreeState(place_.path()), before);
+}
+
 TEST(SiteCommandWords, PathsThatAreNotThereOrHoldNoTagFileEndTheRunWithStatusTwo) {
   TempDir place;
   std::filesystem::create_directory(place.File("empty"));

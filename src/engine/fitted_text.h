@@ -1,0 +1,46 @@
+// A block's text with its links fitted to each page's folder, asked for by
+// the run's threads: the reading thread splices with it, and the committing
+// thread splices again when a page changed meanwhile.
+//
+//   FittedText menu("<a href=\"../index.html\">", "/srv/site/Library");
+//   BetweenFor(BlockJob{..., .Fitted = &menu}, "/srv/site/a/b.html")
+//   // <a href="../index.html">  (from /srv/site/a)
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/link_fitting.h"
+#include "engine/tag_splice.h"
+
+namespace wexpan {
+
+class FittedText {
+ public:
+  // `text` as written for a page in `homeFolder` (absolute). Throws as
+  // LinkFitter does when the text cannot be read as HTML.
+  FittedText(std::string text, std::string_view homeFolder);
+
+  // The text for the page at `pagePath`, taken from its folder lexically
+  // ("a/../b.html" stands in the folder of b.html). The view stays valid as
+  // long as this object.
+  std::string_view ForPage(std::string_view pagePath) const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable LinkFitter fitter_;
+};
+
+// The folder a page stands in, absolute and lexically normal, as links are
+// fitted to it: a relative path is taken from the current folder.
+std::string PageFolder(std::string_view pagePath);
+
+// The text `block` puts between its tags in the page at `pagePath`.
+std::string_view BetweenFor(const BlockJob& block, std::string_view pagePath);
+
+// `blocks`, each fitted one holding the text for the page at `pagePath`.
+std::vector<BlockJob> BlocksForPage(const std::vector<BlockJob>& blocks, std::string_view pagePath);
+
+}  // namespace wexpan
