@@ -1,0 +1,57 @@
+// The check of a run of two or three jobs over the same pages against the
+// splice itself: a run it accepts leaves every page alone on a second run.
+// Each job's own check is the job check's target; here each job passes it,
+// and what is looked at is how the jobs meet.
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/job_check.h"
+#include "engine/error.h"
+#include "engine/tag_splice.h"
+#include "fuzz_input.h"
+
+namespace {
+
+using wexpan::EndTagMode;
+using wexpan::RunBlock;
+
+// The page after every job in turn; nothing when one of them fails it.
+std::optional<std::string> RunAll(const std::vector<RunBlock>& jobs, std::string page) {
+  std::string next;
+  for (const RunBlock& job : jobs) {
+    std::int64_t count = 0;
+    try {
+      wexpan::UpdateTags(job.TagStart, job.TagEnd, job.Between, next, page, count, job.Mode);
+    } catch (const wexpan::WexpanError&) {
+      return std::nullopt;
+    }
+    page.swap(next);
+  }
+  return page;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::size_t count = 2 + data[0] % 2;
+  const EndTagMode mode = data[0] & 2 ? EndTagMode::Shared : EndTagMode::Strict;
+  const auto parts = wexpan::fuzz::Split(data + 1, size - 1, 3 * count + 1);
+  std::vector<RunBlock> jobs;
+  std::vector<std::pair<std::size_t, std::size_t>> together;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string &s = parts[3 * i], &e = parts[3 * i + 1], &b = parts[3 * i + 2];
+    if (wexpan::JobRefusal(s, e, b, mode)) return 0;
+    jobs.push_back({s, e, b, mode, "job"});
+    for (std::size_t j = i + 1; j < count; ++j) together.emplace_back(i, j);
+  }
+  if (wexpan::RunRefusal(jobs, together)) return 0;
+  const std::string& page = parts[3 * count];
+  const auto once = RunAll(jobs, page);
+  if (!once) return 0;
+  if (RunAll(jobs, *once) != once) std::abort();
+  return 0;
+}
