@@ -5,6 +5,7 @@
 #   bench/run.sh [BUILD_DIR]          (default: build)
 #
 # Corpora (made once under bench/out/, several GB of free disk needed):
+#   one   one page of 20 KB with two blocks (start-up costs)
 #   many  10,000 pages of 20 KB with two blocks each
 #   big   one page of 200 MB with 200,000 blocks
 # Each tool works on its own copy of a corpus, RUNS rounds (default 5) in
@@ -13,7 +14,7 @@
 # block (wexpan does not write a file whose text would not change).
 # The "again" table then runs wexpan a second time with the text the pages
 # already hold (it only reads), and wexpan --check, against perl rewriting
-# every page as it always does. CORPORA (default "many big") picks corpora.
+# every page as it always does. CORPORA (default "one many big") picks corpora.
 # Only wexpan flushes its files to the disk before it ends: "unflushed" is
 # wexpan with its flushes turned into no-ops, and "perl + sync" is perl
 # followed by sync, each compared with the other tool on equal terms.
@@ -35,7 +36,7 @@ out=$here/out
 runs=${RUNS:-5}
 start='<!-- menu -->'
 end='<!-- /menu -->'
-corpora=${CORPORA:-many big}
+corpora=${CORPORA:-one many big}
 # Two versions of the new text, taken in turns.
 new_text() { echo "<ul><li>NEW $1</li></ul>"; }
 # The same edit as a perl one-liner: the shortest stretch from each start tag
@@ -63,6 +64,9 @@ if [ ! -f "$noflush" ] || [ "$(cat "$out/noflush.c" 2>/dev/null)" != "$noflush_c
   printf '%s\n' "$noflush_c" > "$out/noflush.c"
   cc -shared -fPIC -o "$noflush" "$out/noflush.c"
 fi
+
+# make_one DIR: one such page, as a small site's edit or a hook's run is.
+make_one() { make_many "$1" 1; }
 
 # make_big DIR: one page of 200 MB with 200,000 blocks.
 make_big() {
