@@ -70,7 +70,8 @@ StartupOutcome RunStartup(const Request& request, TagDocument& doc, Notices& not
     }
     // A window on the name of a file that did not load would let Save
     // write over it: it opens on a new document then.
-    outcome.OnTagFile = routing.Step([&] { LoadTagFile(doc, request.TagFile); });
+    outcome.OnTagFile =
+        routing.StepOnFile(request.TagFile, [&] { LoadTagFile(doc, request.TagFile); });
     outcome.RunWindow = true;
   } catch (const EndOfProgram& end) {
     outcome.RunWindow = false;

@@ -2,6 +2,7 @@
 
 #include "engine/error.h"
 #include "engine/file_io.h"
+#include "engine/file_system.h"
 
 namespace wexpan {
 
@@ -19,14 +20,33 @@ bool StartupRouting::Step(const std::function<void()>& step) {
                       std::to_string(failure.Number));
     throw EndOfProgram{2};
   }
-  notices_.ShowError(ErrorText(failure));
+  notices_.ShowError(file_.empty() ? ErrorText(failure)
+                                   : ErrorText(failure) + " in file: " + ShownName(file_));
   return false;
 }
 
-void StartupRouting::RequireFile(const std::string& name) {
+bool StartupRouting::StepOnFile(const std::string& file, const std::function<void()>& step) {
+  file_ = file;
+  struct Forget {
+    std::string& file;
+    ~Forget() { file.clear(); }
+  } forget{file_};
+  return Step(step);
+}
+
+void StartupRouting::RequireFile(const std::string& name, const std::string& kind) {
   bool exists = false;
   Step([&] { exists = FileExists(name); });
-  if (!exists) Step([] { Raise(ErrNoFile, "Form.Load", "No file"); });
+  if (exists) return;
+  FileFacts facts;
+  if (FileSystem::Default().FactsOfPath(name, true, facts) == 0 &&
+      facts.kind == EntryKind::Folder) {
+    failed_ = true;
+    notices_.ShowInfo("File specified in command-line is a folder, not a " + kind + ": " +
+                      ShownName(name));
+    throw EndOfProgram{2};
+  }
+  Step([] { Raise(ErrNoFile, "Form.Load", "No file"); });
 }
 
 }  // namespace wexpan

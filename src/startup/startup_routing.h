@@ -24,14 +24,20 @@ class StartupRouting {
   // EndOfProgram{2}; any other is shown as "Error:  DESCRIPTION NUMBER".
   // Returns false when the step failed.
   bool Step(const std::function<void()>& step);
+  // Step for a step that reads `file`: an error shown ends with " in file:
+  // NAME", as a run's notices name their page.
+  bool StepOnFile(const std::string& file, const std::function<void()>& step);
   // The existence test of a named file, then ErrNoFile when it is missing.
-  void RequireFile(const std::string& name);
+  // A folder is no file: "File specified in command-line is a folder, not a
+  // KIND: NAME", and EndOfProgram{2} as for a missing file.
+  void RequireFile(const std::string& name, const std::string& kind = "tag file");
   // True once a step's failure was shown.
   bool failed() const { return failed_; }
 
  private:
   Notices& notices_;
   const std::string& typed_;
+  std::string file_;  // the file the step at hand reads, if it names one
   bool failed_ = false;
 };
 
