@@ -5,6 +5,7 @@
 #include "engine/error.h"
 #include "startup/notices.h"
 #include "ui/document_view.h"
+#include "ui/file_list_commands.h"
 #include "ui/file_list_model.h"
 #include "ui/window_dialogs.h"
 
@@ -75,10 +76,16 @@ bool DocumentCommands::SaveTo(const std::string& tagFile) {
   // folder they are rewritten to name the same files from there.
   TagDocument saved = view_.Document();
   try {
-    RebaseListedNames(saved.Files, view_.CurrentFile().TagFile(), tagFile, CurrentFolder());
+    RebaseListedNames(saved.Files, view_.CurrentFile().TagPath(), tagFile, CurrentFolder());
+    // Until its first save a document has no folder of its own and lists
+    // whole names; from then on the files under its folder are listed
+    // relative to it, as Add lists them.
+    if (view_.CurrentFile().IsNew()) {
+      for (std::string& name : saved.Files.Names) name = NameUnderTagFolder(name, tagFile);
+    }
     SaveTagFile(saved, tagFile);
   } catch (const std::exception&) {
-    notices_.ShowError(ErrorText(CurrentFailure()));
+    notices_.ShowError(ErrorText(CurrentFailure()) + " in file: " + ShownName(tagFile));
     return false;
   }
   if (saved.Files.Names != view_.Document().Files.Names) {

@@ -72,14 +72,14 @@ shown_windows() {
   xdotool search --onlyvisible --name . 2>/dev/null | wc -l
 }
 
-# Starts Update from the keyboard (Tab order: the two tags, the between
-# text, the list, Add, Remove, Update) and watches the windows for two
+# Starts Update from the keyboard (Tab order: the two tags, the shared end
+# tag box, the between text, the list, Add, Remove, Update) and watches the windows for two
 # seconds: besides the main window at most two (progress and report).
 # Escape then closes the report.
 run_over_missing_pages() {
   xdotool windowfocus --sync "$window"
   sleep 0.3
-  xdotool key --delay 50 Tab Tab Tab Tab Tab Tab space
+  xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab space
   most=0
   for _ in $(seq 1 20); do
     n=$(shown_windows)
