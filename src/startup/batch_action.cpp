@@ -84,7 +84,7 @@ class BatchAction {
   }
 
   void Import() {
-    routing_.RequireFile(request_.ImportFile);
+    routing_.RequireFile(request_.ImportFile, "list file");
     bool imported = false;
     routing_.Step([&] { imported = TagImport(doc_, request_.ImportFile, notices_, {}); });
     routing_.Step([&] { SaveTagFile(doc_, tagFile_); });
