@@ -24,6 +24,8 @@
 # link, so that every page is written in place through its journal entry;
 # with BASELINE=/path/to/an/older/wexpan it is set beside that build (one
 # without the journal, to show what the journal costs).
+# Last, bench/flush.sh compares the two ways of flushing (FLUSH=0 leaves it
+# out).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -44,6 +46,7 @@ perl_edit() { echo "s{(\\Q<!-- menu -->\\E).*?(\\Q<!-- /menu -->\\E)}{\$1$(new_t
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (apt-get install time)" >&2; exit 1; }
 
 mkdir -p "$out"
+. "$here/corpus.sh"
 
 floor=$out/c_floor
 if [ ! -x "$floor" ] || [ "$here/c_floor.c" -nt "$floor" ]; then
@@ -52,25 +55,14 @@ fi
 
 # What durability costs: the same program with its flushes turned into no-ops.
 noflush=$out/noflush.so
-if [ ! -f "$noflush" ]; then
-  printf '%s\n' 'int syncfs(int fd) { (void)fd; return 0; }' \
-    'int fdatasync(int fd) { (void)fd; return 0; }' > "$out/noflush.c"
+noflush_c='int syncfs(int fd) { (void)fd; return 0; }
+int fdatasync(int fd) { (void)fd; return 0; }
+int fsync(int fd) { (void)fd; return 0; }
+int sync_file_range(int fd, long off, long n, unsigned flags) { (void)fd, (void)off, (void)n, (void)flags; return 0; }'
+if [ ! -f "$noflush" ] || [ "$(cat "$out/noflush.c" 2>/dev/null)" != "$noflush_c" ]; then
+  printf '%s\n' "$noflush_c" > "$out/noflush.c"
   cc -shared -fPIC -o "$noflush" "$out/noflush.c"
 fi
-
-# make_many DIR: 10,000 pages of about 20 KB, each with two blocks.
-make_many() {
-  perl -e '
-    my ($dir) = @ARGV;
-    my $filler = join("", map { "<p>Paragraph $_ of the page, with some ordinary text in it.</p>\n" } 1..60);
-    for my $i (1..10000) {
-      my $page = "<html><head><title>Page $i</title></head><body>\n"
-        . "<!-- menu --><ul><li>old menu $i</li></ul><!-- /menu -->\n"
-        . substr($filler x 6, 0, 19500)
-        . "<!-- menu --><ul><li>old footer $i</li></ul><!-- /menu -->\n</body></html>\n";
-      open(my $f, ">", "$dir/page$i.html") or die; print $f $page; close $f;
-    }' "$1"
-}
 
 # make_big DIR: one page of 200 MB with 200,000 blocks.
 make_big() {
@@ -84,14 +76,7 @@ make_big() {
 
 # tag_file DIR VERSION: a tag file naming every .html page of DIR, whose new
 # text is that version's.
-tag_file() {
-  local dir=$1 version=$2
-  {
-    printf '"%s"\r\n"%s"\r\n"%s"\r\n"' "$start" "$end" "$(new_text "$version")"
-    find "$dir" -name '*.html' | sort | sed '$!s/$/\r/' | tr -d '\n' | sed 's/\r/\r\n/g'
-    printf '"\r\n'
-  } > "$dir-$version.tag"
-}
+tag_file() { write_tag_file "$1-$2.tag" "$start" "$end" "$(new_text "$2")" "$1"; }
 
 prepare() {  # prepare NAME MAKER
   local name=$1 maker=$2
@@ -262,4 +247,11 @@ if [ -n "${IN_PLACE:-1}" ] && [ "${IN_PLACE:-1}" != 0 ]; then
   echo "| corpus | wexpan | baseline (\$BASELINE) | ratio |"
   echo "|---|---|---|---|"
   measure_in_place
+fi
+
+if [ "${FLUSH:-1}" != 0 ]; then
+  echo
+  echo "How a run makes what it wrote durable, quiet and beside 1 GB of other writes (bench/flush.sh):"
+  echo
+  "$here/flush.sh" "$build"
 fi

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   }
   // A check never opens a window; a display that does not answer is as
   // good as none.
-  if (!request.Console && !request.Check && !request.Diff && wexpan::DisplayAnswers()) {
+  if (!request.Console && !request.Check && !request.Diff && !request.SiteCommand &&
+      wexpan::DisplayAnswers()) {
     const std::string window = wexpan::WindowProgramPath();
     if (!window.empty()) wexpan::StartWindowProgram(window, argv);
     std::cerr << "Wexpan: the window program " << (window.empty() ? "wexpan-window" : window)

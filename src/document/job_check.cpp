@@ -99,4 +99,55 @@ std::optional<std::string> JobRefusal(std::string_view tagStart, std::string_vie
   return std::nullopt;
 }
 
+std::optional<std::string> RunRefusal(
+    const std::vector<RunBlock>& blocks,
+    const std::vector<std::pair<std::size_t, std::size_t>>& together) {
+  for (const RunBlock& block : blocks) {
+    if (auto refusal = JobRefusal(block.TagStart, block.TagEnd, block.Between, block.Mode)) {
+      return std::string(block.Origin) + ": " + *refusal;
+    }
+  }
+  // Within what one job writes, another's tag would be found by the next
+  // run, which would then rewrite (or fail) what this one wrote.
+  const auto writes = [](const RunBlock& writer,
+                         const RunBlock& reader) -> std::optional<std::string> {
+    const std::pair<std::string_view, std::string_view> tags[] = {{reader.TagStart, "start tag"},
+                                                                  {reader.TagEnd, "end tag"}};
+    const std::pair<std::string_view, std::string_view> texts[] = {{writer.TagStart, "start tag"},
+                                                                   {writer.Between, "text between"},
+                                                                   {writer.TagEnd, "end tag"}};
+    std::string written;
+    written.append(writer.TagStart).append(writer.Between).append(writer.TagEnd);
+    for (const auto& [tag, tagName] : tags) {
+      // A tag that holds one of the writer's tags can begin or end in what
+      // the writer wrote around it.
+      for (const auto& [own, ownName] : {texts[0], texts[2]}) {
+        if (tag.find(own) != std::string_view::npos) {
+          return "The " + std::string(tagName) + " of " + std::string(reader.Origin) +
+                 " holds the " + std::string(ownName) + " of " + std::string(writer.Origin) +
+                 ": a second run would change the pages again.";
+        }
+      }
+      const std::size_t at = written.find(tag);
+      if (at == std::string::npos) continue;
+      // Which of the written texts the tag begins in.
+      std::size_t from = 0;
+      for (const auto& [text, textName] : texts) {
+        if (at < from + text.size()) {
+          return "The " + std::string(textName) + " of " + std::string(writer.Origin) +
+                 " holds the " + std::string(tagName) + " of " + std::string(reader.Origin) +
+                 ": a second run would change the pages again.";
+        }
+        from += text.size();
+      }
+    }
+    return std::nullopt;
+  };
+  for (const auto& [first, second] : together) {
+    if (auto refusal = writes(blocks[first], blocks[second])) return refusal;
+    if (auto refusal = writes(blocks[second], blocks[first])) return refusal;
+  }
+  return std::nullopt;
+}
+
 }  // namespace wexpan

@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/tag_splice.h"
 
@@ -30,5 +32,26 @@ namespace wexpan {
 std::optional<std::string> JobRefusal(std::string_view tagStart, std::string_view tagEnd,
                                       std::string_view between,
                                       EndTagMode mode = EndTagMode::Strict);
+
+// One job of a run over several kinds of block: its texts and where it
+// comes from (a tag file), for the words of a refusal.
+struct RunBlock {
+  std::string_view TagStart;
+  std::string_view TagEnd;
+  std::string_view Between;
+  EndTagMode Mode = EndTagMode::Strict;
+  std::string_view Origin;
+};
+
+// Whether a run that applies several jobs to the same pages, in turn, may
+// run: each job on its own as JobRefusal says, and no job writes what
+// another takes for one of its tags (its start tag, text between or end
+// tag holding another's start or end tag), since a second run would then
+// change the pages again. `together` lists the pairs of jobs (indices into
+// `blocks`, the first smaller) that meet on at least one page; jobs that
+// never meet cannot disturb each other. The words name the tag files.
+std::optional<std::string> RunRefusal(
+    const std::vector<RunBlock>& blocks,
+    const std::vector<std::pair<std::size_t, std::size_t>>& together);
 
 }  // namespace wexpan

@@ -173,18 +173,60 @@ class PatternWalk {
 
 }  // namespace
 
+bool IsLeaveOutLine(std::string_view name) { return name.size() > 1 && name.front() == '!'; }
+
 bool HoldsPattern(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
 
+namespace {
+
+// Takes out of `files` (and `reals`, kept beside them) every file that
+// `what`, a name or a pattern, stands for. A page left out may come back
+// through a line below, as in .gitignore.
+void LeaveOut(const std::string& what, std::string_view tagFile, std::string_view currentFolder,
+              FileSystem& fs, PatternWalk& walk, std::vector<RunFile>& files,
+              std::vector<std::string>& reals, std::set<std::string>& taken,
+              const std::set<std::string>& named, std::vector<std::string>* leftOut) {
+  std::set<std::string> gone;
+  std::string path;
+  if (HoldsPattern(what)) {
+    for (Match& match : walk.Matches(what)) gone.insert(std::move(match.Real));
+  } else {
+    path = ResolveListedName(what, tagFile, currentFolder);
+    std::string real = RealPath(fs, path);
+    if (!real.empty()) gone.insert(std::move(real));
+  }
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const bool out =
+        reals[k].empty() ? !path.empty() && files[k].Path == path : gone.count(reals[k]) > 0;
+    if (out) {
+      if (leftOut) leftOut->push_back(files[k].Path);
+      if (!named.count(reals[k])) taken.erase(reals[k]);
+      continue;
+    }
+    if (kept != k) {
+      files[kept] = std::move(files[k]);
+      reals[kept] = std::move(reals[k]);
+    }
+    ++kept;
+  }
+  files.resize(kept);
+  reals.resize(kept);
+}
+
+}  // namespace
+
 std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,
-                                std::string_view currentFolder, FileSystem& fs) {
+                                std::string_view currentFolder, FileSystem& fs,
+                                std::vector<std::string>* leftOut) {
   std::vector<RunFile> files;
   files.reserve(names.size());
   std::vector<bool> pattern(names.size());
   bool anyPattern = false;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    pattern[i] = HoldsPattern(names[i]);
+    pattern[i] = HoldsPattern(names[i]) || IsLeaveOutLine(names[i]);
     anyPattern = anyPattern || pattern[i];
   }
   // A list without patterns costs nothing more than it did before.
@@ -197,27 +239,40 @@ std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::stri
 
   // A pattern brings in what the list does not name otherwise, so a page
   // named and matched, or matched twice, is still done once.
-  std::set<std::string> taken;
+  std::set<std::string> named;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (pattern[i]) continue;
     const std::string real = RealPath(fs, ResolveListedName(names[i], tagFile, currentFolder));
-    if (!real.empty()) taken.insert(real);
+    if (!real.empty()) named.insert(real);
   }
+  std::set<std::string> taken = named;
+  // The real path of each file taken so far (empty for a name not there),
+  // for the leave-out lines.
+  std::vector<std::string> reals;
   PatternWalk walk(fs, tagFile, currentFolder);
   for (std::size_t i = 0; i < names.size(); ++i) {
+    if (IsLeaveOutLine(names[i])) {
+      LeaveOut(names[i].substr(1), tagFile, currentFolder, fs, walk, files, reals, taken, named,
+               leftOut);
+      continue;
+    }
     if (!pattern[i]) {
-      files.push_back({names[i], ResolveListedName(names[i], tagFile, currentFolder)});
+      std::string path = ResolveListedName(names[i], tagFile, currentFolder);
+      reals.push_back(RealPath(fs, path));
+      files.push_back({names[i], std::move(path)});
       continue;
     }
     std::vector<Match> matches = walk.Matches(names[i]);
     if (matches.empty()) {
       files.push_back({names[i], ResolveListedName(names[i], tagFile, currentFolder)});
+      reals.emplace_back();
       continue;
     }
     for (Match& match : matches) {
       if (!taken.insert(match.Real).second) continue;
       std::string path = ResolveListedName(match.Name, tagFile, currentFolder);
       files.push_back({std::move(match.Name), std::move(path)});
+      reals.push_back(std::move(match.Real));
     }
   }
   return files;

@@ -11,6 +11,10 @@
 //   any other   itself: `[`, `]` and `\` too ("news[2024].html" is a name,
 //               and "news[2024]-*.html" matches "news[2024]-a.html")
 //
+// An entry that begins with `!` leaves out the files its name or pattern
+// stands for from what the entries above it brought in, as in .gitignore:
+// "!drafts/**" after "**/*.html". An entry below may bring a file back.
+//
 //   FilesToRun({"index.html", "site/**/*.html"}, "/srv/w/site.tag", "/home/u")
 //   // {"index.html", "/srv/w/index.html"}, {"site/a.html", "/srv/w/site/a.html"},
 //   // {"site/x/y/b.html", "/srv/w/site/x/y/b.html"}
@@ -33,6 +37,8 @@ using RunFile = ListedFile;
 
 // True when `name` is a pattern: it holds `*` or `?`.
 bool HoldsPattern(std::string_view name);
+// True when `name` is an entry that leaves files out: `!` and more.
+bool IsLeaveOutLine(std::string_view name);
 
 // The files a run takes from `names` (as NamesToRun gives them), in order.
 // A name is taken as it stands, repeats included. A pattern is replaced by
@@ -46,10 +52,12 @@ bool HoldsPattern(std::string_view name);
 // stays as it is, whether its file exists or not).
 // Folders that cannot be read and files that vanish or cannot be examined
 // during the walk are passed over; a link that leads back up to a folder on
-// the way is not followed, so a walk always ends.
+// the way is not followed, so a walk always ends. The paths of the files
+// that `!` entries left out are added to `leftOut`.
 std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,
                                 std::string_view currentFolder,
-                                FileSystem& fs = FileSystem::Default());
+                                FileSystem& fs = FileSystem::Default(),
+                                std::vector<std::string>* leftOut = nullptr);
 
 // How many files `name` matches on its own, or nothing when it is not a
 // pattern (for the window's tooltip).

@@ -177,9 +177,11 @@ class RealFileSystem final : public FileSystem {
   }
 
   int Truncate(int fd, std::int64_t length) override { return Errno(::ftruncate(fd, length)); }
+  int StartWriteback(int fd) override {
+    return Errno(::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE));
+  }
   int SyncData(int fd) override { return Errno(::fdatasync(fd)); }
   int Sync(int fd) override { return Errno(::fsync(fd)); }
-  int SyncFileSystem(int fd) override { return Errno(::syncfs(fd)); }
   int SetOwner(int fd, uid_t owner, gid_t group) override {
     return Errno(::fchown(fd, owner, group));
   }

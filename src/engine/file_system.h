@@ -106,9 +106,11 @@ class FileSystem {
   // size; 0 also where the file system cannot reserve.
   virtual int Reserve(int fd, std::int64_t length) = 0;
   virtual int Truncate(int fd, std::int64_t length) = 0;
-  virtual int SyncData(int fd) = 0;        // the file's bytes
-  virtual int Sync(int fd) = 0;            // the file or folder with its entry
-  virtual int SyncFileSystem(int fd) = 0;  // all that is dirty on its file system
+  // Starts writing the file's dirty bytes to the disk and returns without
+  // waiting for them; a later SyncData then has less to wait for.
+  virtual int StartWriteback(int fd) = 0;
+  virtual int SyncData(int fd) = 0;  // the file's bytes
+  virtual int Sync(int fd) = 0;      // the file or folder with its entry
   virtual int SetOwner(int fd, uid_t owner, gid_t group) = 0;
   virtual int SetPermissions(int fd, mode_t permissions) = 0;
   virtual int AttributeNames(int fd, std::vector<std::string>& names) = 0;

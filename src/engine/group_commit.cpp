@@ -1,6 +1,7 @@
 #include "engine/group_commit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <system_error>
 
@@ -42,7 +43,7 @@ std::vector<GroupCommit::Committed> GroupCommit::Finish(std::optional<ErrorRecor
   Flush();
   syncFailure.reset();
   try {
-    sync_.SyncAll();
+    renamed_.SyncAll();
   } catch (const WexpanError& e) {
     syncFailure = e.record();
   }
@@ -67,12 +68,12 @@ void GroupCommit::HandOver() {
   gathering_.clear();
   try {
     committing_ = std::async(std::launch::async, [this, group = std::move(group)]() mutable {
-      CommitGroup(group, sync_);
+      CommitGroup(group, renamed_);
       return std::move(group);
     });
   } catch (const std::system_error&) {
     // No second thread to be had: commit here.
-    CommitGroup(group, sync_);
+    CommitGroup(group, renamed_);
     for (Item& item : group) done_.push_back({item.ticket, std::move(item.failure), item.done});
     committingIdentities_.clear();
   }
@@ -85,34 +86,46 @@ void GroupCommit::Wait() {
   committingIdentities_.clear();
 }
 
-// Flushes the group's new contents, then puts them in place. Runs beside
-// the caller's thread, so it touches nothing but the group and `sync`.
-void GroupCommit::CommitGroup(Group& group, FileSystemSync& sync) noexcept {
-  std::vector<std::pair<dev_t, std::optional<ErrorRecord>>> flushed;
-  for (Item& item : group) {
-    // A file written in place makes itself durable.
-    if (!item.file || item.file->inPlace()) continue;
-    const dev_t device = item.file->device();
-    if (std::any_of(flushed.begin(), flushed.end(), [&](auto& e) { return e.first == device; })) {
-      continue;
+// Makes every new text of the group durable. The files are flushed on
+// several threads at once: flushes that wait together are joined into one
+// by the disk, where one after the other each would wait for its own.
+void GroupCommit::SyncGroup(Group& group) noexcept {
+  std::atomic<std::size_t> next{0};
+  const auto flush = [&group, &next] {
+    for (std::size_t at = next++; at < group.size(); at = next++) {
+      Item& item = group[at];
+      if (!item.file) continue;
+      try {
+        item.file->SyncData();
+      } catch (...) {
+        item.failure = CurrentFailure("WriteTextFile");
+      }
     }
-    std::optional<ErrorRecord> failure;
+  };
+  std::vector<std::future<void>> helpers;
+  for (std::size_t i = 1; i < std::min(kFlushThreads, group.size()); ++i) {
     try {
-      sync.Remember(*item.file);
-      sync.Sync(device);
-    } catch (...) {
-      failure = CurrentFailure("WriteTextFile");
+      helpers.push_back(std::async(std::launch::async, flush));
+    } catch (const std::system_error&) {
+      break;  // fewer threads, the same flushes
     }
-    flushed.emplace_back(device, std::move(failure));
   }
+  flush();
+  for (std::future<void>& helper : helpers) helper.wait();
+}
+
+// Makes the group's new contents durable, then puts them in place. Runs
+// beside the caller's thread, so it touches nothing but the group and
+// `renamed`.
+void GroupCommit::CommitGroup(Group& group, FolderSync& renamed) noexcept {
+  // All the data before the first rename, so that the renames follow one
+  // another without a wait for the disk between them.
+  SyncGroup(group);
   for (Item& item : group) {
     if (!item.file) continue;
-    for (const auto& [device, failure] : flushed) {
-      if (device == item.file->device() && failure) item.failure = failure;
-    }
     if (!item.failure) {
       try {
-        item.done = item.file->Commit();
+        item.done = item.file->Commit(renamed);
       } catch (...) {
         item.failure = CurrentFailure("WriteTextFile");
       }

@@ -1,11 +1,13 @@
-// Puts finished replacement files in place in groups, so that a run over
-// thousands of pages pays for one flush of the file system per group
-// instead of one per file.
+// Puts finished replacement files in place in groups, on a second thread
+// while the caller prepares the next group: most of a commit is waiting
+// for the disk.
 //
-// A group's new contents are all flushed (one syncfs per file system), and
-// only then renamed into place: after a crash every file is whole, old or
-// new. A group is committed on a second thread while the caller prepares
-// the next one; most of a commit is waiting for the disk.
+// Each new content has been on its way to the disk since it was finished;
+// the group's are all made durable (fdatasync of each, several at once),
+// and only then renamed into place: after a crash every file is whole, old
+// or new. The folders that got renames are flushed when the run finishes.
+// A run thus writes out only what it wrote itself, never what other
+// programs have left waiting for the same disk.
 #pragma once
 
 #include <cstddef>
@@ -52,8 +54,8 @@ class GroupCommit {
   std::vector<Committed> Collect();
 
   // Commits everything added, waits, and makes it durable. Returns the
-  // outcomes not collected before; `syncFailure` is set when the final
-  // flush failed.
+  // outcomes not collected before; `syncFailure` is set when a flush of a
+  // folder failed (its renames may not survive a crash).
   std::vector<Committed> Finish(std::optional<ErrorRecord>& syncFailure);
 
   // Drops the files not yet handed to the second thread (their temporary
@@ -74,17 +76,19 @@ class GroupCommit {
 
   static constexpr std::size_t kGroupFiles = 256;
   static constexpr std::size_t kGroupBytes = 64 * 1024 * 1024;
+  static constexpr std::size_t kFlushThreads = 8;
 
   void HandOver();
   void Wait();
-  static void CommitGroup(Group& group, FileSystemSync& sync) noexcept;
+  static void SyncGroup(Group& group) noexcept;
+  static void CommitGroup(Group& group, FolderSync& renamed) noexcept;
 
   std::size_t nextTicket_ = 0;
   Group gathering_;
   std::size_t gatheringBytes_ = 0;
   std::vector<FileIdentity> committingIdentities_;
   std::vector<Committed> done_;
-  FileSystemSync sync_;  // used by the committing thread until it is waited for
+  FolderSync renamed_;  // used by the committing thread until it is waited for
   // Last, so that it is destroyed first: a commit under way uses the above.
   std::future<Group> committing_;
 };

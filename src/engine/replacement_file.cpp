@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <mutex>
+#include <utility>
 
 #include "engine/error.h"
 #include "engine/file_attributes.h"
@@ -67,12 +68,9 @@ void WriteTextFile(const std::string& name, std::string_view content) {
   ReplacementFile file(name);
   file.Append(content);
   file.Finish(true);
-  file.Commit();
-  if (file.inPlace()) return;  // made durable by its own write
-  // The rename is durable once the folder's entry is: flushing the folder
-  // alone spares a save the wait for whatever else is dirty on the disk.
-  const HeldFolder folder(file.fs(), FolderOf(file.target()), kSource);
-  Check(file.fs().Sync(folder.fd()));
+  FolderSync renamed;
+  file.Commit(renamed);
+  renamed.SyncAll();
 }
 
 ReplacementFile::ReplacementFile(FileSystem& fs, const std::string& name, const FileStamp* read)
@@ -88,7 +86,6 @@ ReplacementFile::ReplacementFile(FileSystem& fs, const std::string& name, const 
   if (!exists_) {
     mode_ = 0666 & ~CurrentUmask();
     CreateTemporary(folder_, mode_);
-    device_ = folder_.identity().device;
     return;
   }
   UniqueFd page;
@@ -108,7 +105,6 @@ ReplacementFile::ReplacementFile(FileSystem& fs, const std::string& name, const 
   if ((facts.permissions & 0222) == 0) RaiseFileError(EACCES, kSource);
   Check(fs.MayWriteIn(folder_.fd(), base_));
   mode_ = facts.permissions;
-  device_ = facts.identity.device;
   expected_ = read ? *read : facts.Stamp();
   guarded_ = read != nullptr;
   inPlace_ = facts.links > 1 || !TryTemporary(folder_, page.get(), facts);
@@ -172,7 +168,6 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   inPlace_ = other.inPlace_;
   temp_ = std::exchange(other.temp_, {});
   fd_ = std::move(other.fd_);
-  device_ = other.device_;
   mode_ = other.mode_;
   chmod_ = other.chmod_;
   buffer_ = std::move(other.buffer_);
@@ -233,12 +228,28 @@ void ReplacementFile::Finish(bool syncData) {
     std::string().swap(buffer_);
     // After the content: a write by a user other than root clears set-id bits.
     if (chmod_) Check(fs_->SetPermissions(fd_.get(), mode_));
-    if (syncData) Check(fs_->SyncData(fd_.get()));
+    if (syncData) {
+      Check(fs_->SyncData(fd_.get()));
+    } else {
+      // Only a head start for SyncData, which waits for the bytes and
+      // reports what went wrong with them: a refusal here changes nothing.
+      fs_->StartWriteback(fd_.get());
+    }
     // A finished file waits for its commit without a descriptor: a group of
     // hundreds must not run into the process's limit.
     Check(fs_->Close(fd_));
   }
   folder_.Close();
+}
+
+void ReplacementFile::SyncData() {
+  if (inPlace_ || temp_.empty()) return;
+  // Opened again by name: a group of finished files keeps no descriptors.
+  const HeldFolder folder = folder_.Reopen(*fs_, kSource);
+  UniqueFd fd;
+  Check(fs_->OpenIn(folder.fd(), temp_, FileSystem::Access::Read, fd));
+  Check(fs_->SyncData(fd.get()));
+  Check(fs_->Close(fd));
 }
 
 void ReplacementFile::WriteTemporary(std::string_view text) {
@@ -248,12 +259,13 @@ void ReplacementFile::WriteTemporary(std::string_view text) {
   Finish(true);  // renamed at once, without a group's flush
 }
 
-ReplacementFile::Committed ReplacementFile::Commit() {
-  const HeldFolder folder = folder_.Reopen(*fs_, kSource);
+ReplacementFile::Committed ReplacementFile::Commit(FolderSync& renamed) {
+  HeldFolder folder = folder_.Reopen(*fs_, kSource);
   Committed done;
   if (!exists_ || (!guarded_ && !inPlace_)) {
     Check(fs_->RenameIn(folder.fd(), temp_, base_));
     temp_.clear();
+    renamed.Remember(*fs_, std::move(folder));
     return done;
   }
   for (;;) {
@@ -296,6 +308,7 @@ ReplacementFile::Committed ReplacementFile::Commit() {
     } else {
       Check(fs_->RenameIn(folder.fd(), temp_, base_));
       temp_.clear();
+      renamed.Remember(*fs_, std::move(folder));
     }
     done.inPlace = inPlace_;
     return done;
@@ -355,30 +368,6 @@ void ReplacementFile::WriteInPlace(const HeldFolder& folder, int page, const Fil
   }
   journal.Remove();
   std::string().swap(buffer_);
-}
-
-void FileSystemSync::Remember(const ReplacementFile& file) {
-  for (const Entry& e : entries_) {
-    if (e.device == file.device()) return;
-  }
-  UniqueFd folder;
-  Check(file.fs().OpenFolder(FolderOf(file.target()), folder));
-  entries_.push_back({file.device(), &file.fs(), std::move(folder)});
-}
-
-void FileSystemSync::Sync(dev_t device) {
-  for (const Entry& e : entries_) {
-    if (e.device == device) Check(e.fs->SyncFileSystem(e.folder.get()));
-  }
-}
-
-void FileSystemSync::SyncAll() {
-  int failure = 0;
-  for (const Entry& e : entries_) {
-    const int err = e.fs->SyncFileSystem(e.folder.get());
-    if (err && failure == 0) failure = err;
-  }
-  Check(failure);
 }
 
 }  // namespace wexpan

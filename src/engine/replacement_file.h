@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "engine/file_system.h"
+#include "engine/folder_sync.h"
 #include "engine/page_location.h"
 #include "engine/unique_fd.h"
 
@@ -70,26 +71,30 @@ class ReplacementFile {
 
   // Adds bytes at the end of the new content. Throws on a write failure.
   void Append(std::string_view bytes);
-  // Completes the new content; with `syncData` its data is made durable.
+  // Completes the new content; with `syncData` its data is made durable,
+  // else the disk starts writing it and SyncData later waits for it.
   // Holds no descriptor afterwards. Throws on failure. Required before Commit.
   void Finish(bool syncData = false);
+  // Makes the finished new content durable, as Finish(true) would have:
+  // required before Commit unless Finish(true) did it (a file written in
+  // place needs nothing, its Commit makes it durable). Throws on failure
+  // and leaves the target as it was.
+  void SyncData();
   // When another program has written the target since it was read, Commit
   // asks `resplice` for the text to write instead, under the target's lock,
   // so that neither change is lost. Without it Commit throws
   // ErrChangedMeanwhile then, and leaves the target alone.
   void OnChangedMeanwhile(Resplice resplice) { resplice_ = std::move(resplice); }
-  // Puts the new content in place. Throws on failure and leaves the target
-  // whole: as it was, or (a failure after the rename) new.
-  Committed Commit();
+  // Puts the new content in place; the folder of a rename is handed to
+  // `renamed`, which makes the new entry durable. Throws on failure and
+  // leaves the target whole: as it was, or (a failure after the rename) new.
+  Committed Commit(FolderSync& renamed);
 
   bool inPlace() const { return inPlace_; }
-  // The file system that holds the target.
-  dev_t device() const { return device_; }
   // The file as it finally is named (links followed).
   const std::string& target() const { return target_; }
   // Bytes of new content so far.
   std::size_t size() const { return size_; }
-  FileSystem& fs() const { return *fs_; }
 
  private:
   bool TryTemporary(const HeldFolder& folder, int page, const FileFacts& facts);
@@ -109,7 +114,6 @@ class ReplacementFile {
   bool inPlace_ = false;
   std::string temp_;  // its name in the folder
   UniqueFd fd_;
-  dev_t device_ = 0;
   mode_t mode_ = 0;
   bool chmod_ = false;
   std::string buffer_;  // the whole content in place, else what awaits writing
@@ -117,26 +121,6 @@ class ReplacementFile {
   FileStamp expected_;
   bool guarded_ = false;  // compared with a read, under the target's lock
   Resplice resplice_;
-};
-
-// Flushes each file system written to (syncfs) so that what was committed
-// on it survives a crash. Holds one open folder per file system.
-class FileSystemSync {
- public:
-  // Remembers the file system of `file`'s folder, for Sync and SyncAll.
-  void Remember(const ReplacementFile& file);
-  // Flushes the file system `device` (remembered before). Throws on failure.
-  void Sync(dev_t device);
-  // Flushes every remembered file system. Throws the first failure.
-  void SyncAll();
-
- private:
-  struct Entry {
-    dev_t device;
-    FileSystem* fs;
-    UniqueFd folder;
-  };
-  std::vector<Entry> entries_;
 };
 
 }  // namespace wexpan

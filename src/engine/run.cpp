@@ -31,6 +31,7 @@ class Run {
   Run(const RunJob& job, RunObserver& observer)
       : job_(job), observer_(observer), fs_(job.Fs ? *job.Fs : FileSystem::Default()) {
     summary_.Listed = job.Files.size();
+    summary_.LeftOut = job.LeftOut;
     for (const std::string& file : job.ProtectedFiles) {
       try {
         FileIdentity identity;
@@ -50,7 +51,7 @@ class Run {
         break;
       }
       observer_.FileStarting(i, total, job_.Files[i].Name);
-      Prepare(job_.Files[i]);
+      Prepare(i);
       Settle(commit_.Collect());
     }
     if (summary_.Cancelled) {
@@ -74,10 +75,12 @@ class Run {
     std::optional<std::size_t> ticket;  // set while the commit is to come
   };
 
-  void Prepare(const ListedFile& file) {
+  void Prepare(std::size_t index) {
+    const ListedFile& file = job_.Files[index];
     FileOutcome outcome;
     outcome.Name = file.Name;
     outcome.Path = file.Path;
+    outcome.Listed = index;
     const std::optional<std::size_t> ticket = Splice(file, outcome);
     Entry& entry = pending_.emplace_back(Entry{std::move(outcome), ticket});
     if (ticket) tickets_[*ticket] = &entry;

@@ -44,6 +44,7 @@ struct RunJob {
   const std::vector<ListedFile>& Files;  // in list order; repeats allowed
   std::vector<BlockJob> Blocks;          // at least one
   bool CheckOnly = false;                // read and splice, write nothing
+  std::size_t LeftOut = 0;               // pages the lists named and then left out
   // Files that are never pages (the tag files the blocks came from):
   // listed by any name or link, they are refused.
   std::vector<std::string> ProtectedFiles;
@@ -65,8 +66,9 @@ enum class FileStatus {
 const char* StatusWord(FileStatus status);
 
 struct FileOutcome {
-  std::string Name;  // as listed
-  std::string Path;  // as opened
+  std::string Name;        // as listed
+  std::string Path;        // as opened
+  std::size_t Listed = 0;  // its place in RunJob::Files
   FileStatus Status = FileStatus::Written;
   std::int64_t Blocks = 0;  // blocks accepted, also before a missing end tag
   bool InPlace = false;     // Written by overwriting the file itself
@@ -84,6 +86,7 @@ struct FileOutcome {
 
 struct RunSummary {
   std::size_t Listed = 0;   // names in the job, whether reached or not
+  std::size_t LeftOut = 0;  // pages the lists left out (RunJob::LeftOut)
   std::size_t Read = 0;     // files read whole
   std::size_t Matched = 0;  // files in which a start tag was found
   std::size_t Written = 0;  // outcomes Written

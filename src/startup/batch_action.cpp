@@ -1,6 +1,8 @@
 #include "startup/batch_action.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <list>
 #include <optional>
 #include <ostream>
 
@@ -11,6 +13,7 @@
 #include "engine/splice_diff.h"
 #include "startup/interruption.h"
 #include "startup/run_report.h"
+#include "startup/site_run.h"
 #include "startup/tag_file_lock.h"
 
 namespace wexpan {
@@ -21,19 +24,18 @@ class BatchAction {
  public:
   BatchAction(const Request& request, TagDocument& doc, Notices& notices, const Terminal& terminal,
               StartupRouting& routing)
-      : request_(request),
-        tagFile_(request.TagFile),
-        doc_(doc),
-        notices_(notices),
-        terminal_(terminal),
-        routing_(routing) {
+      : request_(request), doc_(doc), notices_(notices), terminal_(terminal), routing_(routing) {
     result_.CheckOnly = request.Check || request.Diff;
   }
 
   BatchResult Run() {
     InterruptionGuard interruption;
-    TagFileLock lock;
-    if (!Lock(lock) || !Load()) return std::move(result_);
+    if (request_.SiteCommand) {
+      tagFiles_ = SiteTagFiles(request_.Paths, notices_, routing_);
+    } else {
+      tagFiles_ = {request_.TagFile};
+    }
+    if (tagFiles_.empty() || !Lock() || !Load()) return std::move(result_);
     if (request_.action == Request::Action::Import) {
       Import();
     } else if (result_.CheckOnly) {
@@ -46,69 +48,88 @@ class BatchAction {
   }
 
  private:
-  // False when the action is not to go on: another run holds the tag file
-  // (with --no-wait) or a signal came while waiting for it.
-  bool Lock(TagFileLock& lock) {
-    TagFileLock::Result locked = lock.TryLock(tagFile_);
-    if (locked == TagFileLock::Result::Busy) {
-      if (request_.NoWait) {
-        notices_.ShowError("Another run is working on " + ShownName(tagFile_) +
-                           "; nothing was done.");
-        result_.Busy = true;
+  // Takes every tag file's lock, in the order of their names so that two
+  // runs over the same tag files cannot each wait for the other. False
+  // when the action is not to go on: another run holds one (with
+  // --no-wait) or a signal came while waiting for it.
+  bool Lock() {
+    std::vector<std::string> byName = tagFiles_;
+    std::sort(byName.begin(), byName.end());
+    for (const std::string& tagFile : byName) {
+      TagFileLock& lock = locks_.emplace_back();
+      TagFileLock::Result locked = lock.TryLock(tagFile);
+      if (locked == TagFileLock::Result::Busy) {
+        if (request_.NoWait) {
+          notices_.ShowError("Another run is working on " + ShownName(tagFile) +
+                             "; nothing was done.");
+          result_.Busy = true;
+          return false;
+        }
+        Status() << "Wexpan: waiting for another run on " << ShownName(tagFile) << " to end\n"
+                 << std::flush;
+        locked = lock.Wait();
+      }
+      if (locked == TagFileLock::Result::Interrupted) {
+        result_.Signal = InterruptSignal();
         return false;
       }
-      Status() << "Wexpan: waiting for another run on " << ShownName(tagFile_) << " to end\n"
-               << std::flush;
-      locked = lock.Wait();
+      // A tag file that cannot be locked (a file system without locks) is
+      // still worked on, as it always was.
     }
-    if (locked == TagFileLock::Result::Interrupted) {
-      result_.Signal = InterruptSignal();
-      return false;
-    }
-    // A tag file that cannot be locked (a file system without locks) is
-    // still worked on, as it always was.
     return true;
   }
 
+  // Loads every tag file before any page is touched; one that does not
+  // load stops the action.
   bool Load() {
-    try {
-      LoadTagFile(doc_, tagFile_);
-      return true;
-    } catch (const std::exception&) {
-      const ErrorRecord failure = CurrentFailure("Form.Load");
-      if (IsNotFoundNumber(failure.Number)) routing_.Step([&] { throw WexpanError(failure); });
-      notices_.ShowError(ErrorText(failure) + " in file: " + ShownName(tagFile_));
-      result_.Failed = true;
-      return false;
+    for (const std::string& tagFile : tagFiles_) {
+      TagDocument& doc = request_.SiteCommand ? docs_.emplace_back() : doc_;
+      try {
+        LoadTagFile(doc, tagFile);
+      } catch (const std::exception&) {
+        const ErrorRecord failure = CurrentFailure("Form.Load");
+        if (IsNotFoundNumber(failure.Number)) routing_.Step([&] { throw WexpanError(failure); });
+        notices_.ShowError(ErrorText(failure) + " in file: " + ShownName(tagFile));
+        result_.Failed = true;
+        return false;
+      }
     }
+    return true;
   }
 
   void Import() {
-    routing_.RequireFile(request_.ImportFile, "list file");
+    const std::string& tagFile = tagFiles_.front();
+    routing_.RequireFile(request_.ImportFile);
     bool imported = false;
     routing_.Step([&] { imported = TagImport(doc_, request_.ImportFile, notices_, {}); });
-    routing_.Step([&] { SaveTagFile(doc_, tagFile_); });
+    routing_.Step([&] { SaveTagFile(doc_, tagFile); });
     result_.Failed = !imported;
     if (request_.ShowWorking) {
       notices_.ShowWorking("Wexpan will import " + ShownName(request_.ImportFile) + " into " +
-                           ShownName(tagFile_));
+                           ShownName(tagFile));
     }
   }
 
   ReportOptions Options() const {
     ReportOptions report(false);
     report.SharedEndTag = request_.SharedEndTag;
+    report.FitLinks = request_.FitLinks;
     report.cancel = &Interrupted;
     return report;
   }
 
-  // Runs the document's job as `report` says; nothing when it did not run
-  // (refused: a box said why) or failed.
+  // Runs the job as `report` says; nothing when it did not run (refused: a
+  // box said why) or failed.
   std::optional<RunSummary> RunJob(const ReportOptions& report) {
+    const bool clear = request_.action == Request::Action::Clear;
     std::optional<RunSummary> summary;
     routing_.Step([&] {
-      summary =
-          RunDocument(doc_, tagFile_, request_.action == Request::Action::Clear, notices_, report);
+      if (!request_.SiteCommand) {
+        summary = RunDocument(doc_, tagFiles_.front(), clear, notices_, report);
+      } else if (const std::optional<DocumentRun> run =
+                     PrepareSiteRun(docs_, tagFiles_, clear, notices_, report)) {
+        summary = RunAndReport(run->Job(), notices_, report);
+      }
     });
     if (!summary) result_.Failed = true;
     return summary;
@@ -131,7 +152,7 @@ class BatchAction {
     result_.Summary = summary;
     if (request_.ShowWorking) {
       notices_.ShowWorking("Wexpan will " + std::string(request_.ActionWord()) + " " +
-                           ShownName(tagFile_));
+                           ShownName(tagFiles_.front()));
     }
   }
 
@@ -154,6 +175,13 @@ class BatchAction {
     if (result_.Signal == 0) result_.Summary = summary;
   }
 
+  // The page's name in a diff's header: a site run names pages from the
+  // current folder already; a tag file's run from the tag file's folder.
+  std::string PatchName(const FileOutcome& outcome) const {
+    if (request_.SiteCommand) return outcome.Name;
+    return NameForPatch(outcome.Name, outcome.Path, tagFiles_.front(), CurrentFolder());
+  }
+
   void List(const FileOutcome& outcome, const wexpan::RunJob& job) {
     std::ostream& out = *terminal_.Output;
     errno = 0;
@@ -161,8 +189,7 @@ class BatchAction {
       try {
         std::string old;
         ReadTextFile(outcome.Path, old);
-        out << SpliceDiff(NameForPatch(outcome.Name, outcome.Path, tagFile_, CurrentFolder()), old,
-                          job.Blocks);
+        out << SpliceDiff(PatchName(outcome), old, job.Blocks, job.Files[outcome.Listed].Blocks);
       } catch (const std::exception&) {
         notices_.ShowError(ErrorText(CurrentFailure("Diff")) +
                            " in file: " + ShownName(outcome.Name));
@@ -195,11 +222,13 @@ class BatchAction {
   }
 
   const Request& request_;
-  const std::string& tagFile_;
-  TagDocument& doc_;
+  TagDocument& doc_;  // the tag file's, in a run over one
   Notices& notices_;
   const Terminal& terminal_;
   StartupRouting& routing_;
+  std::vector<std::string> tagFiles_;
+  std::vector<TagDocument> docs_;  // a site run's, one for each tag file
+  std::list<TagFileLock> locks_;
   BatchResult result_;
   ErrorRecord outputFailure_;
 };

@@ -163,6 +163,8 @@ Request ReadRequest(const std::vector<std::string>& words,
       request.NoWait = true;
     } else if (word == "--shared-end-tag") {
       request.SharedEndTag = true;
+    } else if (word == "--fit-links") {
+      request.FitLinks = true;
     } else if (word == "--help" || word == "-h") {
       request.ask = Request::Ask::Help;
       return request;
@@ -182,6 +184,13 @@ Request ReadRequest(const std::vector<std::string>& words,
     // An empty word still takes its place: the text is shown as typed.
     if (i > 0) request.Typed += ' ';
     request.Typed += *kept[i];
+  }
+  // A site command: its first word says so, and what follows are paths.
+  if (kept.size() >= 2 && (*kept[0] == "update" || *kept[0] == "clear")) {
+    request.SiteCommand = true;
+    request.action = *kept[0] == "update" ? Request::Action::Update : Request::Action::Clear;
+    for (std::size_t i = 1; i < kept.size(); ++i) request.Paths.push_back(*kept[i]);
+    return request;
   }
   bool wholeTagFile = false;
   if (kept.size() == 1) {
@@ -213,6 +222,7 @@ Request ReadRequest(const std::vector<std::string>& words,
 }
 
 std::optional<std::string> RequestRefusal(const Request& request) {
+  if (request.SiteCommand) return std::nullopt;
   if ((request.Check || request.Diff) &&
       (request.TagFile.empty() ||
        (request.action != Request::Action::Update && request.action != Request::Action::Clear))) {

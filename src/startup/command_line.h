@@ -59,6 +59,10 @@ struct Request {
   // An import wins over /update/ and /clear/, /clear/ over /update/.
   Action action = Action::None;
   bool ShowWorking = false;
+  // `wexpan update PATH…` or `wexpan clear PATH…`: `action` is Update or
+  // Clear, and the tag files (or folders of them) are `Paths`.
+  bool SiteCommand = false;
+  std::vector<std::string> Paths;
   // A fault of the marker words themselves ("/tag/tag/"): the start-up
   // reports it, then goes on with what was read before it.
   std::optional<ErrorRecord> MarkerFault;
@@ -69,6 +73,7 @@ struct Request {
   bool Quiet = false;         // --quiet: no account line
   bool NoWait = false;        // --no-wait: do not wait for another run
   bool SharedEndTag = false;  // --shared-end-tag
+  bool FitLinks = false;      // --fit-links
 
   // "update", "clear", "import" or "", as the Working notice says it.
   const char* ActionWord() const;
@@ -76,12 +81,14 @@ struct Request {
 
 // Reads `words` (the arguments after the program's name). Outside the
 // names, a whole word "--console", "--check", "--diff", "--quiet",
-// "--no-wait", "--shared-end-tag", "--help" or "-h", or "--version" is an
+// "--no-wait", "--shared-end-tag", "--fit-links", "--help" or "-h", or "--version" is an
 // option and any other word beginning with "-", or with a dash that stands
 // in for it (U+2010 to U+2015, U+2212), is a bad one: "-check", and "check"
 // behind an em dash, are refused rather than read as text. The first help,
 // version or bad option decides `ask`. Inside a name every word is part of
-// it. The other words are read as LoadArgs reads them, except a lone word
+// it. When the first of the other words is exactly "update" or "clear" and
+// more words follow, they are a site command's paths. Otherwise the other
+// words are read as LoadArgs reads them, except a lone word
 // that holds neither "/tag/" nor "/import/" (in any letter case) and ends in
 // ".tag" (in any letter case) or that `isFile` says names an existing file:
 // that is the whole name of a tag file (LoadWholeTagFile). Never throws.

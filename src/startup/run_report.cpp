@@ -147,7 +147,9 @@ std::string SummaryText(const RunSummary& summary) {
 
 std::string AccountText(const RunSummary& summary) {
   std::string text =
-      std::to_string(summary.Listed) + " listed, " + std::to_string(summary.Written) + " written";
+      std::to_string(summary.Listed) + " listed, " +
+      (summary.LeftOut > 0 ? std::to_string(summary.LeftOut) + " left out, " : std::string()) +
+      std::to_string(summary.Written) + " written";
   if (summary.WrittenInPlace > 0) {
     text += " (" + std::to_string(summary.WrittenInPlace) + " in place)";
   }
@@ -176,32 +178,42 @@ RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions
 }
 
 RunJob DocumentRun::Job() const {
-  RunJob job{Files, TagStart, TagEnd, Between};
-  job.Blocks.front().Mode = Mode;
+  std::vector<BlockJob> blocks;
+  for (const Block& b : Blocks)
+    blocks.push_back({b.TagStart, b.TagEnd, b.Between, b.Mode, b.Origin});
+  RunJob job{Files, std::move(blocks)};
   job.CheckOnly = CheckOnly;
-  job.ProtectedFiles = {TagFile};
+  job.LeftOut = LeftOut;
+  job.ProtectedFiles = TagFiles;
   return job;
 }
 
 std::optional<DocumentRun> PrepareRun(const TagDocument& doc, const std::string& tagFile,
                                       bool clear, Notices& notices, const ReportOptions& options) {
   DocumentRun run;
-  run.Mode = doc.SharedEndTag || options.SharedEndTag ? EndTagMode::Shared : EndTagMode::Strict;
-  run.Between = clear ? std::string() : doc.BetweenText;
-  if (const auto refusal = JobRefusal(doc.TagStart, doc.TagEnd, run.Between, run.Mode)) {
+  DocumentRun::Block block;
+  block.Mode = doc.SharedEndTag || options.SharedEndTag ? EndTagMode::Shared : EndTagMode::Strict;
+  block.Between = clear ? std::string() : doc.BetweenText;
+  if (const auto refusal = JobRefusal(doc.TagStart, doc.TagEnd, block.Between, block.Mode)) {
     notices.ShowInfo(*refusal);
     return std::nullopt;
   }
-  run.TagStart = doc.TagStart;
-  run.TagEnd = doc.TagEnd;
+  block.TagStart = doc.TagStart;
+  block.TagEnd = doc.TagEnd;
+  run.Blocks.push_back(std::move(block));
   run.TagFile = tagFile;
-  run.Files = FilesOf(doc, tagFile);
+  run.TagFiles = {tagFile};
+  std::vector<std::string> leftOut;
+  run.Files = FilesOf(doc, tagFile, &leftOut);
+  run.LeftOut = leftOut.size();
   run.CheckOnly = options.CheckOnly;
   return run;
 }
 
-std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFile) {
-  return FilesToRun(NamesToRun(doc.Files), tagFile, CurrentFolder());
+std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFile,
+                                std::vector<std::string>* leftOut) {
+  return FilesToRun(NamesToRun(doc.Files), tagFile, CurrentFolder(), FileSystem::Default(),
+                    leftOut);
 }
 
 std::optional<RunSummary> RunDocument(const TagDocument& doc, const std::string& tagFile,

@@ -74,6 +74,7 @@ struct ReportOptions {
   // Look for each end tag behind its start tag even when the document does
   // not ask for it.
   bool SharedEndTag = false;
+  bool FitLinks = false;   // fit every block's links to each page's folder
   bool CheckOnly = false;  // read and splice every file, write none
   // Told of every outcome after its notice (a check's listing, a report).
   std::function<void(const FileOutcome&, const RunJob&)> onOutcome;
@@ -91,17 +92,26 @@ RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions
 // left out), relative names taken from the folder of `tagFile` (or the
 // current folder while the document has none).
 // Patterns stand for the files they match.
-std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFile);
+// The paths of the pages that `!` lines left out are added to `leftOut`.
+std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFile,
+                                std::vector<std::string>* leftOut = nullptr);
 
-// A run over a document, ready to start: its own copies of the texts, its
-// files and its mode. A job made from it refers to them.
+// A run ready to start, with its own copies of every text: one kind of
+// block for a tag file, one for each tag file of a site run. A job made
+// from it refers to them.
 struct DocumentRun {
-  std::string TagStart;
-  std::string TagEnd;
-  std::string Between;
-  std::string TagFile;  // never one of the pages
+  struct Block {
+    std::string TagStart;
+    std::string TagEnd;
+    std::string Between;
+    EndTagMode Mode = EndTagMode::Strict;
+    std::string Origin;  // its tag file, named in notices of a site run
+  };
+  std::vector<Block> Blocks;
+  std::string TagFile;                // the tag file of a run over one document
+  std::vector<std::string> TagFiles;  // never among the pages
   std::vector<ListedFile> Files;
-  EndTagMode Mode = EndTagMode::Strict;
+  std::size_t LeftOut = 0;  // pages the lists left out, none of them in Files
   bool CheckOnly = false;
   RunJob Job() const;
 };

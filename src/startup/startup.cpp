@@ -56,22 +56,23 @@ StartupOutcome RunStartup(const Request& request, TagDocument& doc, Notices& not
   StartupOutcome outcome;
   try {
     if (request.MarkerFault) routing.Step([&] { throw WexpanError(*request.MarkerFault); });
-    if (request.TagFile.empty()) {
-      outcome.RunWindow = true;
-      return outcome;
-    }
-    routing.RequireFile(request.TagFile);
-    if (request.action != Request::Action::None) {
+    const auto batch = [&] {
       BatchResult result = RunBatchAction(request, doc, said, terminal, routing);
       result.Said = std::move(said.said());
       outcome.ExitStatus = ExitStatus(result);
       outcome.Batch = std::move(result);
       return outcome;
+    };
+    if (request.SiteCommand) return batch();
+    if (request.TagFile.empty()) {
+      outcome.RunWindow = true;
+      return outcome;
     }
+    routing.RequireFile(request.TagFile);
+    if (request.action != Request::Action::None) return batch();
     // A window on the name of a file that did not load would let Save
     // write over it: it opens on a new document then.
-    outcome.OnTagFile =
-        routing.StepOnFile(request.TagFile, [&] { LoadTagFile(doc, request.TagFile); });
+    outcome.OnTagFile = routing.Step([&] { LoadTagFile(doc, request.TagFile); }, request.TagFile);
     outcome.RunWindow = true;
   } catch (const EndOfProgram& end) {
     outcome.RunWindow = false;

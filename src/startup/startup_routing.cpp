@@ -6,7 +6,13 @@
 
 namespace wexpan {
 
-bool StartupRouting::Step(const std::function<void()>& step) {
+bool StartupRouting::Step(const std::function<void()>& step) { return Run(step, nullptr); }
+
+bool StartupRouting::Step(const std::function<void()>& step, const std::string& name) {
+  return Run(step, &name);
+}
+
+bool StartupRouting::Run(const std::function<void()>& step, const std::string* name) {
   ErrorRecord failure;
   try {
     step();
@@ -16,25 +22,15 @@ bool StartupRouting::Step(const std::function<void()>& step) {
   }
   failed_ = true;
   if (IsNotFoundNumber(failure.Number)) {
-    notices_.ShowInfo("Couldn't find file specified in command-line: " + ShownName(typed_) +
-                      std::to_string(failure.Number));
+    notices_.ShowInfo("Couldn't find file specified in command-line: " +
+                      ShownName(name ? *name : typed_) + std::to_string(failure.Number));
     throw EndOfProgram{2};
   }
-  notices_.ShowError(file_.empty() ? ErrorText(failure)
-                                   : ErrorText(failure) + " in file: " + ShownName(file_));
+  notices_.ShowError(ErrorText(failure) + (name ? " in file: " + ShownName(*name) : ""));
   return false;
 }
 
-bool StartupRouting::StepOnFile(const std::string& file, const std::function<void()>& step) {
-  file_ = file;
-  struct Forget {
-    std::string& file;
-    ~Forget() { file.clear(); }
-  } forget{file_};
-  return Step(step);
-}
-
-void StartupRouting::RequireFile(const std::string& name, const std::string& kind) {
+void StartupRouting::RequireFile(const std::string& name) {
   bool exists = false;
   Step([&] { exists = FileExists(name); });
   if (exists) return;
@@ -42,8 +38,7 @@ void StartupRouting::RequireFile(const std::string& name, const std::string& kin
   if (FileSystem::Default().FactsOfPath(name, true, facts) == 0 &&
       facts.kind == EntryKind::Folder) {
     failed_ = true;
-    notices_.ShowInfo("File specified in command-line is a folder, not a " + kind + ": " +
-                      ShownName(name));
+    notices_.ShowInfo("Couldn't open " + ShownName(name) + ": it is a folder, not a file.");
     throw EndOfProgram{2};
   }
   Step([] { Raise(ErrNoFile, "Form.Load", "No file"); });

@@ -24,20 +24,20 @@ class StartupRouting {
   // EndOfProgram{2}; any other is shown as "Error:  DESCRIPTION NUMBER".
   // Returns false when the step failed.
   bool Step(const std::function<void()>& step);
-  // Step for a step that reads `file`: an error shown ends with " in file:
-  // NAME", as a run's notices name their page.
-  bool StepOnFile(const std::string& file, const std::function<void()>& step);
+  // The same for a step on the file `name`: "not there" names it instead of
+  // what was typed, and any other failure ends in " in file: NAME".
+  bool Step(const std::function<void()>& step, const std::string& name);
   // The existence test of a named file, then ErrNoFile when it is missing.
-  // A folder is no file: "File specified in command-line is a folder, not a
-  // KIND: NAME", and EndOfProgram{2} as for a missing file.
-  void RequireFile(const std::string& name, const std::string& kind = "tag file");
+  // A folder in its place ends the program too, called a folder.
+  void RequireFile(const std::string& name);
   // True once a step's failure was shown.
   bool failed() const { return failed_; }
 
  private:
+  bool Run(const std::function<void()>& step, const std::string* name);
+
   Notices& notices_;
   const std::string& typed_;
-  std::string file_;  // the file the step at hand reads, if it names one
   bool failed_ = false;
 };
 

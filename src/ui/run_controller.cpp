@@ -99,7 +99,9 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
   worker_ = std::thread([this, work = work_.get()] {
     Observer observer(*this, *work);
     try {
-      work->run.Files = FilesOf(work->listed, work->run.TagFile);
+      std::vector<std::string> leftOut;
+      work->run.Files = FilesOf(work->listed, work->run.TagFile, &leftOut);
+      work->run.LeftOut = leftOut.size();
       work->summary = RunFiles(work->run.Job(), observer);
     } catch (const std::exception&) {
       work->failure = CurrentFailure("Run");

@@ -4,6 +4,8 @@
 #   files          each file lands where the desktop and man look for it
 #   desktop_entry  desktop-file-validate accepts the entry
 #   man_page       the man page formats without a warning
+#   options        every option of `wexpan --help` has its entry in the man
+#                  page and is named on the help page
 # Exits 77 (skipped) when the tool a check needs is not installed.
 set -eu
 cmake=$1
@@ -86,7 +88,7 @@ check_files() {
   grep -q "Version $version\." "$prefix/$help" || fail "$help does not name version $version"
 
   need_file "$page"
-  for section in NAME SYNOPSIS OPTIONS '"EXIT STATUS"'; do
+  for section in NAME SYNOPSIS OPTIONS '"EXIT STATUS"' FILES '"SEE ALSO"'; do
     grep -qx "\.SH $section" "$prefix/$page" || fail "$page has no section $section"
   done
   grep -q "^\.TH WEXPAN 1 .*\"Wexpan $version\"" "$prefix/$page" || fail "$page does not name version $version"
@@ -116,10 +118,38 @@ check_man_page() {
   fi
 }
 
+# The options `wexpan --help` prints: every --word in it, and the one-dash
+# options of its list (a one-dash word in its prose, such as patch's -p0,
+# is no option of ours).
+help_options() {
+  usage=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/wexpan" --help) || fail "wexpan --help failed"
+  {
+    printf '%s\n' "$usage" | grep -oE -- '--[a-z][a-z-]*'
+    printf '%s\n' "$usage" | sed -n 's/^ *\(-[A-Za-z]\),.*/\1/p'
+  } | sort -u
+}
+
+check_options() {
+  need_file "$page"
+  help=share/doc/wexpan/wexpan-help.html
+  need_file "$help"
+  options=$(help_options)
+  [ -n "$options" ] || fail "wexpan --help names no option"
+  # The tags of the man page's lists (the line after each .TP), its dashes
+  # and font changes undone: an option has an entry there, not just a mention.
+  entries=$(sed 's/\\-/-/g; s/\\f[BIRP]//g' "$prefix/$page" | awk 'tag { print; tag = 0 } /^\.TP/ { tag = 1 }')
+  for option in $options; do
+    printf '%s\n' "$entries" | grep -qE -- "(^|[^a-z-])$option([^a-z-]|\$)" ||
+      fail "$page has no entry for $option"
+    grep -qE -- "<code>$option</code>" "$prefix/$help" || fail "$help does not name $option"
+  done
+}
+
 case $check in
 files) check_files ;;
 desktop_entry) check_desktop_entry ;;
 man_page) check_man_page ;;
+options) check_options ;;
 *) fail "unknown check '$check'" ;;
 esac
 echo "PASS: $check"

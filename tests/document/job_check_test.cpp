@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
@@ -247,6 +248,134 @@ TEST_P(JobRefusalByMode, AcceptedJobsLeaveRandomPagesAloneOnASecondRun) {
     }
   }
   EXPECT_GT(pagesRewritten, 1000);
+}
+
+// --- Runs of several jobs over the same pages ---------------------------------
+
+struct Job {
+  std::string start, end, between;
+};
+
+// The page after every job in turn, or nothing when one of them fails it
+// (a failed page is left as it was).
+std::optional<std::string> RunJobs(const std::vector<Job>& jobs, const std::string& page) {
+  std::string text = page;
+  for (const Job& job : jobs) {
+    const auto next = RunJob(job.start, job.end, job.between, text, EndTagMode::Strict);
+    if (!next) return std::nullopt;
+    text = *next;
+  }
+  return text;
+}
+
+std::optional<std::string> Refusal(const std::vector<Job>& jobs) {
+  std::vector<RunBlock> blocks;
+  std::vector<std::pair<std::size_t, std::size_t>> together;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    blocks.push_back({jobs[i].start, jobs[i].end, jobs[i].between, EndTagMode::Strict, "job"});
+    for (std::size_t j = i + 1; j < jobs.size(); ++j) together.emplace_back(i, j);
+  }
+  return RunRefusal(blocks, together);
+}
+
+std::string Describe(const std::vector<Job>& jobs) {
+  std::string said;
+  for (const Job& job : jobs) {
+    said += "(\"" + job.start + "\", \"" + job.end + "\", \"" + job.between + "\") ";
+  }
+  return said;
+}
+
+// Every pair of jobs with tags of one or two letters and a between text of
+// up to one, over three letters, against every page of up to four letters
+// over those three and a fourth: a run of both that the check accepts leaves every
+// page it rewrote alone on a second run (and never fails a page it could
+// rewrite once).
+TEST(RunRefusal, AcceptedPairsOfJobsLeaveEveryPageAloneOnASecondRun) {
+  const auto tags = AllTexts("abc", 1, 2);
+  const auto betweens = AllTexts("abc", 0, 1);
+  const auto pages = AllTexts("abcd", 0, 4);
+  std::vector<Job> jobs;
+  for (const auto& start : tags) {
+    for (const auto& end : tags) {
+      for (const auto& between : betweens) {
+        if (!JobRefusal(start, end, between)) jobs.push_back({start, end, between});
+      }
+    }
+  }
+  int accepted = 0, pagesRewritten = 0;
+  for (const Job& first : jobs) {
+    for (const Job& second : jobs) {
+      const std::vector<Job> run = {first, second};
+      if (Refusal(run)) continue;
+      ++accepted;
+      for (const auto& page : pages) {
+        const auto once = RunJobs(run, page);
+        if (!once) continue;
+        pagesRewritten += *once != page;
+        ASSERT_EQ(RunJobs(run, *once), once) << Describe(run) << "on page \"" << page << "\"";
+      }
+    }
+  }
+  EXPECT_GT(accepted, 100);
+  EXPECT_GT(pagesRewritten, 10000);
+}
+
+// Three jobs with longer tags and texts, on pages built from their pieces.
+TEST(RunRefusal, AcceptedRunsOfThreeJobsLeaveRandomPagesAlone) {
+  std::mt19937 random(20261213);
+  auto text = [&](std::size_t minSize, std::size_t maxSize) {
+    std::string t(std::uniform_int_distribution<std::size_t>(minSize, maxSize)(random), 'a');
+    for (char& c : t) c = "abcd<"[random() % 5];
+    return t;
+  };
+  int accepted = 0, pagesRewritten = 0;
+  for (int n = 0; n < 4000; ++n) {
+    std::vector<Job> run;
+    for (int k = 0; k < 3; ++k) run.push_back({text(2, 5), text(2, 5), text(0, 5)});
+    if (Refusal(run)) continue;
+    ++accepted;
+    for (int p = 0; p < 30; ++p) {
+      std::string page;
+      for (int piece = std::uniform_int_distribution<int>(0, 8)(random); piece > 0; --piece) {
+        const Job& job = run[random() % 3];
+        switch (random() % 4) {
+          case 0:
+            page += job.start;
+            break;
+          case 1:
+            page += job.end;
+            break;
+          case 2:
+            page += job.between;
+            break;
+          default:
+            page += text(1, 3);
+        }
+      }
+      const auto once = RunJobs(run, page);
+      if (!once) continue;
+      pagesRewritten += *once != page;
+      ASSERT_EQ(RunJobs(run, *once), once) << Describe(run) << "on page \"" << page << "\"";
+    }
+  }
+  EXPECT_GT(accepted, 100);
+  EXPECT_GT(pagesRewritten, 300);
+}
+
+// What a refusal of a run of several tag files says: whose text holds whose
+// tag.
+TEST(RunRefusal, NamesTheTagFilesWhoseTextsMeet) {
+  const std::vector<RunBlock> blocks = {
+      {"<!-- menu -->", "<!-- /menu -->", "<!-- foot --><p>x", EndTagMode::Strict, "menu.tag"},
+      {"<!-- foot -->", "<!-- /foot -->", "<p>(c)</p>", EndTagMode::Strict, "foot.tag"}};
+  EXPECT_EQ(RunRefusal(blocks, {{0, 1}}),
+            "The text between of menu.tag holds the start tag of foot.tag: a second run would "
+            "change the pages again.");
+  EXPECT_EQ(RunRefusal(blocks, {}), std::nullopt) << "tag files that share no page";
+  const std::vector<RunBlock> same = {
+      blocks[1], {"<!-- foot -->", "<!-- /foot -->", "y", EndTagMode::Strict, "foot2.tag"}};
+  EXPECT_TRUE(RunRefusal(same, {{0, 1}})) << "two tag files for one block";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -117,6 +117,22 @@ TEST_F(NamePatternsTest, ExpandsPatternsAndKeepsNames) {
        {"a[1].html -> a[1].html", "about.html -> about.html", "q1.html -> q1.html",
         "q10.html -> q10.html", "q2.html -> q2.html", "index.html -> index.html",
         "site/x/y/b.html -> site/x/y/b.html", "site/a.html -> site/a.html"}},
+      // A leave-out line takes pages from what the lines above brought in,
+      // by name or by pattern, reached by any name; a line below may bring
+      // a page back, and a missing page can be left out by its name.
+      {"LeaveOutByPattern",
+       {"site/**/*.html", "!site/x/**"},
+       {"site/a.html -> site/a.html", "site/link.html -> site/link.html"}},
+      {"LeaveOutByAnotherNameOfThePage",
+       {"index.html", "site/*.html", "!./site/../index.html"},
+       {"site/a.html -> site/a.html"}},
+      {"LeaveOutOnlyAbove",
+       {"q?.html", "!q1.html", "q1*.html"},
+       {"q2.html -> q2.html", "q1.html -> q1.html", "q10.html -> q10.html"}},
+      {"LeaveOutAMissingName",
+       {"gone.html", "about.html", "!gone.html"},
+       {"about.html -> about.html"}},
+      {"LoneBangIsAName", {"!"}, {"! -> !"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Shown(FilesToRun(c.listed, TagFile(), "/nowhere"), dir_.path()), c.expected)
@@ -255,6 +271,13 @@ TEST(PatternWalk, EndsWhereLinksLeadRoundInACircle) {
     for (const auto& [name, target] : c.links) fs::create_symlink(target, dir.File(name));
     EXPECT_EQ(SiteMatches(dir, FileSystem::Real()), c.expected) << c.name;
   }
+}
+
+TEST_F(NamePatternsTest, TellsWhichPagesWereLeftOut) {
+  std::vector<std::string> leftOut;
+  FilesToRun({"*.html", "!q*.html", "!missing.html"}, TagFile(), "/nowhere", FileSystem::Default(),
+             &leftOut);
+  EXPECT_EQ(leftOut, (Lines{dir_.File("q1.html"), dir_.File("q10.html"), dir_.File("q2.html")}));
 }
 
 TEST_F(NamePatternsTest, CountsWhatOnePatternMatches) {

@@ -94,6 +94,11 @@ TEST(FaultInjection, EveryFailedStepLeavesThePageWhole) {
          return EIO;
        },
        "page.html failed 57"},
+      {"FlushOfTheNewTextFails", false,
+       [](const Event& e, std::size_t&) {
+         return e.call == Call::SyncData && IsTemporary(e) ? EIO : 0;
+       },
+       "page.html failed 57"},
       {"FlushOfAnInPlaceWriteFails", true,
        [faulted = false](const Event& e, std::size_t&) mutable {
          if (e.call != Call::SyncData || e.name != "page.html" || faulted) return 0;
@@ -120,6 +125,26 @@ TEST(FaultInjection, EveryFailedStepLeavesThePageWhole) {
     EXPECT_EQ(ReadBytes(page), Page("old")) << c.name;
     EXPECT_EQ(dir.Listing(), before) << c.name;
   }
+}
+
+// A page is put in place, but its folder cannot be flushed: the rename may
+// not survive a crash, and the run says so beside the page's outcome.
+TEST(FaultInjection, FailedFlushOfAFolderIsTheRunsSyncFailure) {
+  TempDir dir;
+  fs::create_directory(dir.File("sub"));
+  const std::string page = dir.Write("sub/page.html", Page("old"));
+  FaultyFileSystem faulty([](const Event& e, std::size_t&) {
+    return e.call == Call::Sync && e.name == "sub" ? EIO : 0;
+  });
+  const std::vector<ListedFile> files = AsListed({page});
+  RunJob job{files, S, E, kNew};
+  job.Fs = &faulty;
+  test::OutcomeRecorder outcomes;
+  const RunSummary summary = RunFiles(job, outcomes);
+  EXPECT_EQ(outcomes.Joined(), "page.html written");
+  ASSERT_TRUE(summary.SyncFailure);
+  EXPECT_EQ(summary.SyncFailure->Number, 57);
+  EXPECT_EQ(ReadBytes(page), Page(kNew));
 }
 
 // The process's file-size limit is checked before the page is touched:

@@ -132,7 +132,8 @@ TEST(ReplacementFile, PiecesOfEverySizeLandInOrder) {
     expected.append(big, 0, size);
   }
   file.Finish();
-  file.Commit();
+  FolderSync renamed;
+  file.Commit(renamed);
   EXPECT_EQ(ReadBytes(path), expected);
 }
 

@@ -1,19 +1,27 @@
 // The group commit's contract: tickets in order, failures per file, files
-// listed again, and what a drop leaves behind.
+// listed again, what a drop leaves behind, and the order of flushes and
+// renames that keeps every page whole after a crash.
 #include "engine/group_commit.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
 
+using test::FaultyFileSystem;
 using test::ReadBytes;
+using Call = FaultyFileSystem::Call;
+using Event = FaultyFileSystem::Event;
 
 FileIdentity IdentityOf(const std::string& path) {
   FileIdentity identity;
@@ -21,8 +29,9 @@ FileIdentity IdentityOf(const std::string& path) {
   return identity;
 }
 
-ReplacementFile Finished(const std::string& path, const std::string& text) {
-  ReplacementFile file(path);
+ReplacementFile Finished(const std::string& path, const std::string& text,
+                         FileSystem& fs = FileSystem::Default()) {
+  ReplacementFile file(fs, path);
   file.Append(text);
   file.Finish();
   return file;
@@ -89,6 +98,76 @@ TEST(GroupCommit, AbandonDropsWhatIsGatheredAndLeavesNoTemporaryFile) {
   }
   EXPECT_EQ(ReadBytes(path), "old");
   EXPECT_EQ(dir.Listing(), "page\n");
+}
+
+// A new text that cannot be made durable is not put in place: its page
+// stays as it was, with nothing beside it, and the rest of its group goes on.
+TEST(GroupCommit, FailedFlushOfOneNewTextFailsOnlyItsPage) {
+  test::TempDir dir;
+  FaultyFileSystem faulty([](const Event& e, std::size_t&) {
+    return e.call == Call::SyncData && e.name.starts_with(".p1.wexpan-") ? EIO : 0;
+  });
+  GroupCommit commit;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 3; ++i) {
+    paths.push_back(dir.Write("p" + std::to_string(i), "old"));
+    commit.Add(Finished(paths.back(), "new", faulty), IdentityOf(paths.back()));
+  }
+  std::optional<ErrorRecord> syncFailure;
+  EXPECT_EQ(Describe(commit.Finish(syncFailure)),
+            (std::vector<std::string>{"0 ok", "1 57", "2 ok"}));
+  EXPECT_FALSE(syncFailure);
+  EXPECT_EQ(ReadBytes(paths[0]) + ReadBytes(paths[1]) + ReadBytes(paths[2]), "newoldnew");
+  EXPECT_EQ(dir.Listing(), "p0\np1\np2\n");
+}
+
+// What a crash may catch is safe only in this order: each new text durable
+// before the rename that puts it in place, and each folder flushed after
+// the last rename in it, before Finish returns. Two pages in each of more
+// folders than are held open at once: a folder flushed early to free its
+// descriptor gets a rename again later, and must be flushed again.
+TEST(GroupCommit, FlushesEachNewTextBeforeItsRenameAndEachFolderAfterItsLast) {
+  test::TempDir dir;
+  constexpr int kFolders = 70, kPages = 2 * kFolders;
+  std::mutex mutex;
+  std::vector<Event> events;  // the flushes and renames, in order
+  FaultyFileSystem faulty([&](const Event& e, std::size_t&) {
+    if (e.call == Call::SyncData || e.call == Call::Sync || e.call == Call::RenameIn) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      events.push_back(e);
+    }
+    return 0;
+  });
+  GroupCommit commit;
+  for (int i = 0; i < kPages; ++i) {
+    const std::string folder = "d" + std::to_string(i % kFolders);
+    std::filesystem::create_directories(dir.File(folder));
+    const std::string path = dir.Write(folder + "/p" + std::to_string(i), "old");
+    commit.Add(Finished(path, "new", faulty), IdentityOf(path));
+  }
+  std::optional<ErrorRecord> syncFailure;
+  EXPECT_EQ(commit.Finish(syncFailure).size(), static_cast<std::size_t>(kPages));
+  EXPECT_FALSE(syncFailure);
+  std::map<std::string, std::size_t> dataSynced, renamed, lastRename, folderSynced;
+  for (std::size_t at = 0; at < events.size(); ++at) {
+    const Event& e = events[at];
+    if (e.call == Call::SyncData) dataSynced[e.name.substr(1, e.name.find(".wexpan-") - 1)] = at;
+    if (e.call == Call::RenameIn) {
+      renamed[e.name] = at;
+      lastRename["d" + std::to_string(std::stoi(e.name.substr(1)) % kFolders)] = at;
+    }
+    if (e.call == Call::Sync) folderSynced[e.name] = at;
+  }
+  EXPECT_EQ(renamed.size(), static_cast<std::size_t>(kPages));
+  for (const auto& [page, at] : renamed) {
+    ASSERT_TRUE(dataSynced.count(page)) << page << " renamed without a flush";
+    EXPECT_LT(dataSynced[page], at) << page;
+  }
+  EXPECT_EQ(lastRename.size(), static_cast<std::size_t>(kFolders));
+  for (const auto& [folder, at] : lastRename) {
+    ASSERT_TRUE(folderSynced.count(folder)) << folder << " never flushed";
+    EXPECT_GT(folderSynced[folder], at) << folder;
+  }
 }
 
 }  // namespace

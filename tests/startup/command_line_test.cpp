@@ -352,6 +352,40 @@ TEST(ReadRequest, HoldsTheNamesTheActionAndAMarkersFault) {
   }
 }
 
+// A site command needs the exact word and at least one path after it; any
+// other first word keeps the old reading, so a tag file named "update"
+// still opens.
+TEST(ReadRequest, SiteCommandOnlyFromTheExactFirstWordAndAPath) {
+  using Action = Request::Action;
+  struct {
+    const char* name;
+    std::vector<std::string> words;
+    bool site;
+    Action action;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {"UpdateFolder", {"update", "site/blocks/"}, true, Action::Update, {"site/blocks/"}},
+      {"ClearWithOptions",
+       {"--check", "clear", "--quiet", "a.tag", "b b.tag"},
+       true,
+       Action::Clear,
+       {"a.tag", "b b.tag"}},
+      {"CommandAlone", {"update"}, false, Action::None, {}},
+      {"OtherCase", {"Update", "a.tag"}, false, Action::None, {}},
+      {"NotFirst", {"a.tag", "update"}, false, Action::None, {}},
+      {"MarkerLineKept", {"/tag/a.tag/tag/", "/update/"}, false, Action::Update, {}},
+  };
+  for (const auto& c : cases) {
+    const Request request = ReadRequest(c.words, [](const std::string&) { return false; });
+    EXPECT_EQ(request.SiteCommand, c.site) << c.name;
+    EXPECT_EQ(request.action, c.action) << c.name;
+    EXPECT_EQ(request.Paths, c.paths) << c.name;
+  }
+  EXPECT_TRUE(ReadRequest({"update", "--fit-links", "x"}, [](const std::string&) {
+                return false;
+              }).FitLinks);
+}
+
 TEST(RequestRefusal, CheckAndDiffNeedATagFileAndAnUpdateOrClear) {
   struct {
     std::vector<std::string> words;

@@ -136,6 +136,11 @@ int FaultyFileSystem::Truncate(int fd, std::int64_t length) {
   return real_.Truncate(fd, length);
 }
 
+int FaultyFileSystem::StartWriteback(int fd) {
+  if (const int err = Ask(Call::StartWriteback, fd)) return err;
+  return real_.StartWriteback(fd);
+}
+
 int FaultyFileSystem::SyncData(int fd) {
   if (const int err = Ask(Call::SyncData, fd)) return err;
   return real_.SyncData(fd);
@@ -145,8 +150,6 @@ int FaultyFileSystem::Sync(int fd) {
   if (const int err = Ask(Call::Sync, fd)) return err;
   return real_.Sync(fd);
 }
-
-int FaultyFileSystem::SyncFileSystem(int fd) { return real_.SyncFileSystem(fd); }
 
 int FaultyFileSystem::SetOwner(int fd, uid_t owner, gid_t group) {
   if (const int err = Ask(Call::SetOwner, fd)) return err;

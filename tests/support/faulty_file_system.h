@@ -33,6 +33,7 @@ class FaultyFileSystem : public FileSystem {
     Write,
     Reserve,
     Truncate,
+    StartWriteback,
     SyncData,
     Sync,
     SetOwner,
@@ -56,8 +57,9 @@ class FaultyFileSystem : public FileSystem {
   // Write may be cut short by setting `allowed` below the size asked.
   using Hook = std::function<int(const Event& event, std::size_t& allowed)>;
 
-  // The hook is called as it is, on the thread of the call (a commit's is
-  // a second thread); it keeps its own state from call to call.
+  // The hook is called as it is, on the thread of the call (a commit's
+  // are others, several at once while a group's files are flushed); it
+  // keeps its own state from call to call.
   explicit FaultyFileSystem(Hook hook = {}) : hook_(std::move(hook)) {}
   // Not while a run is using the file system.
   void SetHook(Hook hook);
@@ -82,9 +84,9 @@ class FaultyFileSystem : public FileSystem {
             std::size_t& wrote) override;
   int Reserve(int fd, std::int64_t length) override;
   int Truncate(int fd, std::int64_t length) override;
+  int StartWriteback(int fd) override;
   int SyncData(int fd) override;
   int Sync(int fd) override;
-  int SyncFileSystem(int fd) override;
   int SetOwner(int fd, uid_t owner, gid_t group) override;
   int SetPermissions(int fd, mode_t permissions) override;
   int AttributeNames(int fd, std::vector<std::string>& names) override;
