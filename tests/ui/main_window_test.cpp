@@ -87,9 +87,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("broken") << "broken"
                             << "error: Error:  Input past end of file 62 in file: %1" << true;
     QTest::newRow("folder") << "folder"
-                            << "info: File specified in command-line is a folder, not a tag "
-                               "file: %1"
-                            << false;
+                            << "info: Couldn't open %1: it is a folder, not a file." << false;
   }
 
   void namedTagFileThatCannotBeOpenedIsNamed() {
