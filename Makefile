@@ -17,15 +17,16 @@ ASAN_BUILD  := build-asan
 CLANG_BUILD := build-clang
 FUZZ_BUILD  := build-fuzz
 GENERATOR   := Ninja
-# Packages to build, to test (the window tests run under Xvfb, the install
-# test validates the desktop entry and the man page, a diff test applies
-# its diff with patch), to read the HTML of blocks whose links are fitted
-# to each page (gumbo, found by pkgconf), to look, to make and check the Debian package
-# (dpkg-shlibdeps reads its dependencies, file finds its programs, xmllint
-# reads its AppStream data), to build the core and the fuzz targets with
-# clang, and to list the tests a run skipped.
+# Packages to build, to test (the window tests run under Xvfb with the
+# openbox window manager, and xclip reads what they copy; the install test
+# validates the desktop entry and the man page, a diff test applies its diff
+# with patch), to read the HTML of blocks whose links are fitted to each
+# page (gumbo, found by pkgconf), to look, to make and check the Debian
+# package (dpkg-shlibdeps reads its dependencies, file finds its programs,
+# xmllint reads its AppStream data), to build the core and the fuzz targets
+# with clang, and to list the tests a run skipped.
 PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libgumbo-dev pkgconf \
-            xvfb xauth xdotool imagemagick perl patch groff-base \
+            xvfb xauth xdotool openbox xclip imagemagick perl patch groff-base \
             clang-format-14 desktop-file-utils \
             dpkg-dev file lintian appstream libxml2-utils \
             clang-14 libclang-rt-14-dev python3

@@ -1,7 +1,10 @@
 #include "ui/about_window.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 
 #include "ui/program_pictures.h"
 #include "ui/twips.h"
@@ -28,11 +31,21 @@ AboutWindow::AboutWindow(QWidget* parent)
   setWindowTitle(QStringLiteral("About Wexpan"));
   setModal(true);
   const Dpi dpi = LogicalDpi(*this);
-  setFixedSize(ToPixels({0, 0, 2760, 1572}, dpi).size());
+  // The table's width cuts the title short in today's title bars: the
+  // window is made as wide as the title needs (its text in a bold title
+  // font, beside the window manager's icon and buttons), and Ok with it.
+  QSize size = ToPixels({0, 0, 2760, 1572}, dpi).size();
+  QFont titleFont = font();
+  titleFont.setBold(true);
+  const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+  const int extra = std::max(0, QFontMetrics(titleFont).horizontalAdvance(windowTitle()) * 5 / 4 +
+                                    5 * titleBar - size.width());
+  size.rwidth() += extra;
+  setFixedSize(size);
 
   auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
   ok->setObjectName(QStringLiteral("cmdOk"));
-  ok->setGeometry(ToPixels({120, 1080, 2535, 375}, dpi));
+  ok->setGeometry(ToPixels({120, 1080, 2535, 375}, dpi).adjusted(0, 0, extra, 0));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

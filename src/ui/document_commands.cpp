@@ -5,6 +5,7 @@
 #include "engine/error.h"
 #include "startup/notices.h"
 #include "ui/document_view.h"
+#include "ui/file_list_commands.h"
 #include "ui/file_list_model.h"
 #include "ui/master_commands.h"
 #include "ui/window_dialogs.h"
@@ -83,14 +84,20 @@ bool DocumentCommands::SaveTo(const std::string& tagFile) {
   // folder they are rewritten to name the same files from there.
   TagDocument saved = view_.Document();
   try {
-    const std::string& from = view_.CurrentFile().TagFile();
+    const std::string& from = view_.CurrentFile().TagPath();
     RebaseListedNames(saved.Files, from, tagFile, CurrentFolder());
     if (!saved.TextFrom.empty()) {
       saved.TextFrom = RebaseListedName(saved.TextFrom, from, tagFile, CurrentFolder());
     }
+    // Until its first save a document has no folder of its own and lists
+    // whole names; from then on the files under its folder are listed
+    // relative to it, as Add lists them.
+    if (view_.CurrentFile().IsNew()) {
+      for (std::string& name : saved.Files.Names) name = NameUnderTagFolder(name, tagFile);
+    }
     SaveTagFile(saved, tagFile);
   } catch (const std::exception&) {
-    notices_.ShowError(ErrorText(CurrentFailure()));
+    notices_.ShowError(ErrorText(CurrentFailure()) + " in file: " + ShownName(tagFile));
     return false;
   }
   if (saved.Files.Names != view_.Document().Files.Names) {

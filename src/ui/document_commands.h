@@ -3,13 +3,15 @@
 //
 // A cancelled dialog, or Cancel at the question, ends a command and changes
 // nothing more. A save that fails is reported in an error box ("Error:
-// DESCRIPTION NUMBER") and changes nothing: the name, the caption and the
-// changed mark stay, and a command that asked for the save stops as if
-// Cancel had been chosen. A tag file that Open cannot read whole is reported
+// DESCRIPTION NUMBER in file: NAME") and changes nothing: the name, the
+// caption and the changed mark stay, and a command that asked for the save
+// stops as if Cancel had been chosen. A tag file that Open cannot read whole is reported
 // as "DESCRIPTION: NUMBER in file: NAME" and the window keeps its document,
 // name and changed mark. Save As into another folder rewrites relative
 // names in the list, and the master's, so that they still name the same
-// files. Open shows the master's text and Save writes it (master_commands.h).
+// files; the first save of a new document makes the whole names under its
+// folder relative. Open shows the master's text and Save writes it
+// (master_commands.h).
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "document/listed_names.h"
+#include "document/name_patterns.h"
 #include "document/tag_formats.h"
 #include "engine/page_location.h"
 #include "startup/notices.h"
@@ -26,6 +27,16 @@ std::string ListedName(const std::string& chosenPath, const std::string& current
   if (slash == std::string::npos) return PathIn(currentFolder, chosenPath);
   // The root folder's path is the separator itself: no second one after it.
   return PathIn(slash == 0 ? "/" : chosenPath.substr(0, slash), chosenPath.substr(slash + 1));
+}
+
+std::string NameUnderTagFolder(const std::string& path, const std::string& tagFile) {
+  const std::size_t slash = tagFile.rfind('/');
+  if (tagFile.empty() || slash == std::string::npos || path.empty() || path[0] != '/') return path;
+  // The folder with its separator, so that "/srv/site2/a" is not taken to
+  // lie under "/srv/site".
+  const std::string folder = tagFile.substr(0, slash + 1);
+  if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return path;
+  return path.substr(folder.size());
 }
 
 namespace {
@@ -69,6 +80,18 @@ std::vector<std::string> PagesUnder(const std::string& folder, FileSystem& fs) {
   return pages;
 }
 
+std::string PatternCountText(const std::string& pattern, const std::string& tagFile,
+                             const std::string& currentFolder, FileSystem& fs) {
+  if (pattern.find_first_not_of(" \t") == std::string::npos) return {};
+  const bool leavesOut = pattern[0] == '!';
+  const std::string matched = leavesOut ? pattern.substr(1) : pattern;
+  const std::optional<std::size_t> count = PatternMatchCount(matched, tagFile, currentFolder, fs);
+  if (!count) return "No * or ?: the name of one file";
+  const std::string files = std::to_string(*count) + (*count == 1 ? " file" : " files");
+  return leavesOut ? "Leaves out " + files + " now"
+                   : files + (*count == 1 ? " matches" : " match") + " it now";
+}
+
 FileListCommands::FileListCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs,
                                    FileSystem& fs)
     : view_(view), notices_(notices), dialogs_(dialogs), fs_(fs) {}
@@ -83,7 +106,12 @@ void FileListCommands::AddFiles() {
   if (!chosen) return;
   view_.MarkChanged();
   const std::string currentFolder = CurrentFolder(fs_);
-  for (const std::string& path : *chosen) AddFile(ListedName(path, currentFolder));
+  for (const std::string& path : *chosen) AddFile(NameToList(path, currentFolder));
+}
+
+std::string FileListCommands::NameToList(const std::string& path,
+                                         const std::string& currentFolder) const {
+  return NameUnderTagFolder(ListedName(path, currentFolder), view_.CurrentFile().TagPath());
 }
 
 void FileListCommands::AddFile(const std::string& name) {
@@ -100,9 +128,36 @@ void FileListCommands::RemoveSelected() {
   const std::vector<int> rows = view_.SelectedRows();
   if (rows.empty()) return;
   view_.MarkChanged();
-  view_.SelectRow(rows.front() - 1);
   // From the bottom up, so that each row still has its number.
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) view_.Files().Remove(*row);
+  // The row that moved up into the first gap, as a file manager does; Delete
+  // pressed again goes on down the list.
+  view_.SelectRow(std::min(rows.front(), view_.Files().rowCount() - 1));
+}
+
+void FileListCommands::AddPattern() {
+  // Counted as typed: from the tag file's folder, as the run will read it.
+  const std::string tagFile = view_.CurrentFile().TagPath();
+  const std::string currentFolder = CurrentFolder(fs_);
+  FileSystem* fs = &fs_;
+  const std::optional<std::string> typed =
+      dialogs_.AskPattern([tagFile, currentFolder, fs](const std::string& pattern) {
+        return PatternCountText(pattern, tagFile, currentFolder, *fs);
+      });
+  if (!typed || typed->find_first_not_of(" \t") == std::string::npos) return;
+  view_.MarkChanged();
+  view_.Files().Append(*typed);
+  view_.SelectRow(view_.Files().rowCount() - 1);
+}
+
+void FileListCommands::EditRow(int row, const std::string& name) {
+  const std::vector<std::string>& names = view_.Document().Files.Names;
+  if (row < 0 || static_cast<std::size_t>(row) >= names.size() || name.empty() ||
+      names[static_cast<std::size_t>(row)] == name) {
+    return;
+  }
+  view_.Files().SetName(row, name);
+  view_.MarkChanged();
 }
 
 void FileListCommands::AddFolder() {
@@ -140,7 +195,7 @@ void FileListCommands::AddDropped(const std::vector<std::string>& paths) {
   }
   bool added = false;
   for (const std::string& file : files) {
-    const std::string name = ListedName(file, currentFolder);
+    const std::string name = NameToList(file, currentFolder);
     if (IsListed(name)) continue;
     view_.Files().Append(name);
     added = true;

@@ -1,7 +1,10 @@
 // The commands that change the file list: Add and Remove (its buttons and
 // the list's own menu, with Add Folder and Copy Path), drops, and Import and
-// Export (File menu). Every change goes through the view's FileListModel, so
-// the list box follows by itself.
+// Export (File menu), Add Pattern (both menus) and the edit of a row in
+// place. Every change goes through the view's FileListModel, so the list
+// box follows by itself. A file under the tag file's folder is listed
+// relative to it, so that a site moved or copied keeps its list; any other
+// file by its whole name.
 //
 // A cancelled dialog ends the command and changes nothing. A list that
 // Export cannot write is reported in the event's error box; "Import failed."
@@ -24,12 +27,30 @@ class WindowDialogs;
 // folder is taken to lie in `currentFolder`.
 std::string ListedName(const std::string& chosenPath, const std::string& currentFolder);
 
+// `path` (absolute) relative to the folder of `tagFile` when it lies in
+// that folder or below it, else `path` whole; whole also while `tagFile`
+// is empty (a document not saved yet). Decided by the names alone.
+//
+//   NameUnderTagFolder("/srv/site/a/b.html", "/srv/site/site.tag")  // "a/b.html"
+//   NameUnderTagFolder("/srv/other/c.html", "/srv/site/site.tag")   // "/srv/other/c.html"
+std::string NameUnderTagFolder(const std::string& path, const std::string& tagFile);
+
 // Every .htm and .html file (in any letter case; links to files followed)
 // under `folder` and its subfolders, hidden ones too, as full paths, sorted.
 // Links to folders are not followed, so the walk always ends; folders that
 // cannot be read and entries that vanish meanwhile are passed over.
 std::vector<std::string> PagesUnder(const std::string& folder,
                                     FileSystem& fs = FileSystem::Default());
+
+// What the Add Pattern box says under `pattern` as it is typed: how many
+// files it matches now, counted from the folder of `tagFile` (of
+// `currentFolder` while it is empty); for a "!" line, how many it leaves
+// out; that a name without `*` or `?` is no pattern; nothing for a blank.
+//
+//   PatternCountText("**/*.html", "/srv/site/site.tag", "/")  // "12 files match it now"
+std::string PatternCountText(const std::string& pattern, const std::string& tagFile,
+                             const std::string& currentFolder,
+                             FileSystem& fs = FileSystem::Default());
 
 class FileListCommands {
  public:
@@ -41,9 +62,16 @@ class FileListCommands {
   // Asks for files to add (several at once) and adds each (AddFile); marks
   // the document changed even when none of them is added.
   void AddFiles();
-  // Removes the selected rows at once; the row above the first of them is
-  // selected next.
+  // Removes the selected rows at once; the row that took the place of the
+  // first of them is selected next (the last row, when they were the last).
   void RemoveSelected();
+  // Asks for a pattern ("**/*.html", or a "!" line that leaves pages out),
+  // showing how many files it matches as it is typed, and adds it as the
+  // last row. A blank pattern adds nothing.
+  void AddPattern();
+  // The row's name becomes `name` (typed in place); an empty name, or the
+  // one it had, changes nothing.
+  void EditRow(int row, const std::string& name);
   // Asks for a folder and adds the pages under it (PagesUnder).
   void AddFolder();
   // Puts the selected rows' files, as full paths, on the clipboard.
@@ -61,6 +89,9 @@ class FileListCommands {
   // Adds `name` as the last row and selects it, unless the list holds it
   // already in any letter case: then "NAME is already in the list!".
   void AddFile(const std::string& name);
+  // The name under which the file at `path` (as a dialog or a drop gives
+  // it) is listed.
+  std::string NameToList(const std::string& path, const std::string& currentFolder) const;
   // Whether the list holds `name` in any letter case.
   bool IsListed(const std::string& name) const;
 

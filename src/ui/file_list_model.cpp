@@ -16,8 +16,8 @@ int FileListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
   // A long name is elided in the list: the tooltip shows it whole.
-  if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() ||
-      index.row() >= rowCount()) {
+  if ((role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::EditRole) ||
+      !index.isValid() || index.row() >= rowCount()) {
     return {};
   }
   const std::string& name = files_.Names[static_cast<std::size_t>(index.row())];
@@ -47,6 +47,24 @@ void FileListModel::Append(const std::string& name) {
   beginInsertRows(QModelIndex(), row, row);
   files_.Names.push_back(name);
   endInsertRows();
+  ForgetMatchCounts();
+}
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
+  return QAbstractListModel::flags(index) |
+         (index.isValid() ? Qt::ItemIsEditable : Qt::NoItemFlags);
+}
+
+bool FileListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !index.isValid() || index.row() >= rowCount()) return false;
+  emit rowEdited(index.row(), ToBytes(value.toString()));
+  return true;
+}
+
+void FileListModel::SetName(int row, const std::string& name) {
+  if (row < 0 || row >= rowCount()) return;
+  files_.Names[static_cast<std::size_t>(row)] = name;
+  emit dataChanged(index(row), index(row));
   ForgetMatchCounts();
 }
 

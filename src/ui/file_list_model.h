@@ -31,8 +31,16 @@ class FileListModel : public QAbstractListModel {
   // matches.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
+  // Rows can be edited in place (double click, F2).
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // A name typed in place is not taken here: it goes to `rowEdited`, and
+  // the file-list commands decide what becomes of it (SetName).
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
   // Adds `name` as the last row.
   void Append(const std::string& name);
+  // Row `row` becomes `name`. A row that does not exist is passed over.
+  void SetName(int row, const std::string& name);
   // Takes row `row` off the list; the rows below move up. A row that does
   // not exist is passed over.
   void Remove(int row);
@@ -45,6 +53,10 @@ class FileListModel : public QAbstractListModel {
   // Counts patterns' matches again when their tooltips are next shown: files
   // may have come or gone (a run ended, the user was in another program).
   void ForgetMatchCounts() { matchCounts_.clear(); }
+
+ signals:
+  // The user typed `name` into row `row`.
+  void rowEdited(int row, const std::string& name);
 
  private:
   // How many files `name` matches, from the disk the first time it is asked

@@ -4,6 +4,9 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 
 namespace wexpan {
@@ -45,6 +48,32 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QListView::keyPressEvent(event);
+}
+
+void FileListView::paintEvent(QPaintEvent* event) {
+  QListView::paintEvent(event);
+  if (!hasFocus() || !model() || model()->rowCount(rootIndex()) > 0) return;
+  QPainter painter(viewport());
+  QStyleOptionFocusRect option;
+  option.initFrom(this);
+  option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+  option.backgroundColor = palette().color(QPalette::Base);
+  // Shown however the focus came, by key or by click: styles draw the frame
+  // only for the keyboard otherwise.
+  option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+// The view repaints only the current row when the focus comes or goes, and
+// an empty list has none.
+void FileListView::focusInEvent(QFocusEvent* event) {
+  QListView::focusInEvent(event);
+  viewport()->update();
+}
+
+void FileListView::focusOutEvent(QFocusEvent* event) {
+  QListView::focusOutEvent(event);
+  viewport()->update();
 }
 
 void FileListView::dragEnterEvent(QDragEnterEvent* event) {

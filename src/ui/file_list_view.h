@@ -1,7 +1,8 @@
 // lbxFilenames: the list box of the file list. Long names are elided in the
 // middle (the whole name is the row's tooltip) rather than pushed out of
 // view by a horizontal scroll bar; files and folders dropped on it are
-// handed to the window.
+// handed to the window. An empty list that has the focus shows it with a
+// focus frame, since it has no row to show it on.
 #pragma once
 
 #include <QList>
@@ -26,6 +27,9 @@ class FileListView : public QListView {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 };
 
 }  // namespace wexpan

@@ -14,7 +14,11 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
+#include "startup/notices.h"
 #include "ui/document_commands.h"
 #include "ui/event_guard.h"
 #include "ui/file_list_commands.h"
@@ -57,7 +61,11 @@ void MainWindow::RestoreSettings() {
   if (!geometry.isEmpty()) restoreGeometry(geometry);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // An edit still open in the list is committed as the list goes, after
+  // the commands it would reach are gone.
+  disconnect(files_, nullptr, this, nullptr);
+}
 
 void MainWindow::ConnectEvents() {
   connect(tagStartBox_, &QLineEdit::textChanged, this, &MainWindow::TagStartEdited);
@@ -86,6 +94,9 @@ void MainWindow::ConnectEvents() {
           [this] { Command([this] { fileListCommands_->AddFiles(); }); });
   connect(removeButton_, &QPushButton::clicked, this,
           [this] { Command([this] { fileListCommands_->RemoveSelected(); }); });
+  connect(files_, &FileListModel::rowEdited, this, [this](int row, const std::string& name) {
+    Command([&] { fileListCommands_->EditRow(row, name); });
+  });
 }
 
 void MainWindow::OpenNamedTagFile(const std::string& tagFile) {
@@ -219,9 +230,24 @@ void MainWindow::SelectRow(int row) {
   }
 }
 
+namespace {
+
+// `tagFile` by a whole name, from the folder the program is in now.
+std::string WholeName(const std::string& tagFile) {
+  if (tagFile.empty() || tagFile.front() == '/') return tagFile;
+  std::error_code failed;
+  const std::filesystem::path whole = std::filesystem::absolute(tagFile, failed);
+  return failed ? tagFile : whole.lexically_normal().string();
+}
+
+}  // namespace
+
 void MainWindow::SetCurrentFile(const std::string& tagFile) {
-  currentFile_.SetFile(tagFile);
-  files_->SetTagFile(tagFile);
+  // Taken now, while the folder the program started in is sure to be
+  // there: a run later reads the list from the tag file's folder even if
+  // that folder was removed and made again meanwhile.
+  currentFile_.SetFile(tagFile, WholeName(tagFile));
+  files_->SetTagFile(currentFile_.TagPath());
   QString caption = ToQString(currentFile_.Caption());
   // "[*]" would be taken for the modified mark and hidden; doubled it shows.
   caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
@@ -242,10 +268,17 @@ void MainWindow::SetMasterText(std::optional<std::string> text) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (runs_->Running()) {
-    // The run stops after its file at hand and reports what it wrote; the
-    // window closes on the next request.
-    runs_->Cancel();
     event->ignore();
+    bool stop = false;
+    RunEvent(notices_, [&] {
+      stop =
+          notices_.AskYesNoCancel("A run is going. Stop it and close the window?") == Answer::Yes;
+    });
+    if (!stop) return;
+    // The run stops after its file at hand and reports what it wrote; then
+    // the window closes, after the question about unsaved changes.
+    closeAfterRun_ = true;
+    runs_->Cancel();
     return;
   }
   bool close = true;
@@ -301,11 +334,11 @@ void MainWindow::EnableRemove() {
 }
 
 void MainWindow::StartUpdate() {
-  Command([this] { runs_->Start(doc_, currentFile_.TagFile(), RunController::Kind::Update); });
+  Command([this] { runs_->Start(doc_, currentFile_.TagPath(), RunController::Kind::Update); });
 }
 
 void MainWindow::StartEmptying() {
-  Command([this] { runs_->Start(doc_, currentFile_.TagFile(), RunController::Kind::Empty); });
+  Command([this] { runs_->Start(doc_, currentFile_.TagPath(), RunController::Kind::Empty); });
 }
 
 void MainWindow::EnableRuns(bool running) {
@@ -313,6 +346,10 @@ void MainWindow::EnableRuns(bool running) {
   emptyButton_->setEnabled(!running);
   // After a run the tooltips count afresh, as the run did.
   if (!running) files_->ForgetMatchCounts();
+  if (!running && std::exchange(closeAfterRun_, false)) {
+    // Not from inside the run's own signal: the close may destroy the window.
+    QTimer::singleShot(0, this, &QWidget::close);
+  }
 }
 
 }  // namespace wexpan

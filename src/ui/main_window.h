@@ -105,7 +105,8 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
 
  protected:
   // Unsaved changes may be saved first, or Cancel keeps the window open.
-  // While a run goes, closing asks it to stop and keeps the window open.
+  // While a run goes, closing first asks whether to stop it; after Yes the
+  // run stops, shows its report, and the window closes as above.
   void closeEvent(QCloseEvent* event) override;
   // Coming back to the window, patterns count their matches again.
   void changeEvent(QEvent* event) override;
@@ -152,7 +153,8 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   QAction* removeItem_ = nullptr;
   QAction* keepTextItem_ = nullptr;
   QTimer* betweenTimer_ = nullptr;
-  bool betweenStale_ = false;  // the between text box holds text the document does not
+  bool betweenStale_ = false;   // the between text box holds text the document does not
+  bool closeAfterRun_ = false;  // the user closed the window and chose to stop the run
 
   // The controls, named in the layout table by their object names
   // (tbxTagStart, tbxTagEnd, chkSharedEndTag, tbxData, lblTextFrom,

@@ -45,9 +45,9 @@ void MainWindow::BuildControls() {
 
   // The two tag labels reach to their boxes: 735 twips, their old width, is
   // too narrow for "Tag Start" on one line in today's desktop fonts.
-  MakeLabel(client, "Label1", "Tag Start", {120, 120, 1140, 375}, dpi);
+  auto* tagStartLabel = MakeLabel(client, "Label1", "Tag &Start", {120, 120, 1140, 375}, dpi);
   tagStartBox_ = Place(new QLineEdit(client), "tbxTagStart", {1320, 120, 3492, 372}, dpi);
-  MakeLabel(client, "Label2", "Tag End", {120, 720, 1140, 375}, dpi);
+  auto* tagEndLabel = MakeLabel(client, "Label2", "Tag &End", {120, 720, 1140, 375}, dpi);
   tagEndBox_ = Place(new QLineEdit(client), "tbxTagEnd", {1320, 720, 3492, 372}, dpi);
   // Blocks of several kinds may close with one end tag: each end tag is then
   // looked for behind its own start tag. Stored in the tag file.
@@ -68,7 +68,8 @@ void MainWindow::BuildControls() {
   logo_->setPixmap(logo);
   logo_->resize(logo.deviceIndependentSize().toSize());
 
-  MakeLabel(client, "Label3", "What's In Between", {120, 1320, 975, 615}, dpi);
+  auto* betweenLabel =
+      MakeLabel(client, "Label3", "&What's In Between", {120, 1320, 975, 615}, dpi);
   betweenBox_ = Place(new QPlainTextEdit(client), "tbxData", {1320, 1320, 6372, 852}, dpi);
   betweenBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   betweenBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -79,12 +80,14 @@ void MainWindow::BuildControls() {
   textFromLabel_ = MakeLabel(client, "lblTextFrom", "", {120, 1950, 1140, 420}, dpi);
   textFromLabel_->hide();
 
-  MakeLabel(client, "Label7", "Files", {120, 2400, 975, 255}, dpi);
+  auto* filesLabel = MakeLabel(client, "Label7", "F&iles", {120, 2400, 975, 255}, dpi);
   fileListBox_ = Place(new FileListView(client), "lbxFilenames", {1320, 2400, 6372, 816}, dpi);
   files_ = new FileListModel(doc_.Files, this);
   fileListBox_->setModel(files_);
   fileListBox_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  fileListBox_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // A name is mended where it stands; Enter keeps it, Escape drops it.
+  fileListBox_->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                QAbstractItemView::EditKeyPressed);
 
   // Between the list and its buttons, the one free row of the table: the
   // links are fitted to the folders of the pages listed above it.
@@ -110,14 +113,39 @@ void MainWindow::BuildControls() {
   emptyButton_ = Place(new QPushButton(QStringLiteral("Empty out what's in Between"), client),
                        "ClearFiles", {3960, 4440, 3732, 372}, dpi);
 
-  // The between text and the file list take the room a larger window gains.
+  // Alt and the underlined letter of a label reach its box. The letters
+  // clash with no menu (F, H) and no button (A, R, G).
+  tagStartLabel->setBuddy(tagStartBox_);
+  tagEndLabel->setBuddy(tagEndBox_);
+  betweenLabel->setBuddy(betweenBox_);
+  filesLabel->setBuddy(fileListBox_);
+  // What a screen reader says of each control; the labels and buttons
+  // speak for themselves.
+  tagStartBox_->setAccessibleName(QStringLiteral("Tag Start"));
+  tagEndBox_->setAccessibleName(QStringLiteral("Tag End"));
+  betweenBox_->setAccessibleName(QStringLiteral("What's In Between"));
+  fileListBox_->setAccessibleName(QStringLiteral("Files"));
+  logo_->setAccessibleName(QStringLiteral("Wexpan"));
+  logoFrame_->setAccessibleName(QStringLiteral("Wexpan"));
+  line->setAccessibleName(QStringLiteral("Separator"));
+  textFromLabel_->setAccessibleName(QStringLiteral("Text from"));
+
+  // The tag boxes widen with a larger window and the controls to their
+  // right move along; the between text and the file list take the room a
+  // larger window gains; Add and Remove keep their size at either end of
+  // the list.
   auto* stretch = new StretchLayout(client);
+  stretch->Add(tagStartBox_, {0, 0, 1, 0});
+  stretch->Add(tagEndBox_, {0, 0, 1, 0});
+  stretch->Add(sharedEndTagBox_, {1, 0, 0, 0});
+  stretch->Add(logoFrame_, {1, 0, 0, 0});
+  stretch->AfterApply([this] { CentreLogo(); });
   stretch->Add(betweenBox_, {0, 0, 1, 0.5});
   stretch->Add(client->findChild<QWidget*>(QStringLiteral("Label7")), {0, 0.5, 0, 0});
   stretch->Add(fileListBox_, {0, 0.5, 1, 0.5});
   stretch->Add(fitLinksBox_, {0, 1, 1, 0});
-  stretch->Add(addButton_, {0, 1, 0.5, 0});
-  stretch->Add(removeButton_, {0.5, 1, 0.5, 0});
+  stretch->Add(addButton_, {0, 1, 0, 0});
+  stretch->Add(removeButton_, {1, 1, 0, 0});
   stretch->Add(line, {0, 1, 1, 0});
   stretch->Add(updateButton_, {0, 1, 0.5, 0});
   stretch->Add(emptyButton_, {0.5, 1, 0.5, 0});

@@ -22,12 +22,22 @@ namespace wexpan {
 namespace {
 
 // One item of a menu: its caption, its key and its command; a separator
-// has none of them.
+// has none of them. `fallback` is the key used where the platform theme
+// binds nothing to `key`.
 struct MenuRow {
   const char* caption = nullptr;
   QKeySequence::StandardKey key = QKeySequence::UnknownKey;
   std::function<void()> command;
+  const char* fallback = nullptr;
 };
+
+QList<QKeySequence> MenuKeys(QKeySequence::StandardKey key, const char* fallback) {
+  QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+  // Plain X11 and KDE themes bind nothing to Save As and Quit, yet the
+  // README promises both keys on every desktop.
+  if (keys.isEmpty() && fallback) keys << QKeySequence(QString::fromLatin1(fallback));
+  return keys;
+}
 
 // Adds the rows to `menu`, each item named `name` (the layout table names
 // every item of a menu alike, by its place). Returns the last item.
@@ -37,7 +47,7 @@ QAction* AddRows(QMenu* menu, const char* name, const std::vector<MenuRow>& rows
   for (const MenuRow& row : rows) {
     item = row.caption ? menu->addAction(QString::fromUtf8(row.caption)) : menu->addSeparator();
     item->setObjectName(QLatin1String(name));
-    if (row.key != QKeySequence::UnknownKey) item->setShortcuts(row.key);
+    if (row.key != QKeySequence::UnknownKey) item->setShortcuts(MenuKeys(row.key, row.fallback));
     // Each item is wired to its own command: adding a row cannot re-wire another.
     if (row.command)
       QObject::connect(item, &QAction::triggered, menu, [run, c = row.command] { run(c); });
@@ -57,14 +67,15 @@ void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("mnuFile"));
   AddRows(file, "mnuFileItem",
-          {{"&New", Key::New, [&document] { document.New(); }},
-           {"&Open...", Key::Open, [&document] { document.Open(); }},
+          {{"&New", Key::New, [&document] { document.New(); }, "Ctrl+N"},
+           {"&Open...", Key::Open, [&document] { document.Open(); }, "Ctrl+O"},
            {},
-           {"&Save", Key::Save, [&document] { document.Save(); }},
-           {"Save &As...", Key::SaveAs, [&document] { document.SaveAs(); }},
+           {"&Save", Key::Save, [&document] { document.Save(); }, "Ctrl+S"},
+           {"Save &As...", Key::SaveAs, [&document] { document.SaveAs(); }, "Ctrl+Shift+S"},
            {},
            {"&Import List of Files...", Key::UnknownKey, [&list] { list.Import(); }},
-           {"&Export List of Files...", Key::UnknownKey, [&list] { list.Export(); }}},
+           {"&Export List of Files...", Key::UnknownKey, [&list] { list.Export(); }},
+           {"Add &Pattern...", Key::UnknownKey, [&list] { list.AddPattern(); }}},
           run);
   // Named apart, so that the items of the layout table keep their places.
   keepTextItem_ = AddRows(
@@ -76,7 +87,7 @@ void MainWindow::BuildMenus() {
   QAction* exit = AddRows(file, "mnuFileItem",
                           {{},
                            // Closing asks about unsaved changes, as the close box does.
-                           {"&Exit", Key::Quit, [this] { close(); }}},
+                           {"&Exit", Key::Quit, [this] { close(); }, "Ctrl+Q"}},
                           run);
   recent_ = new RecentFiles(file, exit, this);
   connect(recent_, &RecentFiles::chosen, this, [this](const QString& path) {
@@ -93,6 +104,7 @@ void MainWindow::BuildMenus() {
   };
   listItem("Add Files...", [&list] { list.AddFiles(); });
   listItem("Add Folder...", [&list] { list.AddFolder(); });
+  listItem("Add Pattern...", [&list] { list.AddPattern(); });
   removeItem_ = listItem("Remove", [&list] { list.RemoveSelected(); });
   // Shown beside Remove; the list itself takes the key (deletePressed).
   removeItem_->setShortcut(QKeySequence::Delete);
@@ -106,7 +118,7 @@ void MainWindow::BuildMenus() {
   help->setObjectName(QStringLiteral("mnuHelp"));
   AddRows(
       help, "mnuHelpItem",
-      {{"&Contents", Key::HelpContents, [this] { dialogs_.ShowHelp(HelpTopic::Contents); }},
+      {{"&Contents", Key::HelpContents, [this] { dialogs_.ShowHelp(HelpTopic::Contents); }, "F1"},
        {"&Search for Help On...", Key::UnknownKey, [this] { dialogs_.ShowHelp(HelpTopic::Index); }},
        {},
        {"&About Wexpan...", Key::UnknownKey, [this] { dialogs_.ShowAbout(); }}},

@@ -64,7 +64,7 @@ bool SaveMasterText(DocumentView& view, Notices& notices) {
   if (doc.TextFrom.empty() || !file.MasterEdited()) return true;
   // Typed and typed back: the master holds the text already.
   if (file.MasterText() == doc.BetweenText) return true;
-  const std::string path = MasterPath(doc, file.TagFile(), CurrentFolder());
+  const std::string path = MasterPath(doc, file.TagPath(), CurrentFolder());
   // The owner may have saved the master from another editor since the
   // window read it: replacing that without a word would lose their work.
   if (MasterTextNow(path) != file.MasterText() &&
@@ -97,7 +97,7 @@ void MasterCommands::TakeTextFromFile() {
     notices_.ShowError(ErrorText(CurrentFailure("Master")));
     return;
   }
-  view_.SetTextSource(MasterName(*chosen, view_.CurrentFile().TagFile(), CurrentFolder()), text);
+  view_.SetTextSource(MasterName(*chosen, view_.CurrentFile().TagPath(), CurrentFolder()), text);
   view_.SetMasterText(std::move(text));
 }
 

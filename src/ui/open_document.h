@@ -13,6 +13,10 @@ class OpenDocument {
  public:
   // The full path of the document's tag file; empty while it has none.
   const std::string& TagFile() const { return tagFile_; }
+  // The same file by a whole name, taken when the document got it: names
+  // in the list are read from its folder, whatever becomes of the folder
+  // the program started in. Empty while the document has no tag file.
+  const std::string& TagPath() const { return tagPath_; }
   bool IsNew() const { return tagFile_.empty(); }
   bool Changed() const { return changed_; }
 
@@ -22,10 +26,12 @@ class OpenDocument {
 
   // Any edit of the tags, the between text or the file list.
   void MarkChanged() { changed_ = true; }
-  // The document now matches `tagFile` (empty: it is new and has none).
-  // MainWindow::SetCurrentFile is its one caller, so that the caption follows.
-  void SetFile(std::string tagFile) {
+  // The document now matches `tagFile` (empty: it is new and has none),
+  // whose whole name is `tagPath`. MainWindow::SetCurrentFile is its one
+  // caller, so that the caption follows.
+  void SetFile(std::string tagFile, std::string tagPath) {
     tagFile_ = std::move(tagFile);
+    tagPath_ = std::move(tagPath);
     changed_ = false;
   }
 
@@ -42,6 +48,7 @@ class OpenDocument {
 
  private:
   std::string tagFile_;
+  std::string tagPath_;
   bool changed_ = false;
   std::optional<std::string> masterText_;
   bool masterEdited_ = false;

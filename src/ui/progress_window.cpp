@@ -39,9 +39,15 @@ void ProgressWindow::ShowFile(std::size_t index, std::size_t total, const QStrin
   bar_->setValue(static_cast<int>(index));
 }
 
+void ProgressWindow::ShowStopping(std::size_t index, std::size_t total, const QString& name) {
+  ShowFile(index, total, name);
+  count_->setText(count_->text() +
+                  QStringLiteral(" - stopping after this file, finishing the files "
+                                 "already prepared"));
+}
+
 void ProgressWindow::reject() {
   cancel_->setEnabled(false);
-  count_->setText(count_->text() + QStringLiteral(" - stopping after this file"));
   emit cancelRequested();
 }
 

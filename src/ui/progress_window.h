@@ -1,6 +1,7 @@
 // The progress of a long run: files done of the total, the file at hand,
 // and Cancel. Closing it or Escape is Cancel too: the run stops after the
-// file at hand.
+// file at hand, and the window says so while the run finishes the files it
+// had already prepared.
 #pragma once
 
 #include <QDialog>
@@ -20,6 +21,8 @@ class ProgressWindow : public QDialog {
 
   // File `index` (from 0) of `total`, named `name`, is being worked on.
   void ShowFile(std::size_t index, std::size_t total, const QString& name);
+  // The run was asked to stop at file `index` (from 0) of `total`, `name`.
+  void ShowStopping(std::size_t index, std::size_t total, const QString& name);
 
   QLabel* count() const { return count_; }
   QLabel* fileName() const { return file_; }

@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 
 #include "ui/about_window.h"
 #include "ui/file_dialogs.h"
 #include "ui/help_file.h"
+#include "ui/pattern_dialog.h"
 #include "ui/report_dialog.h"
 #include "ui/text_codec.h"
 #include "ui/working_window.h"
@@ -113,6 +115,13 @@ void QtNotices::ShowRunReport(const RunSummary& summary, const std::vector<Repor
 void QtNotices::ShowAbout() {
   AboutWindow about(Owner());
   about.exec();
+}
+
+std::optional<std::string> QtNotices::AskPattern(
+    const std::function<std::string(const std::string&)>& countText) {
+  PatternDialog dialog(countText, Owner());
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return ToBytes(dialog.patternBox()->text());
 }
 
 }  // namespace wexpan

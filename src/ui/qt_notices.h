@@ -38,6 +38,9 @@ class QtNotices : public Notices, public WindowDialogs {
   void ShowHelp(HelpTopic topic) override;
   void ShowWorking(const std::string& caption) override;
   void ShowAbout() override;
+  // The Add Pattern box (pattern_dialog.h).
+  std::optional<std::string> AskPattern(
+      const std::function<std::string(const std::string&)>& countText) override;
   // A run's problems are shown in one report window (report_dialog.h).
   bool GathersRunReports() const override { return true; }
   void ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) override;

@@ -33,11 +33,13 @@ class RunController::Observer : public RunObserver {
   Observer(RunController& controller, Work& work) : controller_(controller), work_(work) {}
 
   void FileStarting(std::size_t index, std::size_t total, const std::string& name) override {
+    {
+      const std::lock_guard<std::mutex> hold(controller_.positionLock_);
+      controller_.index_ = index;
+      controller_.total_ = total;
+      controller_.name_ = name;
+    }
     if (controller_.hook_) controller_.hook_(index);
-    QMetaObject::invokeMethod(
-        &controller_,
-        [c = &controller_, index, total, n = ToQString(name)] { c->FileStarting(index, total, n); },
-        Qt::QueuedConnection);
   }
   void FileDone(const FileOutcome& outcome) override { work_.outcomes.push_back(outcome); }
   bool CancelRequested() override { return controller_.cancel_; }
@@ -48,9 +50,16 @@ class RunController::Observer : public RunObserver {
 };
 
 RunController::RunController(Notices& notices, QWidget* window)
-    : QObject(window), notices_(notices), window_(window), progressTimer_(new QTimer(this)) {
+    : QObject(window),
+      notices_(notices),
+      window_(window),
+      progressTimer_(new QTimer(this)),
+      positionTimer_(new QTimer(this)) {
   progressTimer_->setSingleShot(true);
   connect(progressTimer_, &QTimer::timeout, this, &RunController::ShowProgress);
+  // Often enough to read as live, seldom enough to cost the run nothing.
+  positionTimer_->setInterval(100);
+  connect(positionTimer_, &QTimer::timeout, this, &RunController::ShowPosition);
 }
 
 RunController::~RunController() {
@@ -79,10 +88,13 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
   cancel_ = false;
   running_ = true;
   progressShown_ = false;
-  index_ = 0;
-  // Until the patterns are walked, the names are the best count there is.
-  total_ = NamesToRun(work_->listed.Files).size();
-  name_.clear();
+  {
+    const std::lock_guard<std::mutex> hold(positionLock_);
+    index_ = 0;
+    // Until the patterns are walked, the names are the best count there is.
+    total_ = NamesToRun(work_->listed.Files).size();
+    name_.clear();
+  }
   emit runningChanged(true);
   progressTimer_->start(progressDelay_);
 
@@ -102,26 +114,46 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
   return true;
 }
 
-void RunController::FileStarting(std::size_t index, std::size_t total, const QString& name) {
-  if (!running_) return;
-  index_ = index;
-  total_ = total;
-  name_ = name;
-  if (progress_) progress_->ShowFile(index, total, name);
+void RunController::ShowPosition() {
+  if (!running_ || !progress_) return;
+  std::size_t index, total;
+  QString name;
+  {
+    const std::lock_guard<std::mutex> hold(positionLock_);
+    index = index_;
+    total = total_;
+    name = ToQString(name_);
+  }
+  if (cancel_) {
+    progress_->ShowStopping(index, total, name);
+  } else {
+    progress_->ShowFile(index, total, name);
+  }
 }
 
 void RunController::ShowProgress() {
   if (!running_ || progress_) return;
   progress_ = new ProgressWindow(window_);
-  connect(progress_, &ProgressWindow::cancelRequested, this, &RunController::Cancel);
-  progress_->ShowFile(index_, total_, name_);
+  connect(progress_, &ProgressWindow::cancelRequested, this, [this] {
+    Cancel();
+    ShowPosition();
+  });
+  ShowPosition();
   progress_->show();
   progressShown_ = true;
+  positionTimer_->start();
+}
+
+void RunController::Cancel() {
+  // Checked by the run before each file, so it stops at the file it is at
+  // now, not at the one the progress showed last.
+  cancel_ = true;
 }
 
 void RunController::Finished() {
   worker_.join();
   progressTimer_->stop();
+  positionTimer_->stop();
   if (progress_) {
     // Closing would ask the finished run to stop.
     progress_->disconnect(this);

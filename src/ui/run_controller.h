@@ -2,9 +2,10 @@
 //
 // The run goes on a thread of its own, so the window stays responsive over
 // a big site; it finds the listed files there too (patterns walk the disk),
-// and never touches notices or widgets. Its progress comes back
-// to the window's thread as queued calls, and a run that lasts longer than
-// the progress delay shows a progress window with Cancel. At the end the
+// and never touches notices or widgets. It records the file it is at, and
+// the window's thread looks at that a few times a second: a run faster than
+// the window can paint never leaves the progress behind. A run that lasts
+// longer than the progress delay shows a progress window with Cancel. At the end the
 // problems are shown once, in one report; a run without problems shows the
 // summary box. Only one run goes at a time.
 #pragma once
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -46,8 +48,8 @@ class RunController : public QObject {
   // started; false also while another run is going.
   bool Start(const TagDocument& doc, const std::string& tagFile, Kind kind);
   bool Running() const { return running_; }
-  // Stops the run after the file at hand.
-  void Cancel() { cancel_ = true; }
+  // Stops the run after the file at hand. Safe on any thread.
+  void Cancel();
 
   void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
   // The progress window of the run going, if it has opened.
@@ -65,7 +67,8 @@ class RunController : public QObject {
   struct Work;
   class Observer;
 
-  void FileStarting(std::size_t index, std::size_t total, const QString& name);
+  // Shows in the progress window the file the run is at now.
+  void ShowPosition();
   void ShowProgress();
   void Finished();
 
@@ -74,16 +77,18 @@ class RunController : public QObject {
   std::chrono::milliseconds progressDelay_ = kProgressDelay;
   std::function<void(std::size_t)> hook_;
   QTimer* progressTimer_;
+  QTimer* positionTimer_;
   QPointer<ProgressWindow> progress_;
   bool progressShown_ = false;
   bool running_ = false;
   std::atomic<bool> cancel_{false};
   std::unique_ptr<Work> work_;
   std::thread worker_;
-  // The latest progress, shown when the window opens.
+  // Where the run is: written by the run's thread as each file starts.
+  std::mutex positionLock_;
   std::size_t index_ = 0;
   std::size_t total_ = 0;
-  QString name_;
+  std::string name_;
 };
 
 }  // namespace wexpan

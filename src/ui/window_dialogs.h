@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,12 @@ class WindowDialogs {
   virtual void ShowHelp(HelpTopic topic) = 0;
   // The About window, modal: returns when the user has closed it.
   virtual void ShowAbout() = 0;
+  // Asks for a pattern for the file list ("Add Pattern"). Under the box it
+  // shows what `countText` says of the text typed so far; `countText` may
+  // walk the disk, so it may be called off the window's thread and must not
+  // touch widgets. Returns the text typed, or nothing after Cancel.
+  virtual std::optional<std::string> AskPattern(
+      const std::function<std::string(const std::string&)>& countText) = 0;
 };
 
 }  // namespace wexpan

@@ -30,6 +30,7 @@ void StretchLayout::Apply() {
     const int bottom = e.table.top() + e.table.height() + share(dy, s.moveY + s.growY);
     e.control->setGeometry(left, top, right - left, bottom - top);
   }
+  if (after_) after_();
 }
 
 bool StretchLayout::eventFilter(QObject* watched, QEvent* event) {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QRect>
 #include <QSize>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -28,6 +29,9 @@ class StretchLayout : public QObject {
 
   // `control` keeps its present geometry at the table size.
   void Add(QWidget* control, Stretch stretch);
+  // `work` runs after each placing, for what is placed relative to the
+  // controls (the logo in its frame).
+  void AfterApply(std::function<void()> work) { after_ = std::move(work); }
   // Places every control for the area's present size.
   void Apply();
 
@@ -43,6 +47,7 @@ class StretchLayout : public QObject {
   QWidget* area_;
   QSize table_;
   std::vector<Entry> entries_;
+  std::function<void()> after_;
 };
 
 }  // namespace wexpan

@@ -68,11 +68,12 @@ TEST_F(StartupTest, NamedFileNotFoundEndsWithOneBox) {
     std::string commandLine;
     std::string said;  // when not the box of a file not found
   } cases[] = {
-      {"MissingTagFile", "/TAG/" + dir_.File("none.tag") + "/tag/ /Update/"},
-      {"TagFileInOtherCase", "/tag/" + dir_.File("SITE.TAG") + "/tag/ /update/"},
+      {"MissingTagFile", "/TAG/" + dir_.File("none.tag") + "/tag/ /Update/", ""},
+      {"TagFileInOtherCase", "/tag/" + dir_.File("SITE.TAG") + "/tag/ /update/", ""},
       {"TagFileIsFolder", "/tag/" + dir_.File("folder") + "/tag/ /clear/", folderSaid},
-      {"TagFileInMissingFolder", "/tag/" + dir_.File("none/site.tag") + "/tag/"},
-      {"MissingImportFile", TagWords() + " /import/" + dir_.File("none.txt") + "/import/ /update/"},
+      {"TagFileInMissingFolder", "/tag/" + dir_.File("none/site.tag") + "/tag/", ""},
+      {"MissingImportFile", TagWords() + " /import/" + dir_.File("none.txt") + "/import/ /update/",
+       ""},
       {"ImportFileIsFolder", TagWords() + " /import/" + dir_.File("folder") + "/import/",
        folderSaid},
   };

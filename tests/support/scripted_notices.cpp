@@ -43,6 +43,19 @@ void ScriptedNotices::ShowWorking(const std::string& caption) {
 
 void ScriptedNotices::ShowAbout() { calls.push_back({"about", "", {}}); }
 
+std::optional<std::string> ScriptedNotices::AskPattern(
+    const std::function<std::string(const std::string&)>& countText) {
+  if (patterns.empty()) {
+    calls.push_back({"pattern", "", {}});
+    unexpected.push_back("pattern box");
+    return std::nullopt;
+  }
+  std::optional<std::string> typed = patterns.front();
+  patterns.pop_front();
+  calls.push_back({"pattern", typed ? countText(*typed) : "", {}});
+  return typed;
+}
+
 void ScriptedNotices::ShowRunReport(const RunSummary& summary,
                                     const std::vector<ReportLine>& lines) {
   calls.push_back({"report", SummaryText(summary), {}});
@@ -60,6 +73,9 @@ std::vector<std::string> ScriptedNotices::Unfinished() const {
   std::vector<std::string> lines = unexpected;
   for (const Answer answer : answers) {
     lines.push_back(std::string("answer not taken: ") + kAnswers[static_cast<int>(answer)]);
+  }
+  for (const std::optional<std::string>& pattern : patterns) {
+    lines.push_back("pattern not taken: " + pattern.value_or("Cancel"));
   }
   for (const DialogAnswer& dialog : dialogs) {
     std::string chosen = dialog.cancel ? "Cancel" : "";

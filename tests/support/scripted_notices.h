@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,11 @@ namespace wexpan::test {
 
 struct NoticeCall {
   // "info", "plain", "error", "ask", "open", "save", "folder", "help",
-  // "working", "about", "report"
+  // "working", "about", "report", "pattern"
   std::string kind;
   // The box's text, a dialog's title, the help topic ("contents", "index"),
-  // the Working caption, a report's summary.
+  // the Working caption, a report's summary, what the pattern box said
+  // under the pattern typed.
   std::string text;
   FileDialogRequest dialog;  // for "open" and "save"
   bool operator==(const NoticeCall& other) const {
@@ -47,6 +49,8 @@ class ScriptedNotices : public Notices, public WindowDialogs {
   // is answered Cancel and listed in `unexpected`.
   std::deque<Answer> answers;
   std::deque<DialogAnswer> dialogs;
+  // Patterns typed into the Add Pattern box, in order; nothing is Cancel.
+  std::deque<std::optional<std::string>> patterns;
   std::vector<NoticeCall> calls;
   std::vector<std::string> unexpected;
 
@@ -56,6 +60,8 @@ class ScriptedNotices : public Notices, public WindowDialogs {
   void ShowHelp(HelpTopic topic) override;
   void ShowWorking(const std::string& caption) override;
   void ShowAbout() override;
+  std::optional<std::string> AskPattern(
+      const std::function<std::string(const std::string&)>& countText) override;
   bool GathersRunReports() const override { return gathers; }
   void ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) override;
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <filesystem>
 
@@ -16,7 +17,7 @@ using namespace wexpan::test;
 
 namespace {
 
-constexpr int kNew = 0, kOpen = 1, kSave = 3, kSaveAs = 4, kExit = 9;
+constexpr int kNew = 0, kOpen = 1, kSave = 3, kSaveAs = 4, kExit = 10;
 
 const char* const kSiteTag =
     "\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"line 1\r\nline 2\"\r\n\"/w/a.htm\"\r\n";
@@ -322,8 +323,50 @@ class DocumentCommandsTest : public QObject {
     const QStringList calls = Calls(w.notices);
     QCOMPARE(calls.size(), 1);
     QVERIFY2(calls[0].startsWith(QStringLiteral("error: Error:  ")), qPrintable(calls[0]));
+    // The box says which file could not be written.
+    QVERIFY2(
+        calls[0].endsWith(QString::fromStdString(" in file: " + w.window->CurrentFile().TagFile())),
+        qPrintable(calls[0]));
     QVERIFY(w.Changed());
     QCOMPARE(ShownCaption(*w.window), caption);
+  }
+
+  // Save As where nothing can be written (a folder that is a file: no
+  // permission bits stop root) keeps the description and number and names
+  // the file.
+  void saveAsThatCannotWriteNamesTheFile() {
+    TempDir dir;
+    const std::string blocked = dir.Write("blocked", "") + "/site.tag";
+    OpenWindow w;
+    w.tbxTagStart()->setText(QStringLiteral("<i>"));
+    w.notices.dialogs.push_back({{blocked}});
+    w.mnuFileItem(kSaveAs)->trigger();
+    const QStringList calls = Calls(w.notices);
+    QCOMPARE(calls.size(), 2);
+    const QString box = calls[1];
+    QVERIFY2(box.startsWith(QStringLiteral("error: Error:  ")), qPrintable(box));
+    QVERIFY2(box.contains(QRegularExpression(QStringLiteral(" -?\\d+ in file: "))),
+             qPrintable(box));
+    QVERIFY2(box.endsWith(QString::fromStdString(" in file: " + blocked)), qPrintable(box));
+    QVERIFY(w.window->CurrentFile().IsNew());
+  }
+
+  // A new document lists whole names; its first save lists those under its
+  // folder relative to it, and leaves the others whole.
+  void firstSaveMakesTheNamesUnderItsFolderRelative() {
+    TempDir dir;
+    const std::string site = dir.File("site");
+    std::filesystem::create_directory(site);
+    OpenWindow w;
+    w.doc.Files.Names = {site + "/a.html", site + "/sub/b.html", dir.File("elsewhere.html"),
+                         "/srv/other/c.html"};
+    w.window->UpdateVis();
+    w.notices.dialogs.push_back({{site + "/site.tag"}});
+    w.mnuFileItem(kSaveAs)->trigger();
+    QCOMPARE(w.Rows(), QStringList({"a.html", "sub/b.html",
+                                    QString::fromStdString(dir.File("elsewhere.html")),
+                                    "/srv/other/c.html"}));
+    QVERIFY(ReadBytes(site + "/site.tag").find("\"a.html\r\nsub/b.html\r\n") != std::string::npos);
   }
 
   void saveAs_data() {
@@ -357,7 +400,8 @@ class DocumentCommandsTest : public QObject {
     QCOMPARE(calls.size(), writeFails ? 2 : 1);
     if (writeFails) {
       QVERIFY2(calls[1].startsWith(QStringLiteral("error: Error:  ")) &&
-                   calls[1].endsWith(QString::number(ErrPathNotFound)),
+                   calls[1].endsWith(QString::number(ErrPathNotFound) +
+                                     " in file: " + QString::fromStdString(target)),
                qPrintable(calls[1]));
     }
     if (saved) QVERIFY(ReadBytes(target).starts_with("\"<!--S-->\""));

@@ -70,6 +70,38 @@ class FileListCommandsTest : public QObject {
 
   // The folder walk of Add Folder and of folder drops, over a disk that
   // fails or changes under it (through the double, for any user).
+  void nameUnderTagFolder_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("tagFile");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("in the folder") << "/srv/site/a.html"
+                                   << "/srv/site/s.tag"
+                                   << "a.html";
+    QTest::newRow("below it") << "/srv/site/x/y.html"
+                              << "/srv/site/s.tag"
+                              << "x/y.html";
+    QTest::newRow("a folder whose name goes on") << "/srv/site2/a.html"
+                                                 << "/srv/site/s.tag"
+                                                 << "/srv/site2/a.html";
+    QTest::newRow("above it") << "/srv/a.html"
+                              << "/srv/site/s.tag"
+                              << "/srv/a.html";
+    QTest::newRow("tag file in the root folder") << "/a/b.html"
+                                                 << "/s.tag"
+                                                 << "a/b.html";
+    QTest::newRow("new document") << "/srv/site/a.html"
+                                  << ""
+                                  << "/srv/site/a.html";
+  }
+
+  void nameUnderTagFolder() {
+    QFETCH(QString, path);
+    QFETCH(QString, tagFile);
+    QFETCH(QString, listed);
+    QCOMPARE(QString::fromStdString(NameUnderTagFolder(path.toStdString(), tagFile.toStdString())),
+             listed);
+  }
+
   void pagesUnder_data() {
     QTest::addColumn<QString>("fault");  // "CALL NAME": that call on NAME fails
     QTest::addColumn<QStringList>("pages");
@@ -186,8 +218,10 @@ class FileListCommandsTest : public QObject {
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<int>("selectedAfter");
     const QStringList three{"/w/a.htm", "/w/b.htm", "/w/c.htm"};
-    QTest::newRow("first row") << three << 0 << QStringList{"/w/b.htm", "/w/c.htm"} << -1;
-    QTest::newRow("middle row") << three << 1 << QStringList{"/w/a.htm", "/w/c.htm"} << 0;
+    // The row that took the removed row's place is selected; after the
+    // last row, the new last one.
+    QTest::newRow("first row") << three << 0 << QStringList{"/w/b.htm", "/w/c.htm"} << 0;
+    QTest::newRow("middle row") << three << 1 << QStringList{"/w/a.htm", "/w/c.htm"} << 1;
     QTest::newRow("last row") << three << 2 << QStringList{"/w/a.htm", "/w/b.htm"} << 1;
     QTest::newRow("only row") << QStringList{"/w/a.htm"} << 0 << QStringList() << -1;
   }

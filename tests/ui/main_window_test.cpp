@@ -1,11 +1,16 @@
 // The main window: its layout, its two openings, the text boxes and the
 // list as mirrors of the document, the run buttons and the menus.
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMap>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -72,6 +77,33 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.cmdRemove()->isEnabled(), selected >= 0);
   }
 
+  // A tag file named on the command line that cannot be opened: the box
+  // keeps its words and number and names the file; a folder is called a
+  // folder, and the program ends as for a missing file.
+  void namedTagFileThatCannotBeOpenedIsNamed_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("broken") << "broken"
+                            << "error: Error:  Input past end of file 62 in file: %1" << true;
+    QTest::newRow("folder") << "folder"
+                            << "info: Couldn't open %1: it is a folder, not a file." << false;
+  }
+
+  void namedTagFileThatCannotBeOpenedIsNamed() {
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    QFETCH(bool, opens);
+    TempDir dir;
+    const std::string tagFile =
+        kind == u"broken" ? dir.Write("broken.tag", "\"<b>\"\r\n") : dir.File("folder.tag");
+    if (kind == u"folder") QDir().mkdir(QString::fromStdString(tagFile));
+    OpenWindow w("/tag/" + tagFile + "/tag/");
+    QCOMPARE(Calls(w.notices), QStringList{said.arg(QString::fromStdString(tagFile))});
+    QCOMPARE(w.outcome.RunWindow, opens);
+    if (!opens) QCOMPARE(w.outcome.ExitStatus, 2);
+  }
+
   void layoutFollowsTheTwipsTable_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<double>("left");
@@ -118,13 +150,13 @@ class MainWindowTest : public QObject {
     QVERIFY(w.window->windowFlags() & Qt::WindowMinimizeButtonHint);
 
     QStringList file;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
       const QAction* item = w.mnuFileItem(i);
       file << (item->isSeparator() ? QStringLiteral("-") : item->text());
     }
-    QCOMPARE(file,
-             QStringList({"&New", "&Open...", "-", "&Save", "Save &As...", "-",
-                          "&Import List of Files...", "&Export List of Files...", "-", "&Exit"}));
+    QCOMPARE(file, QStringList({"&New", "&Open...", "-", "&Save", "Save &As...", "-",
+                                "&Import List of Files...", "&Export List of Files...",
+                                "Add &Pattern...", "-", "&Exit"}));
     QStringList help;
     for (int i = 0; i < 4; ++i) {
       const QAction* item = w.mnuHelpItem(i);
@@ -132,15 +164,17 @@ class MainWindowTest : public QObject {
     }
     QCOMPARE(help, QStringList({"&Contents", "&Search for Help On...", "-", "&About Wexpan..."}));
     // Import and Export have no standard key (the others: window_habits_test).
-    for (int i : {6, 7}) QVERIFY(w.mnuFileItem(i)->shortcut().isEmpty());
+    for (int i : {6, 7, 8}) QVERIFY(w.mnuFileItem(i)->shortcut().isEmpty());
   }
 
-  // The settings' boxes follow the tags they govern.
-  void tabOrderRunsAsNumbered() {
+  // Tab goes as the controls are laid out, the settings' boxes right after
+  // Tag End.
+  void tabOrderFollowsTheLayout() {
     OpenWindow w;
     const QWidget* expected[] = {
-        w.tbxTagStart(),  w.tbxTagEnd(), w.chkSharedEndTag(), w.chkFitLinks(), w.tbxData(),
-        w.lbxFilenames(), w.cmdAdd(),    w.cmdRemove(),       w.UpdateFiles(), w.ClearFiles()};
+        w.tbxTagStart(), w.tbxTagEnd(),   w.chkSharedEndTag(), w.chkFitLinks(),
+        w.tbxData(),     w.lbxFilenames(), w.cmdAdd(),          w.cmdRemove(),
+        w.UpdateFiles(), w.ClearFiles(),  w.tbxTagStart()};
     QWidget* at = w.tbxTagStart();
     for (std::size_t i = 1; i < std::size(expected); ++i) {
       do {
@@ -149,6 +183,89 @@ class MainWindowTest : public QObject {
                at->parentWidget() != w.window->centralWidget());
       QCOMPARE(at->objectName(), expected[i]->objectName());
     }
+  }
+
+  // Alt and a label's underlined letter reach its box; no two labels,
+  // menus or buttons share a letter.
+  void labelsReachTheirBoxesWithAltKeys_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("Tag Start") << "Label1"
+                               << "tbxTagStart";
+    QTest::newRow("Tag End") << "Label2"
+                             << "tbxTagEnd";
+    QTest::newRow("What's In Between") << "Label3"
+                                       << "tbxData";
+    QTest::newRow("Files") << "Label7"
+                           << "lbxFilenames";
+  }
+
+  void labelsReachTheirBoxesWithAltKeys() {
+    QFETCH(QString, label);
+    QFETCH(QString, box);
+    OpenWindow w;
+    auto* shown = w.window->findChild<QLabel*>(label);
+    QVERIFY(shown != nullptr);
+    QCOMPARE(shown->buddy()->objectName(), box);
+    QCOMPARE(shown->text().remove(u'&'), QTest::currentDataTag());
+    const QKeySequence key = QKeySequence::mnemonic(shown->text());
+    QVERIFY2(!key.isEmpty(), qPrintable(shown->text()));
+
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    w.ClearFiles()->setFocus();
+    QTest::keySequence(w.window.get(), key);
+    QCOMPARE(QApplication::focusWidget()->objectName(), box);
+  }
+
+  void accessKeysDoNotClash() {
+    OpenWindow w;
+    QStringList texts;
+    for (const QLabel* label : w.window->centralWidget()->findChildren<QLabel*>()) {
+      texts << label->text();
+    }
+    for (const QAbstractButton* button :
+         w.window->centralWidget()->findChildren<QAbstractButton*>()) {
+      texts << button->text();
+    }
+    for (const QMenu* menu : w.window->menuBar()->findChildren<QMenu*>()) texts << menu->title();
+    QMap<QString, QString> taken;
+    for (const QString& text : texts) {
+      const QKeySequence key = QKeySequence::mnemonic(text);
+      if (key.isEmpty()) continue;
+      const QString name = key.toString();
+      QVERIFY2(!taken.contains(name),
+               qPrintable(text + " and " + taken.value(name) + " share " + name));
+      taken.insert(name, text);
+    }
+    QVERIFY(taken.size() >= 9);
+  }
+
+  // Every control says what it is to a screen reader.
+  void everyControlHasAnAccessibleName() {
+    OpenWindow w;
+    const QList<QWidget*> controls =
+        w.window->centralWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(controls.size() >= 14);
+    for (QWidget* control : controls) {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+      QVERIFY2(accessible != nullptr, qPrintable(control->objectName()));
+      QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
+    }
+    QAccessibleInterface* start = QAccessible::queryAccessibleInterface(w.tbxTagStart());
+    QCOMPARE(start->text(QAccessible::Name), QStringLiteral("Tag Start"));
+  }
+
+  // An empty list with the focus shows it, though it has no row to show
+  // it on.
+  void emptyFocusedListShowsItsFocus() {
+    OpenWindow w;
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QListView* list = w.lbxFilenames();
+    w.tbxTagStart()->setFocus();
+    const QImage without = list->grab().toImage();
+    list->setFocus();
+    QVERIFY(list->hasFocus());
+    QTRY_VERIFY(list->grab().toImage() != without);
   }
 
   void logoCentring_data() {
@@ -339,7 +456,8 @@ class MainWindowTest : public QObject {
     QTest::newRow("Save As") << 4 << QStringLiteral("save: Save As") << true;
     QTest::newRow("Import") << 6 << QStringLiteral("open: Import List of Files") << true;
     QTest::newRow("Export") << 7 << QStringLiteral("save: Export List of Files") << true;
-    QTest::newRow("Exit") << 9 << QString() << false;
+    QTest::newRow("Add Pattern") << 8 << QStringLiteral("pattern: ") << true;
+    QTest::newRow("Exit") << 10 << QString() << false;
   }
 
   void fileMenuItemsReachTheirCommands() {
@@ -347,7 +465,11 @@ class MainWindowTest : public QObject {
     QFETCH(QString, call);
     QFETCH(bool, stillShown);
     OpenWindow w;
-    if (!call.isEmpty()) w.notices.dialogs.push_back(DialogAnswer::Cancel());
+    if (call.startsWith(u"pattern")) {
+      w.notices.patterns.push_back(std::nullopt);
+    } else if (!call.isEmpty()) {
+      w.notices.dialogs.push_back(DialogAnswer::Cancel());
+    }
     w.mnuFileItem(index)->trigger();
     QCOMPARE(Calls(w.notices), call.isEmpty() ? QStringList() : QStringList{call});
     QCOMPARE(w.window->isVisible(), stillShown);
@@ -356,7 +478,7 @@ class MainWindowTest : public QObject {
   void fileMenuSeparatorsDoNothing() {
     OpenWindow w;
     w.window->MarkChanged();
-    for (int index : {2, 5, 8}) w.mnuFileItem(index)->trigger();
+    for (int index : {2, 5, 9}) w.mnuFileItem(index)->trigger();
     QCOMPARE(Calls(w.notices), QStringList());
     QVERIFY(w.Changed());
     QVERIFY(w.window->isVisible());

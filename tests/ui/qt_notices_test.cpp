@@ -11,16 +11,21 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <string>
 
 #include "support/temp_dir.h"
 #include "ui/about_window.h"
 #include "ui/file_dialogs.h"
 #include "ui/help_file.h"
+#include "ui/pattern_dialog.h"
 #include "ui/program_pictures.h"
 #include "ui/twips.h"
 #include "ui/working_window.h"
@@ -269,7 +274,16 @@ class QtNoticesTest : public QObject {
     AboutWindow about;
     const Dpi dpi = LogicalDpi(about);
     QCOMPARE(about.windowTitle(), QStringLiteral("About Wexpan"));
-    QCOMPARE(about.size(), ToPixels({0, 0, 2760, 1572}, dpi).size());
+    // The table's height; its width or more, so that a title bar holds
+    // the whole title beside the window manager's icon and buttons.
+    const QSize table = ToPixels({0, 0, 2760, 1572}, dpi).size();
+    QCOMPARE(about.height(), table.height());
+    QFont titleFont = about.font();
+    titleFont.setBold(true);
+    const int titleBar = about.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &about);
+    QVERIFY(about.width() >= table.width());
+    QVERIFY(about.width() >=
+            QFontMetrics(titleFont).horizontalAdvance(about.windowTitle()) + 3 * titleBar);
     QVERIFY(!(about.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!(about.windowFlags() & Qt::WindowMinimizeButtonHint));
     const struct {
@@ -286,7 +300,57 @@ class QtNoticesTest : public QObject {
     QCOMPARE(image->pos(), ToPixels({2040, 120, 0, 0}, dpi).topLeft());
     auto* ok = about.findChild<QPushButton*>(QStringLiteral("cmdOk"));
     QCOMPARE(ok->text(), QStringLiteral("&Ok"));
-    QCOMPARE(ok->geometry(), ToPixels({120, 1080, 2535, 375}, dpi));
+    QCOMPARE(
+        ok->geometry(),
+        ToPixels({120, 1080, 2535, 375}, dpi).adjusted(0, 0, about.width() - table.width(), 0));
+  }
+
+  // The Add Pattern box says what the text typed matches once typing
+  // pauses, counted off the window's thread; Ok gives the text, Cancel
+  // nothing.
+  void patternBoxCountsAsItIsTyped() {
+    std::atomic<int> counted{0};
+    const Qt::HANDLE windowThread = QThread::currentThreadId();
+    std::atomic<bool> offThread{true};
+    PatternDialog dialog([&](const std::string& typed) {
+      ++counted;
+      if (QThread::currentThreadId() == windowThread) offThread = false;
+      return std::to_string(typed.size()) + " characters";
+    });
+    dialog.show();
+    QTest::keyClicks(dialog.patternBox(), QStringLiteral("**/*.html"));
+    QTRY_COMPARE(dialog.countLabel()->text(), QStringLiteral("9 characters"));
+    // One count for the pause, not one per key.
+    QVERIFY2(counted <= 2, qPrintable(QString::number(counted)));
+    QVERIFY(offThread);
+    QTest::keyClick(dialog.patternBox(), Qt::Key_Backspace);
+    QTRY_COMPARE(dialog.countLabel()->text(), QStringLiteral("8 characters"));
+  }
+
+  void patternBoxAnswers_data() {
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Ok") << true;
+    QTest::newRow("Cancel") << false;
+  }
+
+  void patternBoxAnswers() {
+    QFETCH(bool, ok);
+    QtNotices notices;
+    QTimer::singleShot(50, [ok] {
+      auto* shown = qobject_cast<PatternDialog*>(QApplication::activeModalWidget());
+      if (!shown) return;
+      QTest::keyClicks(shown->patternBox(), QStringLiteral("!old/*.html"));
+      QTest::keyClick(shown->patternBox(), ok ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    connect(&fallback, &QTimer::timeout, [] {
+      if (QWidget* shown = QApplication::activeModalWidget()) shown->close();
+    });
+    fallback.start(3000);
+    const std::optional<std::string> typed =
+        notices.AskPattern([](const std::string&) { return std::string("counted"); });
+    QCOMPARE(typed, ok ? std::optional<std::string>("!old/*.html") : std::nullopt);
   }
 
   // The About window waits, modal, until its Ok button is pressed.

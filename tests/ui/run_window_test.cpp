@@ -231,6 +231,90 @@ class RunWindowTest : public QObject {
     QCOMPARE(Bytes(ReadBytes(site.pages.back())), QByteArray(kOld));
   }
 
+  // The progress shows the file the run is at, not one it passed long ago;
+  // Cancel stops the run at that file and says that it finishes the files
+  // already prepared.
+  void progressFollowsTheRunAndCancelStopsWhereItIs() {
+    Site site(20);
+    RunController& runs = site.w.window->Runs();
+    runs.SetProgressDelay(0ms);
+    std::atomic<bool> release{false};
+    ReleaseAtEnd letGo{release};
+    runs.SetFileStartingHook([&release](std::size_t index) {
+      while (index == 6 && !release) std::this_thread::sleep_for(5ms);
+    });
+    site.w.UpdateFiles()->click();
+    QTRY_VERIFY(runs.Progress() != nullptr && runs.Progress()->isVisible());
+    QTRY_COMPARE(runs.Progress()->count()->text(), QStringLiteral("Files done: 6 of 20"));
+    QCOMPARE(runs.Progress()->fileName()->toolTip(), QString::fromStdString(site.pages[6]));
+    runs.Progress()->cancelButton()->click();
+    QCOMPARE(runs.Progress()->count()->text(),
+             QStringLiteral("Files done: 6 of 20 - stopping after this file, finishing the "
+                            "files already prepared"));
+    release = true;
+    QVERIFY(site.w.WaitForRun());
+    QCOMPARE(site.w.notices.reports.size(), std::size_t{1});
+    // The file at hand when Cancel was pressed is the last one reached;
+    // none after it changes.
+    const QStringList lines = ReportTexts(site.w.notices.reports[0]);
+    QVERIFY2(!lines.filter(QStringLiteral("Stopped after 7 of 20 files; ")).isEmpty(),
+             qPrintable(lines.join(u'\n')));
+    for (std::size_t i = 7; i < site.pages.size(); ++i) {
+      QCOMPARE(Bytes(ReadBytes(site.pages[i])), QByteArray(kOld));
+    }
+  }
+
+  // Closing the window while a run goes asks whether to stop it. Yes stops
+  // the run; its report shows, then the question about unsaved changes,
+  // then the window closes. No leaves both as they were.
+  void closingDuringARunAsksFirst_data() {
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("No: the run goes on") << int(Answer::No) << false << false;
+    QTest::newRow("Cancel: the run goes on") << int(Answer::Cancel) << false << false;
+    QTest::newRow("Yes, nothing unsaved") << int(Answer::Yes) << false << true;
+    QTest::newRow("Yes, then No to saving") << int(Answer::Yes) << true << true;
+  }
+
+  void closingDuringARunAsksFirst() {
+    QFETCH(int, stop);
+    QFETCH(bool, changed);
+    QFETCH(bool, closes);
+    Site site(20);
+    site.w.notices.gathers = true;
+    if (!changed) site.w.MarkSaved();
+    RunController& runs = site.w.window->Runs();
+    std::atomic<bool> release{false};
+    ReleaseAtEnd letGo{release};
+    runs.SetFileStartingHook([&release](std::size_t index) {
+      while (index == 3 && !release) std::this_thread::sleep_for(5ms);
+    });
+    site.w.notices.answers = {Answer(stop)};
+    if (changed) site.w.notices.answers.push_back(Answer::No);
+    site.w.UpdateFiles()->click();
+    QVERIFY(runs.Running());
+
+    site.w.window->close();
+    QVERIFY(site.w.window->isVisible());
+    release = true;
+    QVERIFY(site.w.WaitForRun());
+    QTRY_COMPARE(site.w.window->isVisible(), !closes);
+
+    QStringList expected{"ask: A run is going. Stop it and close the window?"};
+    if (stop == int(Answer::Yes)) {
+      expected << "report: " + Calls(site.w.notices).value(1).mid(8);
+      if (changed) expected << "ask: Do you want to save your changes?";
+      QVERIFY(site.w.notices.reports.at(0).summary.Cancelled);
+      QCOMPARE(Bytes(ReadBytes(site.pages.back())), QByteArray(kOld));
+    } else {
+      QCOMPARE(Bytes(ReadBytes(site.pages.back())), QByteArray(kNew));
+      QVERIFY(Calls(site.w.notices).value(1).startsWith(QStringLiteral("info: Files updated: 20")));
+      expected << Calls(site.w.notices).value(1);
+    }
+    QCOMPARE(Calls(site.w.notices), expected);
+  }
+
   // The run finds a pattern's files itself: its progress counts the
   // matches, not the one name listed, and every match is written.
   void patternsInTheListAreWalkedByTheRun() {
@@ -244,8 +328,8 @@ class RunWindowTest : public QObject {
     site.w.window->UpdateVis();
     RunController& runs = site.w.window->Runs();
     runs.SetProgressDelay(0ms);
-    // The run waits before its second file, once the first has told the
-    // window its count.
+    // The run waits at its second file, once it has told the window its
+    // count.
     std::atomic<bool> release{false};
     const ReleaseAtEnd releaseAtEnd{release};
     runs.SetFileStartingHook([&release](std::size_t index) {
@@ -253,7 +337,7 @@ class RunWindowTest : public QObject {
     });
     site.w.UpdateFiles()->click();
     QTRY_VERIFY(runs.Progress() != nullptr && runs.Progress()->isVisible());
-    QTRY_COMPARE(runs.Progress()->count()->text(), QStringLiteral("Files done: 0 of 12"));
+    QTRY_COMPARE(runs.Progress()->count()->text(), QStringLiteral("Files done: 1 of 12"));
     release = true;
     QVERIFY(site.w.WaitForRun());
     QCOMPARE(Calls(site.w.notices),

@@ -3,6 +3,7 @@
 // remembers its place, long names elided, drops, recent files, and typing
 // that stays quick in a big text.
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
@@ -89,20 +90,37 @@ class WindowHabitsTest : public QObject {
     }
   }
 
-  void menuItemsHaveTheStandardShortcuts() {
+  // Run with a platform theme that binds no Save As key (CMakeLists.txt):
+  // each item shows the standard key where the theme has one, else the key
+  // the README promises.
+  void menuItemsHaveTheirShortcutsOnEveryDesktop() {
+    QVERIFY2(QKeySequence::keyBindings(QKeySequence::SaveAs).isEmpty(),
+             "the test's platform theme binds Save As; the fallback goes untested");
     OpenWindow w;
     const struct {
       QAction* item;
       QKeySequence::StandardKey key;
+      const char* promised;
     } cases[] = {
-        {w.mnuFileItem(0), QKeySequence::New},  {w.mnuFileItem(1), QKeySequence::Open},
-        {w.mnuFileItem(3), QKeySequence::Save}, {w.mnuFileItem(4), QKeySequence::SaveAs},
-        {w.mnuFileItem(9), QKeySequence::Quit}, {w.mnuHelpItem(0), QKeySequence::HelpContents},
+        {w.mnuFileItem(0), QKeySequence::New, "Ctrl+N"},
+        {w.mnuFileItem(1), QKeySequence::Open, "Ctrl+O"},
+        {w.mnuFileItem(3), QKeySequence::Save, "Ctrl+S"},
+        {w.mnuFileItem(4), QKeySequence::SaveAs, "Ctrl+Shift+S"},
+        {w.mnuFileItem(10), QKeySequence::Quit, "Ctrl+Q"},
+        {w.mnuHelpItem(0), QKeySequence::HelpContents, "F1"},
     };
     for (const auto& c : cases) {
-      QCOMPARE(c.item->shortcuts(), QKeySequence::keyBindings(c.key));
+      const QList<QKeySequence> standard = QKeySequence::keyBindings(c.key);
+      const QKeySequence expected = standard.isEmpty() ? QKeySequence(c.promised) : standard[0];
+      QCOMPARE(c.item->shortcut(), expected);
+      QVERIFY2(c.item->shortcuts().contains(QKeySequence(c.promised)) || !standard.isEmpty(),
+               c.promised);
     }
-    QCOMPARE(w.mnuHelpItem(0)->shortcut(), QKeySequence(Qt::Key_F1));
+    // The key works, not just shows: Ctrl+Shift+S opens Save As.
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    w.notices.dialogs.push_back(DialogAnswer::Cancel());
+    QTest::keyClick(w.window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Calls(w.notices), QStringList{"save: Save As"});
   }
 
   void severalRowsAreRemovedAtOnce_data() {
@@ -127,13 +145,15 @@ class WindowHabitsTest : public QObject {
       w.cmdRemove()->click();
     }
     QCOMPARE(w.Rows(), QStringList({"/w/a", "/w/c", "/w/e"}));
-    QCOMPARE(w.window->SelectedRow(), 0);
+    // "/w/c" took the place of the first row removed.
+    QCOMPARE(w.window->SelectedRow(), 1);
     QVERIFY(w.Changed());
     QCOMPARE(Calls(w.notices), QStringList());
   }
 
-  // The between text and the list take the room gained; the rest keep
-  // their size; the window never gets smaller than its table.
+  // The tag boxes widen, the between text and the list take the room
+  // gained; Add and Remove keep their size at the list's two ends; the
+  // window never gets smaller than its table.
   void largerWindowGrowsTheTextAndTheList() {
     OpenWindow w;
     QWidget* client = w.window->centralWidget();
@@ -141,17 +161,25 @@ class WindowHabitsTest : public QObject {
     const QRect data = w.tbxData()->geometry();
     const QRect list = w.lbxFilenames()->geometry();
     const QRect add = w.cmdAdd()->geometry();
+    const QRect remove = w.cmdRemove()->geometry();
     const QRect update = w.UpdateFiles()->geometry();
     const QRect clear = w.ClearFiles()->geometry();
     const QRect start = w.tbxTagStart()->geometry();
+    const QRect end = w.tbxTagEnd()->geometry();
+    const QRect shared = w.chkSharedEndTag()->geometry();
+    const QPoint logo = w.Image1()->pos();
     w.window->resize(w.window->size() + QSize(200, 100));
     QTRY_COMPARE(client->size(), table + QSize(200, 100));
     QCOMPARE(w.tbxData()->geometry(), data.adjusted(0, 0, 200, 50));
     QCOMPARE(w.lbxFilenames()->geometry(), list.adjusted(0, 50, 200, 100));
-    QCOMPARE(w.cmdAdd()->geometry(), add.adjusted(0, 100, 100, 100));
+    QCOMPARE(w.cmdAdd()->geometry(), add.translated(0, 100));
+    QCOMPARE(w.cmdRemove()->geometry(), remove.translated(200, 100));
     QCOMPARE(w.UpdateFiles()->geometry(), update.adjusted(0, 100, 100, 100));
     QCOMPARE(w.ClearFiles()->geometry(), clear.adjusted(100, 100, 200, 100));
-    QCOMPARE(w.tbxTagStart()->geometry(), start);
+    QCOMPARE(w.tbxTagStart()->geometry(), start.adjusted(0, 0, 200, 0));
+    QCOMPARE(w.tbxTagEnd()->geometry(), end.adjusted(0, 0, 200, 0));
+    QCOMPARE(w.chkSharedEndTag()->geometry(), shared.translated(200, 0));
+    QCOMPARE(w.Image1()->pos(), logo + QPoint(200, 0));
     QVERIFY(w.window->minimumSizeHint().width() >= table.width());
     QCOMPARE(client->minimumSize(), table);
   }
@@ -230,6 +258,172 @@ class WindowHabitsTest : public QObject {
       QApplication::sendEvent(w.window.get(), &activated);
     }
     QCOMPARE(tooltip(), matching(3));
+  }
+
+  // A name is edited where it stands: double click or F2, Enter keeps the
+  // new name, Escape the old one, and an emptied row keeps its name.
+  void rowsAreEditedInPlace_data() {
+    QTest::addColumn<bool>("byF2");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("escape");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("F2, Enter") << true << "b.html" << false << "b.html";
+    QTest::newRow("double click, Enter") << false << "sub/**/*.html" << false << "sub/**/*.html";
+    QTest::newRow("F2, Escape") << true << "b.html" << true << "a.html";
+    QTest::newRow("emptied") << true << "" << false << "a.html";
+  }
+
+  void rowsAreEditedInPlace() {
+    QFETCH(bool, byF2);
+    QFETCH(QString, typed);
+    QFETCH(bool, escape);
+    QFETCH(QString, row);
+    OpenWindow w;
+    w.doc.Files.Names = {"a.html", "z.html"};
+    w.window->UpdateVis();
+    w.MarkSaved();
+    QListView* list = w.lbxFilenames();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    list->setFocus();
+    w.window->SelectRow(0);
+    if (byF2) {
+      QTest::keyClick(list, Qt::Key_F2);
+    } else {
+      const QPoint at = list->visualRect(w.window->Files().index(0)).center();
+      // A double click is a click and a second press: QTest's double click
+      // alone sends no first press for the view to pair it with.
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    auto* editor = list->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor != nullptr);
+    QCOMPARE(editor->text(), QStringLiteral("a.html"));
+    editor->selectAll();
+    if (typed.isEmpty()) {
+      QTest::keyClick(editor, Qt::Key_Delete);
+    } else {
+      QTest::keyClicks(editor, typed);
+    }
+    QTest::keyClick(editor, escape ? Qt::Key_Escape : Qt::Key_Return);
+    // The delegate commits once the key's event is done.
+    QTRY_VERIFY(list->viewport()->findChild<QLineEdit*>() == nullptr);
+    QCOMPARE(w.Rows(), QStringList({row, "z.html"}));
+    QCOMPARE(Q(w.doc.Files.Names[0]), row);
+    QCOMPARE(w.Changed(), row != u"a.html");
+  }
+
+  // Add Pattern, from the File menu and the list's menu: the box says what
+  // the pattern matches as it is typed, from the tag file's folder.
+  void addPatternCountsItsMatches_data() {
+    QTest::addColumn<bool>("fromListMenu");
+    QTest::addColumn<QString>("typed");  // empty: Cancel
+    QTest::addColumn<QString>("said");
+    QTest::newRow("File menu, a pattern") << false << "**/*.html"
+                                          << "3 files match it now";
+    QTest::newRow("list menu, one match") << true << "sub/*.html"
+                                          << "1 file matches it now";
+    QTest::newRow("a ! line") << false << "!sub/*.html"
+                              << "Leaves out 1 file now";
+    QTest::newRow("no pattern") << true << "a.html"
+                                << "No * or ?: the name of one file";
+    QTest::newRow("Cancel") << false << ""
+                            << "";
+  }
+
+  void addPatternCountsItsMatches() {
+    QFETCH(bool, fromListMenu);
+    QFETCH(QString, typed);
+    QFETCH(QString, said);
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("site/sub"));
+    for (const char* page : {"site/a.html", "site/b.html", "site/sub/c.html", "site/d.txt"}) {
+      dir.Write(page, "x");
+    }
+    const std::string tagFile = dir.Write("site/site.tag", TagFileText("<!--s-->"));
+    OpenWindow w("/tag/" + tagFile + "/tag/");
+    if (typed.isEmpty()) {
+      w.notices.patterns.push_back(std::nullopt);
+    } else {
+      w.notices.patterns.push_back(typed.toStdString());
+    }
+    QAction* item = w.mnuFileItem(8);
+    if (fromListMenu) {
+      for (QAction* action : w.lbxFilenames()->actions()) {
+        if (action->text() == u"Add Pattern...") item = action;
+      }
+    }
+    QCOMPARE(item->text().remove(u'&'), QStringLiteral("Add Pattern..."));
+    item->trigger();
+    QCOMPARE(Calls(w.notices), QStringList{"pattern: " + said});
+    QCOMPARE(w.Rows(), typed.isEmpty() ? QStringList() : QStringList{typed});
+    QCOMPARE(w.Changed(), !typed.isEmpty());
+    QCOMPARE(w.window->SelectedRow(), typed.isEmpty() ? -1 : 0);
+  }
+
+  // Add, Add Folder and drops list a file under the tag file's folder
+  // relative to it, so that a site moved or copied keeps its list, and any
+  // other file whole; a new document lists whole names.
+  void addedNamesAreRelativeToTheTagFolder_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Add, saved document") << "add" << true;
+    QTest::newRow("Add Folder, saved document") << "folder" << true;
+    QTest::newRow("drop, saved document") << "drop" << true;
+    QTest::newRow("Add, new document") << "add" << false;
+    QTest::newRow("drop, new document") << "drop" << false;
+  }
+
+  void addedNamesAreRelativeToTheTagFolder() {
+    QFETCH(QString, how);
+    QFETCH(bool, saved);
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("site/sub"));
+    std::filesystem::create_directories(dir.File("site2"));
+    const std::string inSite = dir.Write("site/sub/a.html", "x");
+    const std::string besideSite = dir.Write("site2/b.html", "x");
+    const std::string tagFile = dir.Write("site/site.tag", TagFileText("<!--s-->"));
+    OpenWindow w(saved ? "/tag/" + tagFile + "/tag/" : "");
+    if (how == u"add") {
+      w.notices.dialogs.push_back({{inSite, besideSite}});
+      w.cmdAdd()->click();
+    } else if (how == u"folder") {
+      w.notices.dialogs.push_back({{dir.File("site/sub")}});
+      w.notices.dialogs.push_back({{dir.File("site2")}});
+      for (int i = 0; i < 2; ++i) {
+        for (QAction* action : w.lbxFilenames()->actions()) {
+          if (action->text() == u"Add Folder...") action->trigger();
+        }
+      }
+    } else {
+      Drop(*w.window, {Q(inSite), Q(besideSite)});
+    }
+    QCOMPARE(w.Rows(), QStringList({saved ? "sub/a.html" : Q(inSite), Q(besideSite)}));
+  }
+
+  // A run reads the list from the tag file's folder as it is at that run:
+  // with the folder the program started in gone, and the site removed and
+  // made again between two runs, the second run finds every page.
+  void eachRunReadsTheListFromTheTagFolderAnew() {
+    TempDir dir;
+    const std::string site = dir.File("site");
+    const auto makeSite = [&] {
+      std::filesystem::create_directories(site);
+      dir.Write("site/a.html", "<!--s-->old<!--e-->");
+      return dir.Write("site/site.tag",
+                       "\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"new\"\r\n\"a.html\"\r\n");
+    };
+    makeSite();
+    const QString started = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(Q(site)));
+    OpenWindow w("/tag/site.tag/tag/");
+    QCOMPARE(ShownCaption(*w.window), QStringLiteral("Wexpan - site.tag"));
+    std::filesystem::remove_all(site);
+    makeSite();
+    w.UpdateFiles()->click();
+    QVERIFY(w.WaitForRun());
+    QDir::setCurrent(started);
+    QCOMPARE(Calls(w.notices), QStringList{"info: Files updated: 1\r\n\r\nChanges made: 1"});
+    QCOMPARE(Bytes(ReadBytes(site + "/a.html")), QByteArray("<!--s-->new<!--e-->"));
   }
 
   // Add's rules: no repeats (in any letter case), and not one box for them.
