@@ -52,7 +52,7 @@ tag_files() {
       printf '"<!-- b%s -->"\r\n"<!-- /b%s -->"\r\n' "$b" "$b"
       printf '"<a href=|||CODEQUOTE|||../s01/index.html|||CODEQUOTE|||>v%s</a> <img src=../img/b%s.png>"\r\n' "$version" "$b"
       printf '"%s"\r\n' "$list"
-      [ "$fit" = 1 ] && printf '"fit-links"\r\n'
+      if [ "$fit" = 1 ]; then printf '"fit-links"\r\n'; fi
     } > "$out/blocks/b$(printf %02d "$b").tag"
   done
 }

@@ -1,5 +1,6 @@
 // The check of a run of two or three jobs over the same pages against the
-// splice itself: a run it accepts leaves every page alone on a second run.
+// splice itself: a run it accepts leaves every page alone on a second run,
+// and splicing all its blocks in one pass gives what job after job gives.
 // Each job's own check is the job check's target; here each job passes it,
 // and what is looked at is how the jobs meet.
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "document/job_check.h"
+#include "engine/block_scanner.h"
 #include "engine/error.h"
 #include "engine/tag_splice.h"
 #include "fuzz_input.h"
@@ -51,6 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (wexpan::RunRefusal(jobs, together)) return 0;
   const std::string& page = parts[3 * count];
   const auto once = RunAll(jobs, page);
+  // A page whose blocks lie apart is spliced in one pass: the same page.
+  std::vector<wexpan::BlockJob> blocks;
+  for (const RunBlock& job : jobs)
+    blocks.push_back({job.TagStart, job.TagEnd, job.Between, mode, {}, nullptr});
+  if (std::vector<wexpan::BlockSpan> spans; wexpan::BlockScanner(blocks).Find(page, {}, spans)) {
+    std::string atOnce;
+    wexpan::SpliceSpans(
+        page, spans, blocks, [](const wexpan::BlockJob& b) { return b.Between; },
+        [&](std::string_view piece) { atOnce += piece; });
+    if (!once || atOnce != *once) std::abort();
+  }
   if (!once) return 0;
   if (RunAll(jobs, *once) != once) std::abort();
   return 0;

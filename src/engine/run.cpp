@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
+#include "engine/block_scanner.h"
 #include "engine/file_io.h"
 #include "engine/fitted_text.h"
 #include "engine/group_commit.h"
@@ -33,6 +35,7 @@ class Run {
       : job_(job), observer_(observer), fs_(job.Fs ? *job.Fs : FileSystem::Default()) {
     summary_.Listed = job.Files.size();
     summary_.LeftOut = job.LeftOut;
+    if (job.Blocks.size() > 1) scanner_ = std::make_unique<const BlockScanner>(job.Blocks);
     for (const std::string& file : job.ProtectedFiles) {
       try {
         FileIdentity identity;
@@ -135,7 +138,7 @@ class Run {
       outcome.Restored = restored_.erase(identity) > 0;
       ++summary_.Read;
       NewText text(fs_, page.where.path, stamp, source_, job_.CheckOnly);
-      SpliceBlocks(job_, listed.Blocks, source_, text, outcome, between_);
+      SpliceBlocks(job_, listed.Blocks, source_, text, outcome, between_, scanner_.get());
       if (!text.changed()) {
         outcome.Status = FileStatus::UpToDate;
       } else if (job_.CheckOnly) {
@@ -145,12 +148,14 @@ class Run {
         // run, for another block) gets its change kept: the commit splices
         // what it finds again, under the page's lock.
         file->OnChangedMeanwhile(
-            [&job = job_, &which = listed.Blocks](std::string_view current, std::int64_t& blocks) {
+            [&job = job_, &which = listed.Blocks, path = outcome.Path, scanner = scanner_.get()](
+                std::string_view current, std::int64_t& blocks) {
               std::string spliced, scratch[2];
               FileOutcome counted;
+              counted.Path = path;  // a fitted text is the one for this page
               SpliceBlocks(
                   job, which, current, [&](std::string_view piece) { spliced += piece; }, counted,
-                  scratch);
+                  scratch, scanner);
               blocks = counted.Blocks;
               return spliced;
             });
@@ -172,11 +177,19 @@ class Run {
   // turn, the last one streaming into `out`, and counts them in `outcome`.
   // A missing end tag throws as the splice does, after `outcome` was told
   // the line of its start tag in `source` and whose block it is.
+  // Several kinds whose blocks lie apart are spliced in one pass (see
+  // BlockScanner).
   template <typename Sink>
   static void SpliceBlocks(const RunJob& job, const std::vector<std::size_t>& which,
                            std::string_view source, Sink&& out, FileOutcome& outcome,
-                           std::string (&scratch)[2]) {
+                           std::string (&scratch)[2], const BlockScanner* scanner) {
     const std::size_t count = which.empty() ? job.Blocks.size() : which.size();
+    if (std::vector<BlockSpan> spans; count > 1 && scanner && scanner->Find(source, which, spans)) {
+      const auto between = [&](const BlockJob& block) { return BetweenFor(block, outcome.Path); };
+      SpliceSpans(source, spans, job.Blocks, between, out);
+      outcome.Blocks += static_cast<std::int64_t>(spans.size());
+      return;
+    }
     std::string_view text = source;
     for (std::size_t k = 0; k < count; ++k) {
       const BlockJob& block = job.Blocks[which.empty() ? k : which[k]];
@@ -336,6 +349,8 @@ class Run {
   FileSystem& fs_;
   std::vector<FileIdentity> protected_;
   std::string between_[2];  // the texts between two blocks of a page, reused
+  // For a run of several kinds of block: their tags, found in one pass.
+  std::unique_ptr<const BlockScanner> scanner_;
   std::set<std::string> lookedThrough_;
   std::map<FileIdentity, std::string, ByIdentity> restored_;
   std::map<FileIdentity, ErrorRecord, ByIdentity> mayBeTorn_;

@@ -40,4 +40,7 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 //   ShownText("a\r\nb")   // the 6 characters a\r\nb
 std::string ShownText(std::string_view text);
 
+// Appends the UTF-8 bytes of the code point `c` (below 0x110000).
+void AppendUtf8(std::string& out, char32_t c);
+
 }  // namespace wexpan

@@ -1,5 +1,6 @@
 #include "startup/notices.h"
 
+#include "engine/text.h"
 #include "startup/run_report.h"
 
 namespace wexpan {
@@ -17,53 +18,7 @@ std::string BoxLines(const std::string& text) {
   return lines;
 }
 
-std::string ShownName(std::string_view name) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string shown;
-  shown.reserve(name.size());
-  for (const char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '\\':
-        shown += "\\\\";
-        continue;
-      case '\0':
-        shown += "\\0";
-        continue;
-      case '\a':
-        shown += "\\a";
-        continue;
-      case '\b':
-        shown += "\\b";
-        continue;
-      case '\t':
-        shown += "\\t";
-        continue;
-      case '\n':
-        shown += "\\n";
-        continue;
-      case '\v':
-        shown += "\\v";
-        continue;
-      case '\f':
-        shown += "\\f";
-        continue;
-      case '\r':
-        shown += "\\r";
-        continue;
-      default:
-        break;
-    }
-    if (u < 0x20 || u == 0x7f) {
-      shown += "\\x";
-      shown += kHex[u >> 4];
-      shown += kHex[u & 15];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
+std::string ShownName(std::string_view name) { return ShownText(name); }
 
 void Notices::ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) {
   for (const ReportLine& line : lines) ShowMessage(line.Kind, line.Text);

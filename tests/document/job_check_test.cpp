@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/block_scanner.h"
 #include "engine/error.h"
 #include "engine/tag_splice.h"
 
@@ -278,6 +278,31 @@ std::optional<std::string> Refusal(const std::vector<Job>& jobs) {
   return RunRefusal(blocks, together);
 }
 
+// The jobs as a run holds them, with the scanner of their tags.
+struct RunAtOnce {
+  explicit RunAtOnce(const std::vector<Job>& jobs) : blocks(BlocksOf(jobs)), scanner(blocks) {}
+  static std::vector<BlockJob> BlocksOf(const std::vector<Job>& jobs) {
+    std::vector<BlockJob> blocks;
+    for (const Job& job : jobs) {
+      blocks.push_back({job.start, job.end, job.between, EndTagMode::Strict, {}, nullptr});
+    }
+    return blocks;
+  }
+  // The page after every job at once, when the scanner finds their blocks
+  // apart: what a run writes without splicing kind by kind.
+  std::optional<std::string> Splice(const std::string& page) const {
+    std::vector<BlockSpan> spans;
+    if (!scanner.Find(page, {}, spans)) return std::nullopt;
+    std::string text;
+    SpliceSpans(
+        page, spans, blocks, [](const BlockJob& block) { return block.Between; },
+        [&](std::string_view piece) { text += piece; });
+    return text;
+  }
+  std::vector<BlockJob> blocks;
+  BlockScanner scanner;
+};
+
 std::string Describe(const std::vector<Job>& jobs) {
   std::string said;
   for (const Job& job : jobs) {
@@ -286,6 +311,9 @@ std::string Describe(const std::vector<Job>& jobs) {
   return said;
 }
 
+// (A page whose blocks the scanner finds apart must come out the same when
+// every job is applied at once, as a run does with it.)
+//
 // Every pair of jobs with tags of one or two letters and a between text of
 // up to one, over three letters, against every page of up to four letters
 // over those three and a fourth: a run of both that the check accepts leaves every
@@ -303,14 +331,19 @@ TEST(RunRefusal, AcceptedPairsOfJobsLeaveEveryPageAloneOnASecondRun) {
       }
     }
   }
-  int accepted = 0, pagesRewritten = 0;
+  int accepted = 0, pagesRewritten = 0, pagesAtOnce = 0;
   for (const Job& first : jobs) {
     for (const Job& second : jobs) {
       const std::vector<Job> run = {first, second};
       if (Refusal(run)) continue;
       ++accepted;
+      const RunAtOnce atOnceRun(run);
       for (const auto& page : pages) {
         const auto once = RunJobs(run, page);
+        if (const auto atOnce = atOnceRun.Splice(page)) {
+          ++pagesAtOnce;
+          ASSERT_EQ(atOnce, once) << Describe(run) << "at once on page \"" << page << "\"";
+        }
         if (!once) continue;
         pagesRewritten += *once != page;
         ASSERT_EQ(RunJobs(run, *once), once) << Describe(run) << "on page \"" << page << "\"";
@@ -319,6 +352,7 @@ TEST(RunRefusal, AcceptedPairsOfJobsLeaveEveryPageAloneOnASecondRun) {
   }
   EXPECT_GT(accepted, 100);
   EXPECT_GT(pagesRewritten, 10000);
+  EXPECT_GT(pagesAtOnce, 10000);
 }
 
 // Three jobs with longer tags and texts, on pages built from their pieces.
@@ -329,12 +363,13 @@ TEST(RunRefusal, AcceptedRunsOfThreeJobsLeaveRandomPagesAlone) {
     for (char& c : t) c = "abcd<"[random() % 5];
     return t;
   };
-  int accepted = 0, pagesRewritten = 0;
+  int accepted = 0, pagesRewritten = 0, pagesAtOnce = 0;
   for (int n = 0; n < 4000; ++n) {
     std::vector<Job> run;
     for (int k = 0; k < 3; ++k) run.push_back({text(2, 5), text(2, 5), text(0, 5)});
     if (Refusal(run)) continue;
     ++accepted;
+    const RunAtOnce atOnceRun(run);
     for (int p = 0; p < 30; ++p) {
       std::string page;
       for (int piece = std::uniform_int_distribution<int>(0, 8)(random); piece > 0; --piece) {
@@ -354,6 +389,10 @@ TEST(RunRefusal, AcceptedRunsOfThreeJobsLeaveRandomPagesAlone) {
         }
       }
       const auto once = RunJobs(run, page);
+      if (const auto atOnce = atOnceRun.Splice(page)) {
+        ++pagesAtOnce;
+        ASSERT_EQ(atOnce, once) << Describe(run) << "at once on page \"" << page << "\"";
+      }
       if (!once) continue;
       pagesRewritten += *once != page;
       ASSERT_EQ(RunJobs(run, *once), once) << Describe(run) << "on page \"" << page << "\"";
@@ -361,6 +400,7 @@ TEST(RunRefusal, AcceptedRunsOfThreeJobsLeaveRandomPagesAlone) {
   }
   EXPECT_GT(accepted, 100);
   EXPECT_GT(pagesRewritten, 300);
+  EXPECT_GT(pagesAtOnce, 300);
 }
 
 // What a refusal of a run of several tag files says: whose text holds whose

@@ -171,10 +171,10 @@ class MainWindowTest : public QObject {
   // Tag End.
   void tabOrderFollowsTheLayout() {
     OpenWindow w;
-    const QWidget* expected[] = {
-        w.tbxTagStart(), w.tbxTagEnd(),   w.chkSharedEndTag(), w.chkFitLinks(),
-        w.tbxData(),     w.lbxFilenames(), w.cmdAdd(),          w.cmdRemove(),
-        w.UpdateFiles(), w.ClearFiles(),  w.tbxTagStart()};
+    const QWidget* expected[] = {w.tbxTagStart(), w.tbxTagEnd(),  w.chkSharedEndTag(),
+                                 w.chkFitLinks(), w.tbxData(),    w.lbxFilenames(),
+                                 w.cmdAdd(),      w.cmdRemove(),  w.UpdateFiles(),
+                                 w.ClearFiles(),  w.tbxTagStart()};
     QWidget* at = w.tbxTagStart();
     for (std::size_t i = 1; i < std::size(expected); ++i) {
       do {
