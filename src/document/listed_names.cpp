@@ -58,13 +58,25 @@ std::vector<std::string> NamesToRun(const FileList& list) {
 
 std::string ResolveListedName(std::string_view name, std::string_view tagFile,
                               std::string_view currentFolder) {
-  const stdfs::path path(name);
-  if (path.is_absolute()) return std::string(name);
-  stdfs::path folder =
-      tagFile.empty() ? stdfs::path(currentFolder) : stdfs::path(tagFile).parent_path();
-  if (folder.is_relative()) folder = stdfs::path(currentFolder) / folder;
+  if (!name.empty() && name.front() == '/') return std::string(name);
+  // A run resolves thousands of names against the same tag file: its
+  // folder is worked out once.
+  thread_local std::string lastTagFile, lastCurrent, folder;
+  thread_local bool known = false;
+  if (!known || tagFile != lastTagFile || currentFolder != lastCurrent) {
+    stdfs::path whole =
+        tagFile.empty() ? stdfs::path(currentFolder) : stdfs::path(tagFile).parent_path();
+    if (whole.is_relative()) whole = stdfs::path(currentFolder) / whole;
+    folder = whole.string();
+    lastTagFile = tagFile;
+    lastCurrent = currentFolder;
+    known = true;
+  }
   // Appended, not normalised: "a/../b" means what the file system says.
-  return (folder / path).string();
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
 }
 
 std::string NameForPatch(std::string_view name, std::string_view path, std::string_view tagFile,

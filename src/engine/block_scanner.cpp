@@ -1,6 +1,7 @@
 #include "engine/block_scanner.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 
 namespace wexpan {
@@ -85,6 +86,17 @@ BlockScanner::BlockScanner(const std::vector<BlockJob>& blocks) {
     outputs_.insert(outputs_.end(), tags.begin(), tags.end());
   }
   outputsFrom_.push_back(static_cast<std::uint32_t>(outputs_.size()));
+  for (const Tag& tag : tags_) {
+    const std::string_view text = tag.start ? blocks[tag.block].TagStart : blocks[tag.block].TagEnd;
+    const int first = static_cast<unsigned char>(text.front());
+    firstByte_ = &tag == tags_.data() || firstByte_ == first ? first : -1;
+    if (firstByte_ < 0) break;
+  }
+  // A move into a state that ends a tag is marked by its sign, so that the
+  // scan looks at the outputs only there.
+  for (std::int32_t& to : next_) {
+    if (!ends[static_cast<std::size_t>(to)].empty()) to = ~to;
+  }
 }
 
 bool BlockScanner::Find(std::string_view source, const std::vector<std::size_t>& which,
@@ -93,11 +105,26 @@ bool BlockScanner::Find(std::string_view source, const std::vector<std::size_t>&
   std::vector<char> wanted(tags_.size() / 2, which.empty());
   for (const std::size_t b : which) wanted[b] = 1;
 
-  // Where each tag begins, in page order (a tag's places all have its size).
-  std::vector<std::vector<std::size_t>> at(tags_.size());
+  // Where each tag begins, in page order (a tag's places all have its
+  // size); kept from page to page for their room.
+  thread_local std::vector<std::vector<std::size_t>> at;
+  at.resize(std::max(at.size(), tags_.size()));
+  for (std::size_t t = 0; t < tags_.size(); ++t) at[t].clear();
+  const std::int32_t* next = next_.data();
   std::size_t state = 0;
   for (std::size_t i = 0; i < source.size(); ++i) {
-    state = static_cast<std::size_t>(next_[state * 256 + static_cast<unsigned char>(source[i])]);
+    // Out of every tag, only their common first byte can begin one.
+    if (state == 0 && firstByte_ >= 0) {
+      const void* hit = std::memchr(source.data() + i, firstByte_, source.size() - i);
+      if (!hit) break;
+      i = static_cast<std::size_t>(static_cast<const char*>(hit) - source.data());
+    }
+    const std::int32_t to = next[state * 256 + static_cast<unsigned char>(source[i])];
+    if (to >= 0) {
+      state = static_cast<std::size_t>(to);
+      continue;
+    }
+    state = static_cast<std::size_t>(~to);
     for (std::uint32_t o = outputsFrom_[state]; o < outputsFrom_[state + 1]; ++o) {
       const Tag& tag = tags_[outputs_[o]];
       if (wanted[tag.block]) at[outputs_[o]].push_back(i + 1 - tag.size);

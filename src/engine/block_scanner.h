@@ -54,6 +54,7 @@ class BlockScanner {
   };
 
   bool strictOnly_ = true;
+  int firstByte_ = -1;  // the first byte of every tag, when they share it
   std::vector<Tag> tags_;
   // The automaton: 256 next states for each state, and for each state the
   // tags that end there (as a range of outputs_).

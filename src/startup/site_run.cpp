@@ -17,17 +17,45 @@ namespace {
 namespace stdfs = std::filesystem;
 
 // What tells two listings of one page apart from two pages: the path made
-// whole. "a/./b" and "a//b" are one page; a path that climbs ("sub/..")
-// means what the links on disk make of it.
-std::string PageKey(const std::string& path, FileSystem& fs) {
-  const stdfs::path whole = stdfs::path(path).lexically_normal();
-  const stdfs::path listed(path);
-  if (std::none_of(listed.begin(), listed.end(), [](const stdfs::path& p) { return p == ".."; })) {
-    return whole.string();
+// whole. "a/./b" and "a//b" are one page; a folder that climbs ("sub/..")
+// means what the links on disk make of it. A site's tag files list the same
+// few folders thousands of times, so each folder is made whole once.
+class PageKeys {
+ public:
+  explicit PageKeys(FileSystem& fs) : fs_(fs) {}
+
+  std::string operator()(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string::npos
+                                      ? std::string_view(path)
+                                      : std::string_view(path).substr(slash + 1);
+    if (slash == std::string::npos || name.empty() || name == "." || name == "..") {
+      return Whole(path);
+    }
+    const std::string folder = path.substr(0, slash + 1);
+    auto known = folders_.find(folder);
+    if (known == folders_.end()) known = folders_.emplace(folder, Whole(folder)).first;
+    std::string key = known->second;
+    if (key.empty() || key.back() != '/') key += '/';
+    key += name;
+    return key;
   }
-  std::string real;
-  return RealPathOf(fs, path, real) == 0 ? real : whole.string();
-}
+
+ private:
+  std::string Whole(const std::string& path) {
+    const stdfs::path listed(path);
+    const std::string lexical = listed.lexically_normal().string();
+    if (std::none_of(listed.begin(), listed.end(),
+                     [](const stdfs::path& p) { return p == ".."; })) {
+      return lexical;
+    }
+    std::string real;
+    return RealPathOf(fs_, path, real) == 0 ? real : lexical;
+  }
+
+  FileSystem& fs_;
+  std::unordered_map<std::string, std::string> folders_;
+};
 
 // The page as git names a file: its path from the current folder.
 std::string NameFromHere(const std::string& path, const std::string& here) {
@@ -96,14 +124,19 @@ std::optional<DocumentRun> PrepareSiteRun(const std::vector<TagDocument>& docs,
   run.CheckOnly = options.CheckOnly;
   run.TagFiles = tagFiles;
   std::unordered_map<std::string, std::size_t> pageIndex;
+  PageKeys PageKey(fs);
   std::vector<std::string> leftOut;
+  // Every block first: reading a text's HTML for fitted links forks, and a
+  // fork costs less before the lists have grown the memory it copies.
   for (std::size_t i = 0; i < docs.size(); ++i) {
-    const TagDocument& doc = docs[i];
-    std::optional<DocumentRun::Block> block = RunBlockOf(doc, tagFiles[i], clear, notices, options);
+    std::optional<DocumentRun::Block> block =
+        RunBlockOf(docs[i], tagFiles[i], clear, notices, options);
     if (!block) return std::nullopt;
     run.Blocks.push_back(std::move(*block));
-    for (ListedFile& file : FilesOf(doc, tagFiles[i], &leftOut)) {
-      const auto [at, isNew] = pageIndex.try_emplace(PageKey(file.Path, fs), run.Files.size());
+  }
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    for (ListedFile& file : FilesOf(docs[i], tagFiles[i], &leftOut)) {
+      const auto [at, isNew] = pageIndex.try_emplace(PageKey(file.Path), run.Files.size());
       if (isNew) {
         run.Files.push_back({NameFromHere(file.Path, here), std::move(file.Path), {i}});
       } else if (run.Files[at->second].Blocks.back() != i) {
@@ -114,7 +147,7 @@ std::optional<DocumentRun> PrepareSiteRun(const std::vector<TagDocument>& docs,
   // A page one tag file leaves out may still be another's.
   std::unordered_set<std::string> outKeys;
   for (const std::string& path : leftOut) {
-    const std::string key = PageKey(path, fs);
+    const std::string key = PageKey(path);
     if (!pageIndex.count(key)) outKeys.insert(key);
   }
   run.LeftOut = outKeys.size();
