@@ -50,6 +50,9 @@ std::string ReadMasterText(const std::string& path, FileSystem& fs) {
     // of blocks.
     const PageLocation where = LocatePage(fs, path);
     if (!where.exists) RaiseFileError(ENOENT, "ReadTextFile");
+    // As for pages: a link that another user put on the way must not lead
+    // a run (root's from cron, say) to copy a third owner's file into pages.
+    if (where.foreignLink) RaiseFileError(EACCES, "ReadTextFile");
     ReadPage(fs, where.path, text);
   } catch (const WexpanError& e) {
     RaiseMasterFailure("read", path, e.record());

@@ -93,6 +93,20 @@ TEST(MasterText, LinksToTheMasterAreFollowed) {
   EXPECT_EQ(TextBetween(WithMaster("nav.lbi"), dir.File("menu.tag"), "/"), "<p>shared</p>");
 }
 
+// A link that another user planted as the master must not make a run of
+// root's copy a file of root's into the pages.
+TEST(MasterText, ALinkOfAnotherUserToAThirdOwnersFileIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the link to another user";
+  TempDir dir;
+  const std::string secret = dir.Write("secret", "root's own");
+  ::chmod(secret.c_str(), 0600);
+  ASSERT_EQ(::symlink(secret.c_str(), dir.File("nav.lbi").c_str()), 0);
+  ASSERT_EQ(::lchown(dir.File("nav.lbi").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(FailureOf([&] { TextBetween(WithMaster("nav.lbi"), dir.File("menu.tag"), "/"); }),
+            std::to_string(ErrMasterFile) + " Can't read the master file " + dir.path() +
+                "/nav.lbi: Permission denied");
+}
+
 // The message names the master as it was looked for, so that a user who
 // reads it next to a run's page names knows which file to mend.
 TEST(MasterText, AMasterThatCannotBeReadIsNamed) {
