@@ -102,6 +102,12 @@ std::vector<std::string> SiteTagFiles(const std::vector<std::string>& paths, Not
       const std::string tagFile = PathIn(path, name);
       if (name.size() > 4 && name.ends_with(".tag") && name.front() != '.' &&
           fs.FactsOfPath(tagFile, true, file) == 0 && file.kind == EntryKind::File) {
+        // A tag file is a page's source of text: a link that another user
+        // put in the folder must not lead the run to a third owner's file.
+        if (LocatePage(fs, tagFile).foreignLink) {
+          routing.Step([] { RaiseFileError(EACCES, "Form.Load"); }, tagFile);
+          throw EndOfProgram{1};
+        }
         tagFiles.push_back(tagFile);
         ++found;
       }

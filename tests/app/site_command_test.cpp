@@ -1,6 +1,8 @@
 // `wexpan update PATH…` and `wexpan clear PATH…` on a generated site: a
 // folder of tag files beside the pages, each block applied in one pass.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -134,6 +136,23 @@ TEST_F(SiteCommandTest, RefusedCombinationTouchesNothing) {
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.err.find("site/blocks/side.tag"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("site/blocks/foot.tag"), std::string::npos) << run.err;
+  EXPECT_EQ(TreeState(place_.path()), before);
+}
+
+// Another user's link in the folder of tag files, to a file of a third
+// owner's, is refused before any page is touched, as a page's link is.
+TEST_F(SiteCommandTest, AnotherUsersLinkAmongTheTagFilesStopsTheRun) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the link to another user";
+  const std::string secret = WriteBelow(place_.path(), "private/notes.tag", "x");
+  ::chmod(secret.c_str(), 0600);
+  const std::string link = place_.File("site/blocks/z.tag");
+  ASSERT_EQ(::symlink(secret.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+  const auto before = TreeState(place_.path());
+  const Ended run = Run({"update", "site/blocks"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Permission denied 70 in file: site/blocks/z.tag"), std::string::npos)
+      << run.err;
   EXPECT_EQ(TreeState(place_.path()), before);
 }
 
