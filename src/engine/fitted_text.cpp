@@ -8,7 +8,10 @@ FittedText::FittedText(std::string text, std::string_view homeFolder)
     : fitter_(std::move(text), homeFolder) {}
 
 std::string_view FittedText::ForPage(std::string_view pagePath) const {
-  const std::string folder = PageFolder(pagePath);
+  return ForFolder(PageFolder(pagePath));
+}
+
+std::string_view FittedText::ForFolder(std::string_view folder) const {
   const std::lock_guard<std::mutex> hold(mutex_);
   return fitter_.For(folder);
 }
@@ -25,18 +28,19 @@ std::string PageFolder(std::string_view pagePath) {
   return folder.empty() ? "/" : folder;
 }
 
-std::string_view BetweenFor(const BlockJob& block, std::string_view pagePath) {
-  return block.Fitted ? block.Fitted->ForPage(pagePath) : block.Between;
+std::string_view PageTexts::operator()(const BlockJob& block) {
+  if (!block.Fitted) return block.Between;
+  if (folder_.empty()) folder_ = PageFolder(path_);
+  return block.Fitted->ForFolder(folder_);
 }
 
 std::vector<BlockJob> BlocksForPage(const std::vector<BlockJob>& blocks,
                                     std::string_view pagePath) {
   std::vector<BlockJob> fitted = blocks;
+  PageTexts texts(pagePath);
   for (BlockJob& block : fitted) {
-    if (block.Fitted) {
-      block.Between = block.Fitted->ForPage(pagePath);
-      block.Fitted = nullptr;
-    }
+    block.Between = texts(block);
+    block.Fitted = nullptr;
   }
   return fitted;
 }

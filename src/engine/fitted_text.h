@@ -3,7 +3,7 @@
 // thread splices again when a page changed meanwhile.
 //
 //   FittedText menu("<a href=\"../index.html\">", "/srv/site/Library");
-//   BetweenFor(BlockJob{..., .Fitted = &menu}, "/srv/site/a/b.html")
+//   PageTexts("/srv/site/a/b.html")(BlockJob{..., .Fitted = &menu})
 //   // <a href="../index.html">  (from /srv/site/a)
 #pragma once
 
@@ -27,6 +27,8 @@ class FittedText {
   // ("a/../b.html" stands in the folder of b.html). The view stays valid as
   // long as this object.
   std::string_view ForPage(std::string_view pagePath) const;
+  // The same for a page in `folder`, as PageFolder gives it.
+  std::string_view ForFolder(std::string_view folder) const;
 
  private:
   mutable std::mutex mutex_;
@@ -37,8 +39,18 @@ class FittedText {
 // fitted to it: a relative path is taken from the current folder.
 std::string PageFolder(std::string_view pagePath);
 
-// The text `block` puts between its tags in the page at `pagePath`.
-std::string_view BetweenFor(const BlockJob& block, std::string_view pagePath);
+// The texts blocks put between their tags in the page at `pagePath` (which
+// must outlive this): the page's folder is worked out once, when a fitted
+// block first asks for it.
+class PageTexts {
+ public:
+  explicit PageTexts(std::string_view pagePath) : path_(pagePath) {}
+  std::string_view operator()(const BlockJob& block);
+
+ private:
+  std::string_view path_;
+  std::string folder_;
+};
 
 // `blocks`, each fitted one holding the text for the page at `pagePath`.
 std::vector<BlockJob> BlocksForPage(const std::vector<BlockJob>& blocks, std::string_view pagePath);

@@ -184,8 +184,8 @@ class Run {
                            std::string_view source, Sink&& out, FileOutcome& outcome,
                            std::string (&scratch)[2], const BlockScanner* scanner) {
     const std::size_t count = which.empty() ? job.Blocks.size() : which.size();
+    PageTexts between(outcome.Path);
     if (std::vector<BlockSpan> spans; count > 1 && scanner && scanner->Find(source, which, spans)) {
-      const auto between = [&](const BlockJob& block) { return BetweenFor(block, outcome.Path); };
       SpliceSpans(source, spans, job.Blocks, between, out);
       outcome.Blocks += static_cast<std::int64_t>(spans.size());
       return;
@@ -193,12 +193,12 @@ class Run {
     std::string_view text = source;
     for (std::size_t k = 0; k < count; ++k) {
       const BlockJob& block = job.Blocks[which.empty() ? k : which[k]];
-      const std::string_view between = BetweenFor(block, outcome.Path);
+      const std::string_view written = between(block);
       try {
         if (k + 1 == count) {
-          SpliceTags(block.TagStart, block.TagEnd, between, text, out, outcome.Blocks, block.Mode);
+          SpliceTags(block.TagStart, block.TagEnd, written, text, out, outcome.Blocks, block.Mode);
         } else {
-          UpdateTags(block.TagStart, block.TagEnd, between, scratch[k % 2], text, outcome.Blocks,
+          UpdateTags(block.TagStart, block.TagEnd, written, scratch[k % 2], text, outcome.Blocks,
                      block.Mode);
           text = scratch[k % 2];
         }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "document/job_check.h"
 #include "document/listed_names.h"
@@ -202,7 +201,6 @@ std::optional<DocumentRun::Block> RunBlockOf(const TagDocument& doc, const std::
   block.TagEnd = doc.TagEnd;
   block.Between = clear ? std::string() : doc.BetweenText;
   block.Mode = doc.SharedEndTag || options.SharedEndTag ? EndTagMode::Shared : EndTagMode::Strict;
-  block.Origin = tagFile;
   if (!clear && (doc.FitLinks || options.FitLinks)) {
     try {
       block.Fitted = std::make_shared<const FittedText>(block.Between,
@@ -215,40 +213,78 @@ std::optional<DocumentRun::Block> RunBlockOf(const TagDocument& doc, const std::
   return block;
 }
 
+namespace {
+
+// The pairs of a run's blocks (the first smaller) that meet on at least one
+// of the pages added: only those can disturb each other.
+class MeetingPairs {
+ public:
+  explicit MeetingPairs(std::size_t blocks) : blocks_(blocks), seen_(blocks * blocks) {}
+
+  void Add(const ListedFile& file) {
+    std::vector<std::size_t> all;
+    if (file.Blocks.empty()) {
+      for (std::size_t i = 0; i < blocks_; ++i) all.push_back(i);
+    }
+    const std::vector<std::size_t>& on = file.Blocks.empty() ? all : file.Blocks;
+    for (std::size_t a = 0; a < on.size(); ++a) {
+      for (std::size_t b = a + 1; b < on.size(); ++b) {
+        const std::size_t first = std::min(on[a], on[b]);
+        const std::size_t second = std::max(on[a], on[b]);
+        if (!seen_[first * blocks_ + second]) {
+          seen_[first * blocks_ + second] = true;
+          pairs_.emplace_back(first, second);
+        }
+      }
+    }
+  }
+  const std::vector<std::pair<std::size_t, std::size_t>>& pairs() const { return pairs_; }
+
+ private:
+  std::size_t blocks_;
+  std::vector<bool> seen_;
+  std::vector<std::pair<std::size_t, std::size_t>> pairs_;
+};
+
+// The run's blocks for the job check, each with its text for the page at
+// `page` (as written when there is none).
+std::vector<RunBlock> CheckedBlocks(const DocumentRun& run, const std::string* page) {
+  std::vector<RunBlock> blocks;
+  for (const DocumentRun::Block& b : run.Blocks) {
+    const std::string_view between = b.Fitted && page ? b.Fitted->ForPage(*page) : b.Between;
+    blocks.push_back({b.TagStart, b.TagEnd, between, b.Mode, b.Origin});
+  }
+  return blocks;
+}
+
+}  // namespace
+
 std::optional<std::string> FittedRunRefusal(const DocumentRun& run) {
   const bool anyFitted =
       std::any_of(run.Blocks.begin(), run.Blocks.end(),
                   [](const DocumentRun::Block& b) { return b.Fitted != nullptr; });
   if (!anyFitted) return std::nullopt;
   // A page of each folder stands for the folder: texts are fitted by it.
-  std::map<std::string,
-           std::pair<const std::string*, std::set<std::pair<std::size_t, std::size_t>>>>
-      folders;
+  std::map<std::string, std::pair<const std::string*, MeetingPairs>> folders;
   for (const ListedFile& file : run.Files) {
-    auto& [page, together] = folders[PageFolder(file.Path)];
-    page = &file.Path;
-    std::vector<std::size_t> blocks = file.Blocks;
-    if (blocks.empty()) {
-      for (std::size_t i = 0; i < run.Blocks.size(); ++i) blocks.push_back(i);
-    }
-    for (std::size_t a = 0; a < blocks.size(); ++a) {
-      for (std::size_t b = a + 1; b < blocks.size(); ++b) {
-        together.emplace(std::min(blocks[a], blocks[b]), std::max(blocks[a], blocks[b]));
-      }
-    }
+    auto [at, isNew] =
+        folders.try_emplace(PageFolder(file.Path), &file.Path, MeetingPairs(run.Blocks.size()));
+    at->second.second.Add(file);
   }
   for (const auto& [folder, seen] : folders) {
     const auto& [page, together] = seen;
-    std::vector<RunBlock> blocks;
-    for (const DocumentRun::Block& b : run.Blocks) {
-      const std::string_view between = b.Fitted ? b.Fitted->ForPage(*page) : b.Between;
-      blocks.push_back({b.TagStart, b.TagEnd, between, b.Mode, b.Origin});
-    }
-    if (auto refusal = RunRefusal(blocks, {together.begin(), together.end()})) {
+    if (auto refusal = RunRefusal(CheckedBlocks(run, page), together.pairs())) {
       return *refusal + " (with its links fitted to " + ShownName(folder) + ")";
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> WholeRunRefusal(const DocumentRun& run) {
+  MeetingPairs together(run.Blocks.size());
+  for (const ListedFile& file : run.Files) together.Add(file);
+  if (auto refusal = RunRefusal(CheckedBlocks(run, nullptr), together.pairs())) return refusal;
+  return FittedRunRefusal(run);
 }
 
 std::optional<DocumentRun> PrepareRun(const TagDocument& doc, const std::string& tagFile,
@@ -260,7 +296,6 @@ std::optional<DocumentRun> PrepareRun(const TagDocument& doc, const std::string&
     notices.ShowInfo(*refusal);
     return std::nullopt;
   }
-  block->Origin.clear();
   run.Blocks.push_back(std::move(*block));
   run.TagFile = tagFile;
   run.TagFiles = {tagFile};

@@ -134,6 +134,10 @@ std::optional<DocumentRun::Block> RunBlockOf(const TagDocument& doc, const std::
 // no block is fitted or every folder's texts pass.
 std::optional<std::string> FittedRunRefusal(const DocumentRun& run);
 
+// Why `run` may not run: each block's own check, the blocks that meet on a
+// page checked against each other, then FittedRunRefusal.
+std::optional<std::string> WholeRunRefusal(const DocumentRun& run);
+
 // The run that updates (or, with `clear`, empties) the document's blocks;
 // nothing, after an information box that says why, when the job may not
 // run.

@@ -5,7 +5,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "document/job_check.h"
 #include "document/listed_names.h"
 #include "engine/error.h"
 #include "engine/page_location.h"
@@ -138,6 +137,7 @@ std::optional<DocumentRun> PrepareSiteRun(const std::vector<TagDocument>& docs,
     std::optional<DocumentRun::Block> block =
         RunBlockOf(docs[i], tagFiles[i], clear, notices, options);
     if (!block) return std::nullopt;
+    block->Origin = tagFiles[i];
     run.Blocks.push_back(std::move(*block));
   }
   for (std::size_t i = 0; i < docs.size(); ++i) {
@@ -157,27 +157,7 @@ std::optional<DocumentRun> PrepareSiteRun(const std::vector<TagDocument>& docs,
     if (!pageIndex.count(key)) outKeys.insert(key);
   }
   run.LeftOut = outKeys.size();
-  // Only blocks that meet on a page can disturb each other.
-  std::vector<std::pair<std::size_t, std::size_t>> together;
-  std::vector<bool> seen(docs.size() * docs.size());
-  for (const ListedFile& file : run.Files) {
-    for (std::size_t a = 0; a < file.Blocks.size(); ++a) {
-      for (std::size_t b = a + 1; b < file.Blocks.size(); ++b) {
-        const std::size_t first = std::min(file.Blocks[a], file.Blocks[b]);
-        const std::size_t second = std::max(file.Blocks[a], file.Blocks[b]);
-        if (!seen[first * docs.size() + second]) {
-          seen[first * docs.size() + second] = true;
-          together.emplace_back(first, second);
-        }
-      }
-    }
-  }
-  std::vector<RunBlock> blocks;
-  for (const DocumentRun::Block& b : run.Blocks) {
-    blocks.push_back({b.TagStart, b.TagEnd, b.Between, b.Mode, b.Origin});
-  }
-  std::optional<std::string> refusal = RunRefusal(blocks, together);
-  if (!refusal) refusal = FittedRunRefusal(run);
+  const std::optional<std::string> refusal = WholeRunRefusal(run);
   if (refusal) {
     notices.ShowInfo(*refusal);
     return std::nullopt;

@@ -311,9 +311,25 @@ std::string Describe(const std::vector<Job>& jobs) {
   return said;
 }
 
-// (A page whose blocks the scanner finds apart must come out the same when
-// every job is applied at once, as a run does with it.)
-//
+// What the runs that the check accepted did to their pages.
+struct AcceptedRuns {
+  int pagesRewritten = 0;
+  int pagesAtOnce = 0;
+  // A page of an accepted run: spliced all at once (when the scanner finds
+  // its blocks apart) it comes out as job after job gives it, and a second
+  // run leaves it alone.
+  void Check(const std::vector<Job>& run, const RunAtOnce& atOnceRun, const std::string& page) {
+    const auto once = RunJobs(run, page);
+    if (const auto atOnce = atOnceRun.Splice(page)) {
+      ++pagesAtOnce;
+      ASSERT_EQ(atOnce, once) << Describe(run) << "at once on page \"" << page << "\"";
+    }
+    if (!once) return;
+    pagesRewritten += *once != page;
+    ASSERT_EQ(RunJobs(run, *once), once) << Describe(run) << "on page \"" << page << "\"";
+  }
+};
+
 // Every pair of jobs with tags of one or two letters and a between text of
 // up to one, over three letters, against every page of up to four letters
 // over those three and a fourth: a run of both that the check accepts leaves every
@@ -331,7 +347,8 @@ TEST(RunRefusal, AcceptedPairsOfJobsLeaveEveryPageAloneOnASecondRun) {
       }
     }
   }
-  int accepted = 0, pagesRewritten = 0, pagesAtOnce = 0;
+  int accepted = 0;
+  AcceptedRuns seen;
   for (const Job& first : jobs) {
     for (const Job& second : jobs) {
       const std::vector<Job> run = {first, second};
@@ -339,20 +356,14 @@ TEST(RunRefusal, AcceptedPairsOfJobsLeaveEveryPageAloneOnASecondRun) {
       ++accepted;
       const RunAtOnce atOnceRun(run);
       for (const auto& page : pages) {
-        const auto once = RunJobs(run, page);
-        if (const auto atOnce = atOnceRun.Splice(page)) {
-          ++pagesAtOnce;
-          ASSERT_EQ(atOnce, once) << Describe(run) << "at once on page \"" << page << "\"";
-        }
-        if (!once) continue;
-        pagesRewritten += *once != page;
-        ASSERT_EQ(RunJobs(run, *once), once) << Describe(run) << "on page \"" << page << "\"";
+        seen.Check(run, atOnceRun, page);
+        if (HasFatalFailure()) return;
       }
     }
   }
   EXPECT_GT(accepted, 100);
-  EXPECT_GT(pagesRewritten, 10000);
-  EXPECT_GT(pagesAtOnce, 10000);
+  EXPECT_GT(seen.pagesRewritten, 10000);
+  EXPECT_GT(seen.pagesAtOnce, 10000);
 }
 
 // Three jobs with longer tags and texts, on pages built from their pieces.
@@ -363,7 +374,8 @@ TEST(RunRefusal, AcceptedRunsOfThreeJobsLeaveRandomPagesAlone) {
     for (char& c : t) c = "abcd<"[random() % 5];
     return t;
   };
-  int accepted = 0, pagesRewritten = 0, pagesAtOnce = 0;
+  int accepted = 0;
+  AcceptedRuns seen;
   for (int n = 0; n < 4000; ++n) {
     std::vector<Job> run;
     for (int k = 0; k < 3; ++k) run.push_back({text(2, 5), text(2, 5), text(0, 5)});
@@ -388,19 +400,13 @@ TEST(RunRefusal, AcceptedRunsOfThreeJobsLeaveRandomPagesAlone) {
             page += text(1, 3);
         }
       }
-      const auto once = RunJobs(run, page);
-      if (const auto atOnce = atOnceRun.Splice(page)) {
-        ++pagesAtOnce;
-        ASSERT_EQ(atOnce, once) << Describe(run) << "at once on page \"" << page << "\"";
-      }
-      if (!once) continue;
-      pagesRewritten += *once != page;
-      ASSERT_EQ(RunJobs(run, *once), once) << Describe(run) << "on page \"" << page << "\"";
+      seen.Check(run, atOnceRun, page);
+      if (HasFatalFailure()) return;
     }
   }
   EXPECT_GT(accepted, 100);
-  EXPECT_GT(pagesRewritten, 300);
-  EXPECT_GT(pagesAtOnce, 300);
+  EXPECT_GT(seen.pagesRewritten, 300);
+  EXPECT_GT(seen.pagesAtOnce, 300);
 }
 
 // What a refusal of a run of several tag files says: whose text holds whose
