@@ -1,5 +1,7 @@
 #include "document/job_check.h"
 
+#include <algorithm>
+
 #include "engine/text.h"
 
 namespace wexpan {
@@ -32,6 +34,80 @@ std::string EarlyEndTag(std::size_t at, std::size_t startSize, std::size_t betwe
     where = "The text between followed by Tag End holds Tag End before its own place";
   }
   return where + kRunsAgain;
+}
+
+// Two kinds that close with the same end tag and look for it behind their
+// own start tags: each block ends at the first end tag behind its start,
+// whoever wrote it, so the end tag itself does not tell them apart.
+bool SharesEndTag(const RunBlock& a, const RunBlock& b) {
+  return a.Mode == EndTagMode::Shared && b.Mode == EndTagMode::Shared && a.TagEnd == b.TagEnd;
+}
+
+std::string Refusal(const RunBlock& holder, std::string_view holderText, const RunBlock& held,
+                    std::string_view heldTag) {
+  std::string words = "The " + std::string(holderText) + " of " + std::string(holder.Origin) +
+                      " holds the " + std::string(heldTag) + " of " + std::string(held.Origin) +
+                      ": a second run would change the pages again.";
+  if (holder.TagEnd == held.TagEnd && !SharesEndTag(holder, held)) {
+    words +=
+        " Kinds of block that close with one end tag run together with shared end tags "
+        "(\"shared-end-tag\" in each tag file, or --shared-end-tag).";
+  }
+  return words;
+}
+
+// Kinds that share an end tag are told apart by their start tags alone, so
+// neither may hold the other, nor end with what the other begins with: a
+// page could then hold both at once and a run could not tell which block
+// is where.
+std::optional<std::string> StartTagsMeet(const RunBlock& a, const RunBlock& b) {
+  for (const auto& [x, y] : {std::pair(&a, &b), std::pair(&b, &a)}) {
+    if (x->TagStart.find(y->TagStart) != std::string_view::npos) {
+      return Refusal(*x, "start tag", *y, "start tag");
+    }
+    for (std::size_t n = 1; n < std::min(x->TagStart.size(), y->TagStart.size()); ++n) {
+      if (x->TagStart.ends_with(y->TagStart.substr(0, n))) {
+        return "The start tag of " + std::string(x->Origin) + " ends with what the start tag of " +
+               std::string(y->Origin) +
+               " begins with: with a shared end tag a page could hold both at once.";
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// Within what `writer` writes, a tag of `reader` would be found by the
+// next run, which would then rewrite (or fail) what the writer wrote. With
+// a shared end tag the writer's own end tag, in its place, is the one both
+// kinds close with.
+std::optional<std::string> Writes(const RunBlock& writer, const RunBlock& reader) {
+  const bool shared = SharesEndTag(writer, reader);
+  const std::pair<std::string_view, std::string_view> tags[] = {{reader.TagStart, "start tag"},
+                                                                {reader.TagEnd, "end tag"}};
+  const std::pair<std::string_view, std::string_view> texts[] = {
+      {writer.TagStart, "start tag"}, {writer.Between, "text between"}, {writer.TagEnd, "end tag"}};
+  std::string written;
+  written.append(writer.TagStart).append(writer.Between).append(writer.TagEnd);
+  const std::size_t ownEnd = written.size() - writer.TagEnd.size();
+  for (const auto& [tag, tagName] : tags) {
+    const bool sharedEnd = shared && tag.data() == reader.TagEnd.data();
+    // A tag that holds one of the writer's tags can begin or end in what
+    // the writer wrote around it.
+    for (const auto& [own, ownName] : {texts[0], texts[2]}) {
+      if (sharedEnd && own.data() == writer.TagEnd.data()) continue;
+      if (tag.find(own) != std::string_view::npos) return Refusal(reader, tagName, writer, ownName);
+    }
+    std::size_t at = written.find(tag);
+    if (sharedEnd && at == ownEnd) at = std::string::npos;
+    if (at == std::string::npos) continue;
+    // Which of the written texts the tag begins in.
+    std::size_t from = 0;
+    for (const auto& [text, textName] : texts) {
+      if (at < from + text.size()) return Refusal(writer, textName, reader, tagName);
+      from += text.size();
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -107,45 +183,14 @@ std::optional<std::string> RunRefusal(
       return std::string(block.Origin) + ": " + *refusal;
     }
   }
-  // Within what one job writes, another's tag would be found by the next
-  // run, which would then rewrite (or fail) what this one wrote.
-  const auto writes = [](const RunBlock& writer,
-                         const RunBlock& reader) -> std::optional<std::string> {
-    const std::pair<std::string_view, std::string_view> tags[] = {{reader.TagStart, "start tag"},
-                                                                  {reader.TagEnd, "end tag"}};
-    const std::pair<std::string_view, std::string_view> texts[] = {{writer.TagStart, "start tag"},
-                                                                   {writer.Between, "text between"},
-                                                                   {writer.TagEnd, "end tag"}};
-    std::string written;
-    written.append(writer.TagStart).append(writer.Between).append(writer.TagEnd);
-    for (const auto& [tag, tagName] : tags) {
-      // A tag that holds one of the writer's tags can begin or end in what
-      // the writer wrote around it.
-      for (const auto& [own, ownName] : {texts[0], texts[2]}) {
-        if (tag.find(own) != std::string_view::npos) {
-          return "The " + std::string(tagName) + " of " + std::string(reader.Origin) +
-                 " holds the " + std::string(ownName) + " of " + std::string(writer.Origin) +
-                 ": a second run would change the pages again.";
-        }
-      }
-      const std::size_t at = written.find(tag);
-      if (at == std::string::npos) continue;
-      // Which of the written texts the tag begins in.
-      std::size_t from = 0;
-      for (const auto& [text, textName] : texts) {
-        if (at < from + text.size()) {
-          return "The " + std::string(textName) + " of " + std::string(writer.Origin) +
-                 " holds the " + std::string(tagName) + " of " + std::string(reader.Origin) +
-                 ": a second run would change the pages again.";
-        }
-        from += text.size();
-      }
-    }
-    return std::nullopt;
-  };
   for (const auto& [first, second] : together) {
-    if (auto refusal = writes(blocks[first], blocks[second])) return refusal;
-    if (auto refusal = writes(blocks[second], blocks[first])) return refusal;
+    const RunBlock& a = blocks[first];
+    const RunBlock& b = blocks[second];
+    if (SharesEndTag(a, b)) {
+      if (auto refusal = StartTagsMeet(a, b)) return refusal;
+    }
+    if (auto refusal = Writes(a, b)) return refusal;
+    if (auto refusal = Writes(b, a)) return refusal;
   }
   return std::nullopt;
 }

@@ -47,9 +47,18 @@ struct RunBlock {
 // run: each job on its own as JobRefusal says, and no job writes what
 // another takes for one of its tags (its start tag, text between or end
 // tag holding another's start or end tag), since a second run would then
-// change the pages again. `together` lists the pairs of jobs (indices into
-// `blocks`, the first smaller) that meet on at least one page; jobs that
-// never meet cannot disturb each other. The words name the tag files.
+// change the pages again. Jobs that both look for one shared end tag
+// behind their start tags (the library convention: each kind its own start
+// tag, every kind the same end tag) are told apart by their start tags: the
+// end tag each writes in its place is theirs in common, but neither start
+// tag may hold or run into the other. Equal end tags without that mode are
+// refused with words that name the setting. `together` lists the pairs of
+// jobs (indices into `blocks`, the first smaller) that meet on at least one
+// page; jobs that never meet cannot disturb each other. The words name the
+// tag files.
+//
+//   shared, <!-- #BeginLibraryItem "/a.lbi" --> and <!-- #BeginLibraryItem "/b.lbi" -->,
+//   both ending in <!-- #EndLibraryItem -->: nothing, they may run together
 std::optional<std::string> RunRefusal(
     const std::vector<RunBlock>& blocks,
     const std::vector<std::pair<std::size_t, std::size_t>>& together);

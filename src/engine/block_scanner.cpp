@@ -26,31 +26,49 @@ std::size_t NextFrom(const std::vector<std::size_t>& at, std::size_t& i, std::si
 BlockScanner::BlockScanner(const std::vector<BlockJob>& blocks) {
   std::vector<std::vector<std::uint32_t>> ends(1);
   next_.assign(256, -1);
+  // A kind's start tag, end tag and, with a shared end tag, its convention
+  // (kinds of one convention share that tag).
+  std::vector<std::pair<std::string_view, Tag>> texts;
+  modes_.reserve(blocks.size());
+  convention_.assign(blocks.size(), npos);
   for (std::size_t b = 0; b < blocks.size(); ++b) {
-    if (blocks[b].Mode != EndTagMode::Strict || blocks[b].TagStart.empty() ||
-        blocks[b].TagEnd.empty()) {
-      strictOnly_ = false;
+    if (blocks[b].TagStart.empty() || blocks[b].TagEnd.empty()) {
+      usable_ = false;
       return;
     }
-    for (const bool start : {true, false}) {
-      const std::string_view tag = start ? blocks[b].TagStart : blocks[b].TagEnd;
-      std::size_t state = 0;
-      for (const char c : tag) {
-        std::int32_t& to = next_[state * 256 + static_cast<unsigned char>(c)];
-        if (to < 0) {
-          to = static_cast<std::int32_t>(ends.size());
-          ends.emplace_back();
-          next_.resize(next_.size() + 256, -1);
-          if (ends.size() > kMostStates) {
-            strictOnly_ = false;
-            return;
-          }
-        }
-        state = static_cast<std::size_t>(next_[state * 256 + static_cast<unsigned char>(c)]);
-      }
-      ends[state].push_back(static_cast<std::uint32_t>(tags_.size()));
-      tags_.push_back({b, start, tag.size()});
+    modes_.push_back(blocks[b].Mode);
+    texts.push_back({blocks[b].TagStart, {b, Role::Start, blocks[b].TagStart.size()}});
+    texts.push_back({blocks[b].TagEnd, {b, Role::End, blocks[b].TagEnd.size()}});
+  }
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const std::string_view convention = StartTagConvention(blocks[b].TagStart);
+    if (blocks[b].Mode != EndTagMode::Shared || convention.size() == blocks[b].TagStart.size()) {
+      continue;
     }
+    const auto same =
+        std::find_if(texts.begin() + 2 * static_cast<std::ptrdiff_t>(blocks.size()), texts.end(),
+                     [&](const auto& t) { return t.first == convention; });
+    convention_[b] = static_cast<std::size_t>(same - texts.begin());
+    if (same == texts.end())
+      texts.push_back({convention, {b, Role::Convention, convention.size()}});
+  }
+  for (const auto& [tag, about] : texts) {
+    std::size_t state = 0;
+    for (const char c : tag) {
+      std::int32_t& to = next_[state * 256 + static_cast<unsigned char>(c)];
+      if (to < 0) {
+        to = static_cast<std::int32_t>(ends.size());
+        ends.emplace_back();
+        next_.resize(next_.size() + 256, -1);
+        if (ends.size() > kMostStates) {
+          usable_ = false;
+          return;
+        }
+      }
+      state = static_cast<std::size_t>(next_[state * 256 + static_cast<unsigned char>(c)]);
+    }
+    ends[state].push_back(static_cast<std::uint32_t>(tags_.size()));
+    tags_.push_back(about);
   }
   // Breadth first, each state's missing moves become those of the longest
   // proper suffix that is also a state, and it ends the tags that suffix
@@ -86,10 +104,9 @@ BlockScanner::BlockScanner(const std::vector<BlockJob>& blocks) {
     outputs_.insert(outputs_.end(), tags.begin(), tags.end());
   }
   outputsFrom_.push_back(static_cast<std::uint32_t>(outputs_.size()));
-  for (const Tag& tag : tags_) {
-    const std::string_view text = tag.start ? blocks[tag.block].TagStart : blocks[tag.block].TagEnd;
-    const int first = static_cast<unsigned char>(text.front());
-    firstByte_ = &tag == tags_.data() || firstByte_ == first ? first : -1;
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    const int first = static_cast<unsigned char>(texts[t].first.front());
+    firstByte_ = t == 0 || firstByte_ == first ? first : -1;
     if (firstByte_ < 0) break;
   }
   // A move into a state that ends a tag is marked by its sign, so that the
@@ -99,10 +116,50 @@ BlockScanner::BlockScanner(const std::vector<BlockJob>& blocks) {
   }
 }
 
-bool BlockScanner::Find(std::string_view source, const std::vector<std::size_t>& which,
-                        std::vector<BlockSpan>& spans) const {
-  if (!strictOnly_) return false;
-  std::vector<char> wanted(tags_.size() / 2, which.empty());
+bool BlockScanner::KindSpans(std::size_t b, const std::vector<std::vector<std::size_t>>& at,
+                             std::vector<BlockSpan>& spans) const {
+  const std::vector<std::size_t>& starts = at[2 * b];
+  const std::vector<std::size_t>& ends = at[2 * b + 1];
+  const std::size_t startSize = tags_[2 * b].size;
+  const std::size_t endSize = tags_[2 * b + 1].size;
+  std::size_t s = 0, e = 0, p = 0;
+  if (modes_[b] == EndTagMode::Strict) {
+    // The next start or end tag from the scan position; an end tag first is
+    // a stray one.
+    for (;;) {
+      const std::size_t nextStart = NextFrom(starts, s, p);
+      const std::size_t nextEnd = NextFrom(ends, e, p);
+      const std::size_t first = std::min(nextStart, nextEnd);
+      if (first == npos) return true;
+      if (nextStart != first) return NextFrom(starts, s, first + 1) == npos;
+      if (nextEnd == npos) return false;  // a start tag without its end tag
+      p = nextEnd + endSize;
+      spans.push_back({first, p, b});
+    }
+  }
+  // With a shared end tag: the first end tag behind each start tag, and no
+  // start tag of the kind's convention whole inside the content.
+  const std::size_t conventionTag = convention_[b];
+  const std::vector<std::size_t>& conventions = conventionTag == npos ? starts : at[conventionTag];
+  const std::size_t conventionSize = conventionTag == npos ? startSize : tags_[conventionTag].size;
+  std::size_t c = 0;
+  for (;;) {
+    const std::size_t start = NextFrom(starts, s, p);
+    if (start == npos) return true;
+    const std::size_t content = start + startSize;
+    const std::size_t end = NextFrom(ends, e, content);
+    if (end == npos) return false;
+    const std::size_t inside = NextFrom(conventions, c, content);
+    if (inside != npos && inside + conventionSize <= end) return false;
+    p = end + endSize;
+    spans.push_back({start, p, b});
+  }
+}
+
+ScanResult BlockScanner::Find(std::string_view source, const std::vector<std::size_t>& which,
+                              std::vector<BlockSpan>& spans, BlockOverlap& overlap) const {
+  if (!usable_) return ScanResult::KindByKind;
+  std::vector<char> wanted(modes_.size(), which.empty());
   for (const std::size_t b : which) wanted[b] = 1;
 
   // Where each tag begins, in page order (a tag's places all have its
@@ -127,50 +184,61 @@ bool BlockScanner::Find(std::string_view source, const std::vector<std::size_t>&
     state = static_cast<std::size_t>(~to);
     for (std::uint32_t o = outputsFrom_[state]; o < outputsFrom_[state + 1]; ++o) {
       const Tag& tag = tags_[outputs_[o]];
-      if (wanted[tag.block]) at[outputs_[o]].push_back(i + 1 - tag.size);
+      if (tag.role == Role::Convention || wanted[tag.block]) {
+        at[outputs_[o]].push_back(i + 1 - tag.size);
+      }
     }
   }
 
-  // Each kind's blocks as the strict splice finds them: the next start or
-  // end tag from the scan position; an end tag first is a stray one.
   spans.clear();
+  bool allPaired = true;
   for (std::size_t b = 0; b < wanted.size(); ++b) {
-    if (!wanted[b]) continue;
-    const std::vector<std::size_t>& starts = at[2 * b];
-    const std::vector<std::size_t>& ends = at[2 * b + 1];
-    std::size_t s = 0, e = 0, p = 0;
-    for (;;) {
-      const std::size_t nextStart = NextFrom(starts, s, p);
-      const std::size_t nextEnd = NextFrom(ends, e, p);
-      const std::size_t first = std::min(nextStart, nextEnd);
-      if (first == npos) break;
-      if (nextStart != first) {
-        if (NextFrom(starts, s, first + 1) != npos) return false;  // a stray end tag
-        break;
-      }
-      if (nextEnd == npos) return false;  // a start tag without its end tag
-      p = nextEnd + tags_[2 * b + 1].size;
-      spans.push_back({first, p, b});
-    }
+    if (wanted[b] && !KindSpans(b, at, spans)) allPaired = false;
   }
   std::sort(spans.begin(), spans.end(),
             [](const BlockSpan& x, const BlockSpan& y) { return x.start < y.start; });
-  for (std::size_t i = 1; i < spans.size(); ++i) {
-    if (spans[i].start < spans[i - 1].end) return false;
+  // A block that begins inside another kind's block: they overlap or nest.
+  for (std::size_t i = 1, outer = 0; i < spans.size(); ++i) {
+    if (spans[i].start < spans[outer].end) {
+      overlap = {spans[outer].block, spans[i].block, spans[i].start};
+      return ScanResult::Overlap;
+    }
+    if (spans[i].end > spans[outer].end) outer = i;
   }
-  // No tag of one kind may stand in, or reach into, a block of another.
-  for (std::size_t t = 0; t < tags_.size(); ++t) {
-    for (const std::size_t from : at[t]) {
-      const auto span =
-          std::upper_bound(spans.begin(), spans.end(), from,
-                           [](std::size_t place, const BlockSpan& x) { return place < x.end; });
-      if (span != spans.end() && span->start < from + tags_[t].size &&
-          span->block != tags_[t].block) {
-        return false;
+  // The block of the span that a tag at `from` of `size` bytes stands in or
+  // reaches into, or none; the spans lie apart now.
+  const auto spanAt = [&](std::size_t from, std::size_t size) -> const BlockSpan* {
+    const auto span =
+        std::upper_bound(spans.begin(), spans.end(), from,
+                         [](std::size_t place, const BlockSpan& x) { return place < x.end; });
+    return span != spans.end() && span->start < from + size ? &*span : nullptr;
+  };
+  // A start tag of one kind inside another's block, even one that begins
+  // no block of its own, would be lost with the content around it.
+  bool found = false;
+  for (std::size_t b = 0; b < wanted.size(); ++b) {
+    if (!wanted[b]) continue;
+    for (const std::size_t from : at[2 * b]) {
+      const BlockSpan* span = spanAt(from, tags_[2 * b].size);
+      if (span && span->block != b && (!found || from < overlap.at)) {
+        overlap = {span->block, b, from};
+        found = true;
       }
     }
   }
-  return true;
+  if (found) return ScanResult::Overlap;
+  if (!allPaired) return ScanResult::KindByKind;
+  // A stray strict end tag in another kind's block goes with it in one
+  // order of splicing and fails the page in the other. Shared end tags are
+  // only looked for behind their own start tags, so theirs cannot matter.
+  for (std::size_t b = 0; b < wanted.size(); ++b) {
+    if (!wanted[b] || modes_[b] != EndTagMode::Strict) continue;
+    for (const std::size_t from : at[2 * b + 1]) {
+      const BlockSpan* span = spanAt(from, tags_[2 * b + 1].size);
+      if (span && span->block != b) return ScanResult::KindByKind;
+    }
+  }
+  return ScanResult::Spans;
 }
 
 }  // namespace wexpan

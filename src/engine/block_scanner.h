@@ -3,16 +3,21 @@
 // A run of many tag files would otherwise read and copy each page once for
 // every kind of block. One pass finds every tag of every kind (an
 // Aho-Corasick automaton over all the tags); the blocks of each kind follow
-// from those as the strict splice finds them. When the blocks of different
-// kinds lie apart, with no tag of one kind inside a block of another,
-// splicing them all at once gives what splicing one kind after another
-// gives: the run's job check has made sure that no text written holds
-// another kind's tag, and no tag holds another kind's. Any other page is
-// left to the kind-by-kind splice, which also reports its faults.
+// from those as that kind's own splice finds them, strict or with a shared
+// end tag. When the blocks of different kinds lie apart, splicing them all
+// at once gives what splicing one kind after another gives: the run's job
+// check has made sure that no text written holds another kind's tag, and no
+// tag holds another kind's. Blocks of two kinds that overlap or nest are a
+// fault of the page: splicing them one kind after another would lose one of
+// them. Any other page is left to the kind-by-kind splice, which also
+// reports its faults.
 //
 //   BlockScanner scanner(job.Blocks);
 //   std::vector<BlockSpan> spans;
-//   if (scanner.Find(page, {}, spans)) ...  // spans in page order, one pass
+//   BlockOverlap overlap;
+//   switch (scanner.Find(page, {}, spans, overlap)) ...
+//
+//   <!-- m -->1<!-- f -->2<!-- /m -->3<!-- /f -->   // Overlap: m's block holds f's start
 #pragma once
 
 #include <cstddef>
@@ -32,28 +37,54 @@ struct BlockSpan {
   std::size_t block = 0;
 };
 
+// Two kinds whose blocks meet in a page: a start tag of kind `inner` at
+// `at` stands in (or reaches into) a block of kind `outer`.
+struct BlockOverlap {
+  std::size_t outer = 0;
+  std::size_t inner = 0;
+  std::size_t at = 0;
+};
+
+enum class ScanResult {
+  Spans,       // the blocks lie apart: splice them all at once
+  Overlap,     // blocks of two kinds overlap or nest: the page must not be written
+  KindByKind,  // anything else: splice kind by kind, which reports the page's faults
+};
+
 class BlockScanner {
  public:
   // For the tags of `blocks`; every block must stay alive as long as the
-  // scanner. Only strict blocks are found; with a shared one Find always
-  // declines.
+  // scanner. Blocks with empty tags, or tags too many for the table, make
+  // every Find answer KindByKind.
   explicit BlockScanner(const std::vector<BlockJob>& blocks);
 
-  // The blocks of the kinds `which` (all when empty) in `source`, in page
-  // order. False, with `spans` unspecified, when the page must be spliced
-  // kind by kind: blocks of different kinds meet, a tag of one kind stands
-  // in a block of another, or a kind's tags do not pair up.
-  bool Find(std::string_view source, const std::vector<std::size_t>& which,
-            std::vector<BlockSpan>& spans) const;
+  // The blocks of the kinds `which` (all when empty) in `source`. Spans:
+  // `spans` holds them in page order. Overlap: `overlap` says which kinds
+  // and where (the first such start tag in page order). KindByKind: a
+  // kind's tags do not pair up, or a stray end tag stands in another
+  // kind's block; `spans` is unspecified.
+  ScanResult Find(std::string_view source, const std::vector<std::size_t>& which,
+                  std::vector<BlockSpan>& spans, BlockOverlap& overlap) const;
 
  private:
+  enum class Role : std::uint8_t { Start, End, Convention };
   struct Tag {
     std::size_t block;
-    bool start;
+    Role role;
     std::size_t size;
   };
 
-  bool strictOnly_ = true;
+  // Each kind's blocks, or false when its tags do not pair up as its own
+  // splice would find them.
+  bool KindSpans(std::size_t b, const std::vector<std::vector<std::size_t>>& at,
+                 std::vector<BlockSpan>& spans) const;
+
+  bool usable_ = true;
+  std::vector<EndTagMode> modes_;
+  // Where each kind's tags are among tags_: its start tag at 2b, its end
+  // tag at 2b + 1, and with a shared end tag its convention (when it is
+  // not the start tag itself) at convention_[b].
+  std::vector<std::size_t> convention_;
   int firstByte_ = -1;  // the first byte of every tag, when they share it
   std::vector<Tag> tags_;
   // The automaton: 256 next states for each state, and for each state the

@@ -53,6 +53,9 @@ inline constexpr std::int32_t ErrIsTagFile = -2147221491;
 inline constexpr std::int32_t ErrInterruptedWrite = -2147221492;
 // A text whose links are to be fitted to each page could not be read as HTML.
 inline constexpr std::int32_t ErrUnreadableHtml = -2147221493;
+// Blocks of two kinds overlap or nest in a page: one kind's block would be
+// lost if it were written.
+inline constexpr std::int32_t ErrOverlappingBlocks = -2147221494;
 
 // Throws a WexpanError carrying the three parts.
 [[noreturn]] void Raise(std::int32_t number, std::string source, std::string description);

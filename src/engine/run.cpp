@@ -17,6 +17,7 @@
 #include "engine/page_location.h"
 #include "engine/replacement_file.h"
 #include "engine/tag_splice.h"
+#include "engine/text.h"
 
 namespace wexpan {
 
@@ -185,10 +186,20 @@ class Run {
                            std::string (&scratch)[2], const BlockScanner* scanner) {
     const std::size_t count = which.empty() ? job.Blocks.size() : which.size();
     PageTexts between(outcome.Path);
-    if (std::vector<BlockSpan> spans; count > 1 && scanner && scanner->Find(source, which, spans)) {
-      SpliceSpans(source, spans, job.Blocks, between, out);
-      outcome.Blocks += static_cast<std::int64_t>(spans.size());
-      return;
+    if (count > 1 && scanner) {
+      std::vector<BlockSpan> spans;
+      BlockOverlap overlap;
+      switch (scanner->Find(source, which, spans, overlap)) {
+        case ScanResult::Spans:
+          SpliceSpans(source, spans, job.Blocks, between, out);
+          outcome.Blocks += static_cast<std::int64_t>(spans.size());
+          return;
+        case ScanResult::Overlap:
+          RaiseOverlappingBlocks(job.Blocks[overlap.outer], job.Blocks[overlap.inner],
+                                 LineOf(source, overlap.at));
+        case ScanResult::KindByKind:
+          break;
+      }
     }
     std::string_view text = source;
     for (std::size_t k = 0; k < count; ++k) {
@@ -208,6 +219,15 @@ class Run {
         throw;
       }
     }
+  }
+
+  // The page's fault when blocks of two kinds meet: it names both tag files
+  // and the line where the second one's start tag stands.
+  [[noreturn]] static void RaiseOverlappingBlocks(const BlockJob& outer, const BlockJob& inner,
+                                                  std::size_t line) {
+    Raise(ErrOverlappingBlocks, "UpdateTags",
+          "The blocks of " + ShownText(outer.Origin) + " and " + ShownText(inner.Origin) +
+              " overlap or nest at line " + std::to_string(line));
   }
 
   // The line in `source` of the start tag at `at` of `text`, the page as

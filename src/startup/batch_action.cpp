@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <list>
 #include <optional>
 #include <ostream>
@@ -183,10 +184,60 @@ class BatchAction {
   }
 
   // The page's name in a diff's header: a site run names pages from the
-  // current folder already; a tag file's run from the tag file's folder.
-  std::string PatchName(const FileOutcome& outcome) const {
-    if (request_.SiteCommand) return outcome.Name;
-    return NameForPatch(outcome.Name, outcome.Path, tagFiles_.front(), CurrentFolder());
+  // current folder, or, when some lie outside it, from the innermost folder
+  // that holds them all (patch refuses names that climb); a tag file's run
+  // names them from the tag file's folder.
+  std::string PatchName(const FileOutcome& outcome, const wexpan::RunJob& job) {
+    if (!request_.SiteCommand) {
+      return NameForPatch(outcome.Name, outcome.Path, tagFiles_.front(), CurrentFolder());
+    }
+    if (!diffFolder_) {
+      diffFolder_ = DiffFolder(job);
+      if (!diffFolder_->empty()) {
+        Status() << "Wexpan: the pages lie outside this folder; apply the diff with patch -p0 -d "
+                 << ShownName(FolderFromHere(*diffFolder_)) << '\n'
+                 << std::flush;
+      }
+    }
+    if (diffFolder_->empty()) return outcome.Name;
+    return std::filesystem::path(outcome.Path)
+        .lexically_normal()
+        .lexically_relative(*diffFolder_)
+        .string();
+  }
+
+  // The innermost folder that holds every page of `job`, or "" when every
+  // page's name from the current folder stays inside it.
+  static std::string DiffFolder(const wexpan::RunJob& job) {
+    const auto climbs = [](const ListedFile& file) {
+      return file.Name.starts_with("../") || file.Name.starts_with('/');
+    };
+    if (std::none_of(job.Files.begin(), job.Files.end(), climbs)) return {};
+    std::filesystem::path common;
+    bool first = true;
+    for (const ListedFile& file : job.Files) {
+      const std::filesystem::path folder =
+          std::filesystem::path(file.Path).lexically_normal().parent_path();
+      if (first) {
+        common = folder;
+        first = false;
+        continue;
+      }
+      std::filesystem::path shared;
+      for (auto a = common.begin(), b = folder.begin();
+           a != common.end() && b != folder.end() && *a == *b; ++a, ++b) {
+        shared /= *a;
+      }
+      common = shared;
+    }
+    return common.string();
+  }
+
+  // `folder` (absolute) as the current folder reaches it.
+  static std::string FolderFromHere(const std::string& folder) {
+    const std::filesystem::path relative =
+        std::filesystem::path(folder).lexically_relative(CurrentFolder());
+    return relative.empty() ? folder : relative.string();
   }
 
   void List(const FileOutcome& outcome, const wexpan::RunJob& job) {
@@ -196,7 +247,7 @@ class BatchAction {
       try {
         std::string old;
         ReadTextFile(outcome.Path, old);
-        out << SpliceDiff(PatchName(outcome), old, BlocksForPage(job.Blocks, outcome.Path),
+        out << SpliceDiff(PatchName(outcome, job), old, BlocksForPage(job.Blocks, outcome.Path),
                           job.Files[outcome.Listed].Blocks);
       } catch (const std::exception&) {
         notices_.ShowError(ErrorText(CurrentFailure("Diff")) +
@@ -239,6 +290,8 @@ class BatchAction {
   std::list<TagFileLock> locks_;
   BatchResult result_;
   ErrorRecord outputFailure_;
+  // Where a site run's diff names its pages from, once the first is listed.
+  std::optional<std::string> diffFolder_;
 };
 
 }  // namespace

@@ -80,6 +80,9 @@ std::vector<ReportLine> OutcomeLines(const FileOutcome& outcome) {
     return {{BoxKind::Error,
              InFile(error.Description, outcome.Name) + (where.empty() ? "" : " (" + where + ")")}};
   }
+  if (error.Number == ErrOverlappingBlocks) {
+    return {{BoxKind::Error, InFile(error.Description, outcome.Name)}};
+  }
   if (IsNotFoundNumber(error.Number)) {
     return {{BoxKind::Info, NotFoundText(outcome.Name, error.Number)}};
   }

@@ -23,6 +23,8 @@ namespace wexpan {
 //  - a missing end tag: "Missing TagEnd: END in file: NAME (line N)"
 //    (error), with ", tag file TAG" in the brackets when the block comes
 //    from one of several tag files;
+//  - blocks of two tag files that overlap or nest: "The blocks of TAG and
+//    TAG overlap or nest at line N in file: NAME" (error);
 //  - any other failure: "Error:  DESCRIPTION NUMBER in file: NAME" (error),
 //    or the missing-file words when the number means the file is not there;
 //  - prepared but stopped before it was put in place: "Not written, the run

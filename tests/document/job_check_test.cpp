@@ -254,14 +254,15 @@ TEST_P(JobRefusalByMode, AcceptedJobsLeaveRandomPagesAloneOnASecondRun) {
 
 struct Job {
   std::string start, end, between;
+  EndTagMode mode = EndTagMode::Strict;
 };
 
 // The page after every job in turn, or nothing when one of them fails it
-// (a failed page is left as it was).
+// (a failed page is left as it was): the tag files run one after another.
 std::optional<std::string> RunJobs(const std::vector<Job>& jobs, const std::string& page) {
   std::string text = page;
   for (const Job& job : jobs) {
-    const auto next = RunJob(job.start, job.end, job.between, text, EndTagMode::Strict);
+    const auto next = RunJob(job.start, job.end, job.between, text, job.mode);
     if (!next) return std::nullopt;
     text = *next;
   }
@@ -272,7 +273,7 @@ std::optional<std::string> Refusal(const std::vector<Job>& jobs) {
   std::vector<RunBlock> blocks;
   std::vector<std::pair<std::size_t, std::size_t>> together;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    blocks.push_back({jobs[i].start, jobs[i].end, jobs[i].between, EndTagMode::Strict, "job"});
+    blocks.push_back({jobs[i].start, jobs[i].end, jobs[i].between, jobs[i].mode, "job"});
     for (std::size_t j = i + 1; j < jobs.size(); ++j) together.emplace_back(i, j);
   }
   return RunRefusal(blocks, together);
@@ -284,20 +285,28 @@ struct RunAtOnce {
   static std::vector<BlockJob> BlocksOf(const std::vector<Job>& jobs) {
     std::vector<BlockJob> blocks;
     for (const Job& job : jobs) {
-      blocks.push_back({job.start, job.end, job.between, EndTagMode::Strict, {}, nullptr});
+      blocks.push_back({job.start, job.end, job.between, job.mode, {}, nullptr});
     }
     return blocks;
   }
-  // The page after every job at once, when the scanner finds their blocks
-  // apart: what a run writes without splicing kind by kind.
-  std::optional<std::string> Splice(const std::string& page) const {
+  // What one pass of a run does to a page: all blocks at once when the
+  // scanner finds them apart, the page failed when it finds blocks that
+  // overlap, else kind after kind.
+  struct Pass {
+    ScanResult how;
+    std::optional<std::string> page;  // nothing: the page fails
+  };
+  Pass Splice(const std::vector<Job>& jobs, const std::string& page) const {
     std::vector<BlockSpan> spans;
-    if (!scanner.Find(page, {}, spans)) return std::nullopt;
+    BlockOverlap overlap;
+    const ScanResult how = scanner.Find(page, {}, spans, overlap);
+    if (how == ScanResult::Overlap) return {how, std::nullopt};
+    if (how == ScanResult::KindByKind) return {how, RunJobs(jobs, page)};
     std::string text;
     SpliceSpans(
         page, spans, blocks, [](const BlockJob& block) { return block.Between; },
         [&](std::string_view piece) { text += piece; });
-    return text;
+    return {how, text};
   }
   std::vector<BlockJob> blocks;
   BlockScanner scanner;
@@ -306,7 +315,8 @@ struct RunAtOnce {
 std::string Describe(const std::vector<Job>& jobs) {
   std::string said;
   for (const Job& job : jobs) {
-    said += "(\"" + job.start + "\", \"" + job.end + "\", \"" + job.between + "\") ";
+    said += "(\"" + job.start + "\", \"" + job.end + "\", \"" + job.between + "\"" +
+            (job.mode == EndTagMode::Shared ? ", shared" : "") + ") ";
   }
   return said;
 }
@@ -315,18 +325,22 @@ std::string Describe(const std::vector<Job>& jobs) {
 struct AcceptedRuns {
   int pagesRewritten = 0;
   int pagesAtOnce = 0;
-  // A page of an accepted run: spliced all at once (when the scanner finds
-  // its blocks apart) it comes out as job after job gives it, and a second
-  // run leaves it alone.
+  int pagesOverlapping = 0;
+  // A page of an accepted run: the one pass writes what the jobs one after
+  // another write (or fails the page, where blocks of two kinds overlap and
+  // one of them would be lost), and a second pass leaves it alone.
   void Check(const std::vector<Job>& run, const RunAtOnce& atOnceRun, const std::string& page) {
     const auto once = RunJobs(run, page);
-    if (const auto atOnce = atOnceRun.Splice(page)) {
-      ++pagesAtOnce;
-      ASSERT_EQ(atOnce, once) << Describe(run) << "at once on page \"" << page << "\"";
+    const RunAtOnce::Pass pass = atOnceRun.Splice(run, page);
+    pagesAtOnce += pass.how == ScanResult::Spans;
+    pagesOverlapping += pass.how == ScanResult::Overlap;
+    if (pass.how != ScanResult::Overlap) {
+      ASSERT_EQ(pass.page, once) << Describe(run) << "in one pass on page \"" << page << "\"";
     }
-    if (!once) return;
-    pagesRewritten += *once != page;
-    ASSERT_EQ(RunJobs(run, *once), once) << Describe(run) << "on page \"" << page << "\"";
+    if (!pass.page) return;
+    pagesRewritten += *pass.page != page;
+    const RunAtOnce::Pass again = atOnceRun.Splice(run, *pass.page);
+    ASSERT_EQ(again.page, pass.page) << Describe(run) << "again on page \"" << page << "\"";
   }
 };
 
@@ -366,47 +380,105 @@ TEST(RunRefusal, AcceptedPairsOfJobsLeaveEveryPageAloneOnASecondRun) {
   EXPECT_GT(seen.pagesAtOnce, 10000);
 }
 
-// Three jobs with longer tags and texts, on pages built from their pieces.
-TEST(RunRefusal, AcceptedRunsOfThreeJobsLeaveRandomPagesAlone) {
-  std::mt19937 random(20261213);
-  auto text = [&](std::size_t minSize, std::size_t maxSize) {
-    std::string t(std::uniform_int_distribution<std::size_t>(minSize, maxSize)(random), 'a');
-    for (char& c : t) c = "abcd<"[random() % 5];
-    return t;
-  };
+// The same with shared end tags: every pair of kinds that close with one
+// end tag (one or two letters, or the letter and a quote that makes the
+// start tags' convention), each with its own start tag, over every page of
+// up to five letters.
+TEST(RunRefusal, AcceptedPairsSharingAnEndTagLeaveEveryPageAlone) {
+  const auto starts = AllTexts("ab\"", 1, 3);
+  const auto ends = AllTexts("ab", 1, 2);
+  const auto betweens = AllTexts("ab\"", 0, 1);
+  const auto pages = AllTexts("ab\"c", 0, 5);
   int accepted = 0;
+  int refused = 0;
   AcceptedRuns seen;
-  for (int n = 0; n < 4000; ++n) {
-    std::vector<Job> run;
-    for (int k = 0; k < 3; ++k) run.push_back({text(2, 5), text(2, 5), text(0, 5)});
-    if (Refusal(run)) continue;
-    ++accepted;
-    const RunAtOnce atOnceRun(run);
-    for (int p = 0; p < 30; ++p) {
-      std::string page;
-      for (int piece = std::uniform_int_distribution<int>(0, 8)(random); piece > 0; --piece) {
-        const Job& job = run[random() % 3];
-        switch (random() % 4) {
-          case 0:
-            page += job.start;
-            break;
-          case 1:
-            page += job.end;
-            break;
-          case 2:
-            page += job.between;
-            break;
-          default:
-            page += text(1, 3);
+  for (const auto& end : ends) {
+    std::vector<Job> jobs;
+    for (const auto& start : starts) {
+      for (const auto& between : betweens) {
+        if (!JobRefusal(start, end, between, EndTagMode::Shared)) {
+          jobs.push_back({start, end, between, EndTagMode::Shared});
         }
       }
-      seen.Check(run, atOnceRun, page);
-      if (HasFatalFailure()) return;
+    }
+    for (std::size_t i = 0; i < jobs.size(); i += 3) {
+      for (std::size_t j = 1; j < jobs.size(); j += 5) {
+        const std::vector<Job> run = {jobs[i], jobs[j]};
+        if (Refusal(run)) {
+          ++refused;
+          continue;
+        }
+        ++accepted;
+        const RunAtOnce atOnceRun(run);
+        for (const auto& page : pages) {
+          seen.Check(run, atOnceRun, page);
+          if (HasFatalFailure()) return;
+        }
+      }
     }
   }
-  EXPECT_GT(accepted, 100);
-  EXPECT_GT(seen.pagesRewritten, 300);
-  EXPECT_GT(seen.pagesAtOnce, 300);
+  EXPECT_GT(accepted, 20);
+  EXPECT_GT(refused, 20);
+  EXPECT_GT(seen.pagesRewritten, 1000);
+  EXPECT_GT(seen.pagesAtOnce, 1000);
+}
+
+// Three jobs with longer tags and texts, on pages built from their pieces:
+// strict, with shared end tags that differ, and with one shared end tag
+// for all three (the library convention).
+TEST(RunRefusal, AcceptedRunsOfThreeJobsLeaveRandomPagesAlone) {
+  struct Kind {
+    EndTagMode mode;
+    bool oneEndTag;
+  };
+  for (const Kind kind : {Kind{EndTagMode::Strict, false}, Kind{EndTagMode::Shared, false},
+                          Kind{EndTagMode::Shared, true}}) {
+    SCOPED_TRACE(kind.mode == EndTagMode::Strict ? "strict"
+                 : kind.oneEndTag                ? "one shared end tag"
+                                                 : "shared end tags");
+    std::mt19937 random(20261213);
+    auto text = [&](std::size_t minSize, std::size_t maxSize) {
+      std::string t(std::uniform_int_distribution<std::size_t>(minSize, maxSize)(random), 'a');
+      for (char& c : t) c = "abcd<\""[random() % (kind.mode == EndTagMode::Shared ? 6 : 5)];
+      return t;
+    };
+    int accepted = 0;
+    AcceptedRuns seen;
+    for (int n = 0; n < 4000; ++n) {
+      std::vector<Job> run;
+      const std::string end = text(2, 5);
+      for (int k = 0; k < 3; ++k) {
+        run.push_back({text(2, 5), kind.oneEndTag ? end : text(2, 5), text(0, 5), kind.mode});
+      }
+      if (Refusal(run)) continue;
+      ++accepted;
+      const RunAtOnce atOnceRun(run);
+      for (int p = 0; p < 30; ++p) {
+        std::string page;
+        for (int piece = std::uniform_int_distribution<int>(0, 8)(random); piece > 0; --piece) {
+          const Job& job = run[random() % 3];
+          switch (random() % 4) {
+            case 0:
+              page += job.start;
+              break;
+            case 1:
+              page += job.end;
+              break;
+            case 2:
+              page += job.between;
+              break;
+            default:
+              page += text(1, 3);
+          }
+        }
+        seen.Check(run, atOnceRun, page);
+        if (HasFatalFailure()) return;
+      }
+    }
+    EXPECT_GT(accepted, 100);
+    EXPECT_GT(seen.pagesRewritten, 300);
+    EXPECT_GT(seen.pagesAtOnce, 300);
+  }
 }
 
 // What a refusal of a run of several tag files says: whose text holds whose
@@ -422,6 +494,53 @@ TEST(RunRefusal, NamesTheTagFilesWhoseTextsMeet) {
   const std::vector<RunBlock> same = {
       blocks[1], {"<!-- foot -->", "<!-- /foot -->", "y", EndTagMode::Strict, "foot2.tag"}};
   EXPECT_TRUE(RunRefusal(same, {{0, 1}})) << "two tag files for one block";
+}
+
+// Library items: each kind its own start tag, all closing with one end tag.
+// They run together with shared end tags; without, the words name the
+// setting; start tags that hold or run into each other stay refused.
+TEST(RunRefusal, KindsThatShareAnEndTagRunTogetherWithSharedEndTags) {
+  // RunBlock holds views: the texts live here.
+  std::vector<std::string> keep;
+  const auto library = [&](EndTagMode mode, const std::string& footText) {
+    keep = {"<!-- #BeginLibraryItem \"/Library/head.lbi\" -->",
+            "<!-- #BeginLibraryItem \"/Library/foot.lbi\" -->"};
+    return std::vector<RunBlock>{{keep[0], kLibraryEnd, "<nav>menu</nav>", mode, "blocks/head.tag"},
+                                 {keep[1], kLibraryEnd, footText, mode, "blocks/foot.tag"}};
+  };
+  EXPECT_EQ(RunRefusal(library(EndTagMode::Shared, "<p>(c)</p>"), {{0, 1}}), std::nullopt);
+  EXPECT_EQ(RunRefusal(library(EndTagMode::Strict, "<p>(c)</p>"), {{0, 1}}),
+            "The end tag of blocks/foot.tag holds the end tag of blocks/head.tag: a second run "
+            "would change the pages again. Kinds of block that close with one end tag run "
+            "together with shared end tags (\"shared-end-tag\" in each tag file, or "
+            "--shared-end-tag).");
+  // One text holding another kind's start tag: the next run finds a block there.
+  EXPECT_EQ(RunRefusal(library(EndTagMode::Shared,
+                               "<!-- #BeginLibraryItem \"/Library/head.lbi\" "
+                               "-->"),
+                       {{0, 1}}),
+            "blocks/foot.tag: The text between holds Tag Start's text up to its first double "
+            "quote: with shared end tags a second run would take it for the start of another "
+            "block and fail the pages.");
+
+  const std::vector<RunBlock> holding = {
+      {"<!-- menu -->", "<!-- end -->", "a", EndTagMode::Shared, "menu.tag"},
+      {"<!-- menu --><b>", "<!-- end -->", "b", EndTagMode::Shared, "bold.tag"}};
+  EXPECT_EQ(RunRefusal(holding, {{0, 1}}),
+            "The start tag of bold.tag holds the start tag of menu.tag: a second run would "
+            "change the pages again.");
+  const std::vector<RunBlock> runningInto = {
+      {"<!-- m -->", "<!-- end -->", "a", EndTagMode::Shared, "m.tag"},
+      {"-->x", "<!-- end -->", "b", EndTagMode::Shared, "x.tag"}};
+  EXPECT_EQ(RunRefusal(runningInto, {{0, 1}}),
+            "The start tag of m.tag ends with what the start tag of x.tag begins with: with a "
+            "shared end tag a page could hold both at once.");
+  const std::vector<RunBlock> textHoldsStart = {
+      {"<!-- a -->", "<!-- end -->", "<!-- b -->", EndTagMode::Shared, "a.tag"},
+      {"<!-- b -->", "<!-- end -->", "b", EndTagMode::Shared, "b.tag"}};
+  EXPECT_EQ(RunRefusal(textHoldsStart, {{0, 1}}),
+            "The text between of a.tag holds the start tag of b.tag: a second run would change "
+            "the pages again.");
 }
 
 INSTANTIATE_TEST_SUITE_P(

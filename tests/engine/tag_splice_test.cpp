@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/block_scanner.h"
 #include "engine/error.h"
 
 namespace wexpan {
@@ -279,6 +282,85 @@ TEST(SpliceStrictSearch, FindsWhatTwoPlainSearchesFind) {
     ASSERT_EQ(found, plain(s, e, t)) << "start " << s << " end " << e;
   }
 }
+
+}  // namespace
+}  // namespace wexpan
+
+// --- Several kinds of block in one pass ---------------------------------------
+
+namespace wexpan {
+namespace {
+
+const std::string kMenu = "<!-- menu -->", kMenuEnd = "<!-- /menu -->";
+const std::string kFoot = "<!-- foot -->", kFootEnd = "<!-- /foot -->";
+const std::string kHead = "<!-- #BeginLibraryItem \"/Library/head.lbi\" -->";
+const std::string kNav = "<!-- #BeginLibraryItem \"/Library/nav.lbi\" -->";
+const std::string kItemEnd = "<!-- #EndLibraryItem -->";
+const std::string kEnd = "<!-- end -->";  // one end tag for kinds of no convention
+
+struct ScanCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> kinds;  // start and end tags
+  EndTagMode mode;
+  std::string page;
+  ScanResult result;
+  std::size_t outer = 0, inner = 0;  // for Overlap: the kinds that meet
+  std::string innerFrom;             // for Overlap: the page from the inner start tag on
+};
+
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
+
+class BlockScannerTest : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(BlockScannerTest, TellsBlocksApartFromBlocksThatMeet) {
+  const ScanCase& c = GetParam();
+  std::vector<BlockJob> blocks;
+  for (const auto& [start, end] : c.kinds) blocks.push_back({start, end, "x", c.mode, {}, nullptr});
+  std::vector<BlockSpan> spans;
+  BlockOverlap overlap;
+  ASSERT_EQ(BlockScanner(blocks).Find(c.page, {}, spans, overlap), c.result);
+  if (c.result != ScanResult::Overlap) return;
+  EXPECT_EQ(overlap.outer, c.outer);
+  EXPECT_EQ(overlap.inner, c.inner);
+  EXPECT_EQ(c.page.substr(overlap.at), c.innerFrom);
+}
+
+const std::vector<std::pair<std::string, std::string>> kStrict = {{kMenu, kMenuEnd},
+                                                                  {kFoot, kFootEnd}};
+const std::vector<std::pair<std::string, std::string>> kLibrary = {{kHead, kItemEnd},
+                                                                   {kNav, kItemEnd}};
+const std::vector<std::pair<std::string, std::string>> kOneEnd = {{kMenu, kEnd}, {kFoot, kEnd}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, BlockScannerTest,
+    testing::Values(
+        ScanCase{"StrictApart", kStrict, EndTagMode::Strict,
+                 kFoot + "1" + kFootEnd + kMenu + "2" + kMenuEnd, ScanResult::Spans, 0, 0, ""},
+        ScanCase{"StrictOverlap", kStrict, EndTagMode::Strict,
+                 kMenu + "1" + kFoot + "2" + kMenuEnd + "3" + kFootEnd, ScanResult::Overlap, 0, 1,
+                 kFoot + "2" + kMenuEnd + "3" + kFootEnd},
+        ScanCase{"StrictNest", kStrict, EndTagMode::Strict,
+                 "a" + kMenu + "1" + kFoot + "2" + kFootEnd + "3" + kMenuEnd, ScanResult::Overlap,
+                 0, 1, kFoot + "2" + kFootEnd + "3" + kMenuEnd},
+        ScanCase{"StartWithoutEndInAnotherBlock", kStrict, EndTagMode::Strict,
+                 kMenu + "1" + kFoot + "2" + kMenuEnd, ScanResult::Overlap, 0, 1,
+                 kFoot + "2" + kMenuEnd},
+        ScanCase{"StrayEndTagInAnotherBlock", kStrict, EndTagMode::Strict,
+                 kMenu + "1" + kFootEnd + "2" + kMenuEnd, ScanResult::KindByKind, 0, 0, ""},
+        ScanCase{"StartWithoutEnd", kStrict, EndTagMode::Strict, kMenu + "1",
+                 ScanResult::KindByKind, 0, 0, ""},
+        ScanCase{"LibraryItemsApart", kLibrary, EndTagMode::Shared,
+                 kNav + "1" + kItemEnd + "<p>" + kHead + "2" + kItemEnd + kNav + kItemEnd,
+                 ScanResult::Spans, 0, 0, ""},
+        // The end tag after the second item is that item's: the first lacks its own.
+        ScanCase{"LibraryItemWithoutItsEnd", kLibrary, EndTagMode::Shared,
+                 kHead + "1" + kNav + "2" + kItemEnd, ScanResult::KindByKind, 0, 0, ""},
+        ScanCase{"SharedEndOverlap", kOneEnd, EndTagMode::Shared, kMenu + "1" + kFoot + "2" + kEnd,
+                 ScanResult::Overlap, 0, 1, kFoot + "2" + kEnd},
+        ScanCase{"SharedEndApart", kOneEnd, EndTagMode::Shared,
+                 kEnd + kMenu + "1" + kEnd + kEnd + kFoot + "2" + kEnd, ScanResult::Spans, 0, 0,
+                 ""}),
+    [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace wexpan
