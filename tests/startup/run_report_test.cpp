@@ -387,7 +387,9 @@ class MasterLinksTest : public test::ScriptedUserTest {
 
   static constexpr const char* kMaster =
       "<a href=\"../animal.html\">Animals</a> <a href=\"../index.html\">Home</a>\n"
-      "<img src=\"imag/logo.gif\" srcset=\"imag/logo@2x.gif 2x\"> <a href=\"../animal.html\">";
+      "<img src=\"imag/logo.gif\" srcset=\"imag/logo@2x.gif 2x\"> <a href=\"../animal.html\" "
+      "onMouseOver=\"MM_swapImage('nav1','','imag/logo.gif',1)\">\n"
+      "<script>MM_preloadImages('imag/logo.gif','imag/logo_f2.gif')</script>";
 
   test::TempDir dir_;
   test::InFolder here_;
@@ -402,12 +404,14 @@ std::string Unreached(const std::string& link) {
 // A master's links that reach no file from its folder are named once each,
 // before any page is touched, whether links are fitted or not; the run goes
 // on and ends as it would without them. A clear puts no text in, and names
-// none.
+// none. Fitted, a script's path is rewritten when the file is on disk; a
+// script's string that names nothing is neither fitted nor named.
 TEST_F(MasterLinksTest, NamesEachBrokenLinkOnceAndRunsOn) {
   const std::string fitted =
       "<a href=\"animal.html\">Animals</a> <a href=\"index.html\">Home</a>\n"
       "<img src=\"Library/imag/logo.gif\" srcset=\"Library/imag/logo@2x.gif 2x\"> "
-      "<a href=\"animal.html\">";
+      "<a href=\"animal.html\" onMouseOver=\"MM_swapImage('nav1','','Library/imag/logo.gif',1)\">\n"
+      "<script>MM_preloadImages('Library/imag/logo.gif','imag/logo_f2.gif')</script>";
   const Lines broken = {Unreached("../animal.html"), Unreached("imag/logo@2x.gif")};
   struct {
     const char* name;
