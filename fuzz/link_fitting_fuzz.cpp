@@ -1,6 +1,7 @@
 // Link fitting on arbitrary texts, HTML or not: fitting to the home folder
 // gives the text back, and fitting to any other folder changes nothing but
-// the path spans it names, each inside an attribute value the parser found.
+// the path spans it names, each inside an attribute value or a script or
+// style sheet the parser found; each unreached link is a piece of the text.
 // Bytes from 0xE0 up stand for pieces of HTML and of URLs, so that the
 // fuzzer reaches attributes, references and url() quickly; the others are
 // taken as they are (NUL and invalid UTF-8 included).
@@ -47,6 +48,14 @@ constexpr const char* kPieces[] = {
     "&quot;",
     "<svg><image href=",
     "\xC3\xA9",
+    " onclick=\"f('",
+    "')\">",
+    "<script>g(\"",
+    "<style>b{background:",
+    "</style>",
+    "/*",
+    "*/",
+    "'",
 };
 constexpr std::size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
 
@@ -86,8 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       text += static_cast<char>(data[i]);
     }
   }
+  // What "exists" for the strings of scripts: a fixed few names, so that
+  // the fuzzer meets both answers.
+  const wexpan::PathExists exists = [](const std::string& path) {
+    return path.ends_with("/x.html") || path.ends_with("/a") || path == "/site";
+  };
   try {
-    wexpan::LinkFitter fitter(text, home);
+    wexpan::LinkFitter fitter(text, home, (data[0] & 0x80) != 0 ? exists : nullptr);
     if (fitter.For(home) != text) std::abort();
     const auto spans = fitter.PathSpans();
     const auto attributes = wexpan::FindUrlAttributes(text);
@@ -97,6 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (a == attributes.size() || begin < attributes[a].begin || begin > end) std::abort();
     }
     if (!OnlySpansChanged(text, fitter.For(page), spans)) std::abort();
+    for (const std::string& link : fitter.UnreachedLinks()) {
+      if (text.find(link) == std::string::npos) std::abort();
+    }
   } catch (const wexpan::WexpanError& e) {
     // The parser may give up on a text; nothing else may fail.
     if (e.number() != wexpan::ErrUnreadableHtml) std::abort();

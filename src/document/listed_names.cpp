@@ -56,6 +56,12 @@ std::vector<std::string> NamesToRun(const FileList& list) {
   return names;
 }
 
+std::string NameFromHere(const std::string& path, const std::string& here) {
+  const stdfs::path whole = stdfs::path(path).lexically_normal();
+  const stdfs::path relative = whole.lexically_relative(stdfs::path(here).lexically_normal());
+  return relative.empty() ? whole.string() : relative.string();
+}
+
 std::string ResolveListedName(std::string_view name, std::string_view tagFile,
                               std::string_view currentFolder) {
   if (!name.empty() && name.front() == '/') return std::string(name);

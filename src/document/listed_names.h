@@ -33,6 +33,14 @@ std::string CurrentFolder(FileSystem& fs = FileSystem::Default());
 std::string ResolveListedName(std::string_view name, std::string_view tagFile,
                               std::string_view currentFolder);
 
+// A file as git names it: its path from `here` (the current folder),
+// lexically normal; a path with no lexical way from `here` (a relative
+// one, say) made normal.
+//
+//   NameFromHere("/srv/site/./a/b.html", "/srv/site")   // "a/b.html"
+//   NameFromHere("/srv/x.html", "/srv/site")            // "../x.html"
+std::string NameFromHere(const std::string& path, const std::string& here);
+
 // The name under which `patch -p0`, run in the folder of `tagFile`, finds
 // the listed file `name` (opened as `path`, what ResolveListedName gives):
 // a relative name without ".." as it stands; an absolute name, or one with

@@ -4,8 +4,8 @@
 
 namespace wexpan {
 
-FittedText::FittedText(std::string text, std::string_view homeFolder)
-    : fitter_(std::move(text), homeFolder) {}
+FittedText::FittedText(std::string text, std::string_view homeFolder, PathExists exists)
+    : fitter_(std::move(text), homeFolder, std::move(exists)) {}
 
 std::string_view FittedText::ForPage(std::string_view pagePath) const {
   return ForFolder(PageFolder(pagePath));

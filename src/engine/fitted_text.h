@@ -19,9 +19,10 @@ namespace wexpan {
 
 class FittedText {
  public:
-  // `text` as written for a page in `homeFolder` (absolute). Throws as
-  // LinkFitter does when the text cannot be read as HTML.
-  FittedText(std::string text, std::string_view homeFolder);
+  // `text` as written for a page in `homeFolder` (absolute); `exists` as
+  // LinkFitter takes it. Throws as LinkFitter does when the text cannot be
+  // read as HTML.
+  FittedText(std::string text, std::string_view homeFolder, PathExists exists = nullptr);
 
   // The text for the page at `pagePath`, taken from its folder lexically
   // ("a/../b.html" stands in the folder of b.html). The view stays valid as

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "engine/child_call.h"
@@ -172,9 +173,13 @@ class AttributeReader {
           const bool rawText = element.tag_namespace == GUMBO_NAMESPACE_HTML &&
                                std::find(std::begin(kRawTextElements), std::end(kRawTextElements),
                                          element.tag) != std::end(kRawTextElements);
+          const std::optional<UrlAttributeKind> textKind = TextKindOf(element);
           for (unsigned i = element.children.length; i-- > 0;) {
             const auto* child = static_cast<const GumboNode*>(element.children.data[i]);
-            if (rawText && child->type == GUMBO_NODE_TEXT) Cover(child->v.text.original_text);
+            if (rawText && child->type == GUMBO_NODE_TEXT) {
+              Cover(child->v.text.original_text);
+              if (textKind) TakeText(element, child->v.text.original_text, *textKind);
+            }
             pending.push_back(child);
           }
           break;
@@ -272,18 +277,44 @@ class AttributeReader {
     return nullptr;
   }
 
+  static std::optional<UrlAttributeKind> TextKindOf(const GumboElement& element) {
+    if (element.tag_namespace != GUMBO_NAMESPACE_HTML) return std::nullopt;
+    if (element.tag == GUMBO_TAG_SCRIPT) return UrlAttributeKind::ScriptText;
+    if (element.tag == GUMBO_TAG_STYLE) return UrlAttributeKind::StyleText;
+    return std::nullopt;
+  }
+
+  // The text of a script or style element, when the parser's span of it
+  // lies between the element's own tags.
+  void TakeText(const GumboElement& element, const GumboStringPiece& text, UrlAttributeKind kind) {
+    Span span;
+    Span tag;
+    if (!SpanOf(text, span) || !SpanOf(element.original_tag, tag) || span.first < tag.second) {
+      return;
+    }
+    Span endTag;
+    if (SpanOf(element.original_end_tag, endTag) && span.second > endTag.first) return;
+    found_.push_back({kind, span.first, span.second});
+  }
+
   // The URL attributes of `element`, parsed from a buffer that begins at
   // `base` in the text.
   void TakeAttributes(const GumboElement& element, std::size_t base) {
     for (unsigned i = 0; i < element.attributes.length; ++i) {
       const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-      for (const NamedKind& named : kUrlAttributes) {
-        if (std::strcmp(attribute->name, named.name) != 0) continue;
-        UrlAttribute found{named.kind, 0, 0};
-        if (Verify(*attribute, base, found)) found_.push_back(found);
-        break;
-      }
+      const std::optional<UrlAttributeKind> kind = KindOf(attribute->name);
+      if (!kind) continue;
+      UrlAttribute found{*kind, 0, 0};
+      if (Verify(*attribute, base, found)) found_.push_back(found);
     }
+  }
+
+  static std::optional<UrlAttributeKind> KindOf(const char* name) {
+    for (const NamedKind& named : kUrlAttributes) {
+      if (std::strcmp(name, named.name) == 0) return named.kind;
+    }
+    if (std::strncmp(name, "on", 2) == 0 && name[2] != '\0') return UrlAttributeKind::Handler;
+    return std::nullopt;
   }
 
   // Whether the value of `attribute` really stands where the parser says,
@@ -338,6 +369,14 @@ bool MayHoldUrlAttributes(std::string_view html) {
   for (const NamedKind& named : kUrlAttributes) {
     if (lower.find(named.name) != std::string::npos) return true;
   }
+  if (lower.find("script") != std::string::npos) return true;
+  // An attribute's name follows a space, a "/" or (with an error, but
+  // read) a quoted value.
+  for (std::size_t at = lower.find("on", 1); at != std::string::npos;
+       at = lower.find("on", at + 1)) {
+    const char before = lower[at - 1];
+    if (IsSpace(before) || before == '/' || before == '"' || before == '\'') return true;
+  }
   return false;
 }
 
@@ -374,8 +413,8 @@ std::vector<UrlAttribute> FindUrlAttributes(std::string_view html) {
   for (std::size_t i = 0; i < found.size(); ++i) {
     Record record;
     std::memcpy(&record, outcome.output.data() + i * sizeof(Record), sizeof record);
-    if (record.kind > static_cast<std::uint64_t>(UrlAttributeKind::Style) || record.begin < last ||
-        record.end < record.begin || record.end > html.size()) {
+    if (record.kind > static_cast<std::uint64_t>(UrlAttributeKind::StyleText) ||
+        record.begin < last || record.end < record.begin || record.end > html.size()) {
       RaiseUnreadable();
     }
     found[i] = {static_cast<UrlAttributeKind>(record.kind), record.begin, record.end};

@@ -1,6 +1,11 @@
 #include "engine/link_fitting.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <unordered_set>
+
 #include "engine/error.h"
+#include "engine/url_places.h"
 
 namespace wexpan {
 
@@ -100,130 +105,71 @@ bool HasScheme(std::string_view url) {
   return i < url.size() && url[i] == ':';
 }
 
-bool IsCssNameChar(char c) {
-  return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '-' || c == '_' ||
-         static_cast<unsigned char>(c) >= 0x80;
+// A raw text element's text as an attribute's decoded value: the same
+// bytes, each from its own place.
+DecodedValue Verbatim(std::string_view raw) {
+  DecodedValue value;
+  value.text = std::string(raw);
+  value.from.resize(raw.size() + 1);
+  for (std::size_t i = 0; i <= raw.size(); ++i) value.from[i] = static_cast<std::uint32_t>(i);
+  return value;
 }
 
 }  // namespace
 
-LinkFitter::LinkFitter(std::string text, std::string_view homeFolder)
-    : text_(std::move(text)), home_(FolderNames(homeFolder)) {
+LinkFitter::LinkFitter(std::string text, std::string_view homeFolder, PathExists exists)
+    : text_(std::move(text)), exists_(std::move(exists)), home_(FolderNames(homeFolder)) {
   for (const std::string& name : home_) homeWritten_.push_back(EscapeForUrl(name));
   for (const UrlAttribute& attribute : FindUrlAttributes(text_)) AddLinks(attribute);
 }
 
 void LinkFitter::AddLinks(const UrlAttribute& attribute) {
-  DecodedValue value;
   const std::string_view raw(text_.data() + attribute.begin, attribute.end - attribute.begin);
-  // The reader only gives values that decode; one that does not stays.
-  if (!DecodeAttributeValue(raw, value)) return;
-  const std::string& t = value.text;
-  const std::size_t n = t.size();
+  const auto kind = attribute.kind;
+  DecodedValue value;
+  if (kind == UrlAttributeKind::ScriptText || kind == UrlAttributeKind::StyleText) {
+    value = Verbatim(raw);
+  } else if (!DecodeAttributeValue(raw, value)) {
+    return;  // the reader only gives values that decode; one that does not stays
+  }
   const auto add = [&](std::size_t from, std::size_t to) {
     AddLink(value, attribute.begin, from, to);
   };
-
-  if (attribute.kind == UrlAttributeKind::Single) {
-    add(0, n);
-  } else if (attribute.kind == UrlAttributeKind::SrcSet) {
-    // Candidates as browsers split them: a URL runs to the next space; one
-    // that ends in commas has no descriptors; descriptors run to the next
-    // comma outside parentheses.
-    std::size_t i = 0;
-    while (i < n) {
-      while (i < n && (IsSpace(t[i]) || t[i] == ',')) ++i;
-      if (i == n) break;
-      const std::size_t start = i;
-      while (i < n && !IsSpace(t[i])) ++i;
-      std::size_t end = i;
-      if (t[end - 1] == ',') {
-        while (end > start && t[end - 1] == ',') --end;
-        add(start, end);
-        continue;
-      }
-      add(start, end);
-      bool inParentheses = false;
-      while (i < n) {
-        const char c = t[i++];
-        if (inParentheses) {
-          inParentheses = c != ')';
-        } else if (c == '(') {
-          inParentheses = true;
-        } else if (c == ',') {
-          break;
-        }
-      }
-    }
-  } else {
-    // CSS: url( begins a URL only as a name of its own, outside comments
-    // and strings. A backslash is an escape in CSS, so a URL that holds
-    // one is not read here.
-    std::size_t i = 0;
-    while (i < n) {
-      const char c = t[i];
-      if (c == '/' && i + 1 < n && t[i + 1] == '*') {
-        const std::size_t close = t.find("*/", i + 2);
-        if (close == std::string::npos) return;
-        i = close + 2;
-      } else if (c == '"' || c == '\'') {
-        ++i;
-        while (i < n && t[i] != c && t[i] != '\n') i += t[i] == '\\' ? 2 : 1;
-        ++i;
-      } else if (c == '\\') {
-        i += 2;
-      } else if (IsCssNameChar(c)) {
-        const std::size_t start = i;
-        while (i < n && IsCssNameChar(t[i])) ++i;
-        const bool isUrl = i - start == 3 && (t[start] | 0x20) == 'u' &&
-                           (t[start + 1] | 0x20) == 'r' && (t[start + 2] | 0x20) == 'l' && i < n &&
-                           t[i] == '(';
-        if (!isUrl) continue;
-        ++i;
-        while (i < n && IsSpace(t[i])) ++i;
-        if (i < n && (t[i] == '"' || t[i] == '\'')) {
-          const char quote = t[i];
-          const std::size_t from = ++i;
-          while (i < n && t[i] != quote && t[i] != '\n' && t[i] != '\\') ++i;
-          if (i < n && t[i] == quote) add(from, i);
-          while (i < n && t[i] != quote && t[i] != '\n') i += t[i] == '\\' ? 2 : 1;
-          ++i;
-          continue;
-        }
-        const std::size_t from = i;
-        while (i < n && t[i] != ')' && !IsSpace(t[i]) && t[i] != '"' && t[i] != '\'' &&
-               t[i] != '(' && t[i] != '\\') {
-          ++i;
-        }
-        const std::size_t to = i;
-        while (i < n && IsSpace(t[i])) ++i;
-        if (i < n && t[i] == ')') {
-          add(from, to);
-        } else {
-          // A bad url() runs to its ")" as a whole.
-          while (i < n && t[i] != ')') i += t[i] == '\\' ? 2 : 1;
-        }
-        ++i;
-      } else {
-        ++i;
-      }
-    }
+  switch (kind) {
+    case UrlAttributeKind::Single:
+      add(0, value.text.size());
+      break;
+    case UrlAttributeKind::SrcSet:
+      ForEachSrcSetUrl(value.text, add);
+      break;
+    case UrlAttributeKind::Style:
+    case UrlAttributeKind::StyleText:
+      ForEachCssUrl(value.text, add);
+      break;
+    case UrlAttributeKind::Handler:
+    case UrlAttributeKind::ScriptText:
+      if (!exists_) break;
+      ForEachScriptString(value.text, [&](std::size_t from, std::size_t to) {
+        AddScriptPath(value, attribute.begin, from, to);
+      });
+      break;
   }
 }
 
-void LinkFitter::AddLink(const DecodedValue& value, std::size_t valueBegin, std::size_t from,
-                         std::size_t to) {
+std::optional<LinkFitter::Link> LinkFitter::ReadLink(const DecodedValue& value,
+                                                     std::size_t valueBegin, std::size_t from,
+                                                     std::size_t to) const {
   const std::string& t = value.text;
   while (from < to && IsSpace(t[from])) ++from;
   while (to > from && IsSpace(t[to - 1])) --to;
   const std::string_view url(t.data() + from, to - from);
   if (url.empty() || IsSeparator(url[0]) || url[0] == '?' || url[0] == '#' || HasScheme(url)) {
-    return;
+    return std::nullopt;
   }
   // Browsers drop tabs and line breaks anywhere in a URL; such a URL, like
   // one with other control characters, is not worth the doubt.
   for (const char c : url) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return;
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
   }
   const std::size_t pathEnd = from + std::min(url.find_first_of("?#"), url.size());
 
@@ -247,7 +193,7 @@ void LinkFitter::AddLink(const DecodedValue& value, std::size_t valueBegin, std:
     const bool last = end == pathEnd;
     const Dots dots = DotsOf(decoded);
     if (dots == Dots::Two) {
-      if (!climb()) return;  // above the root: no folder to fit it to
+      if (!climb()) return std::nullopt;  // above the root: no folder to fit it to
     } else if (dots == Dots::None && !(last && decoded.empty())) {
       Name name;
       name.key = PercentDecoded(decoded);
@@ -265,7 +211,65 @@ void LinkFitter::AddLink(const DecodedValue& value, std::size_t valueBegin, std:
   }
   link.begin = valueBegin + value.from[from];
   link.end = valueBegin + value.from[pathEnd];
-  links_.push_back(std::move(link));
+  link.urlEnd = valueBegin + value.from[to];
+  return link;
+}
+
+void LinkFitter::AddLink(const DecodedValue& value, std::size_t valueBegin, std::size_t from,
+                         std::size_t to) {
+  if (std::optional<Link> link = ReadLink(value, valueBegin, from, to)) {
+    links_.push_back(std::move(*link));
+  }
+}
+
+void LinkFitter::AddScriptPath(const DecodedValue& value, std::size_t valueBegin, std::size_t from,
+                               std::size_t to) {
+  // Words, messages and code in strings hold blanks and escapes; paths on
+  // hand-kept sites do not, and a path in an escaped string could not be
+  // rewritten byte for byte anyway.
+  for (std::size_t i = from; i < to; ++i) {
+    const auto c = static_cast<unsigned char>(value.text[i]);
+    if (c <= 0x20 || c == 0x7F || c == '\\') return;
+  }
+  std::optional<Link> link = ReadLink(value, valueBegin, from, to);
+  // "." and ".." name the home folder and those above it, which exist
+  // whatever the string means ('.' to split a name, say).
+  if (!link || (!link->file && link->folders.empty()) || !Reaches(*link)) return;
+  link->fromScript = true;
+  links_.push_back(std::move(*link));
+}
+
+bool LinkFitter::Reaches(const Link& link) {
+  if (!exists_) return false;
+  // An escaped "/" or NUL makes a name that no file has: asking would ask
+  // about another path.
+  const auto unnamed = [](const Name& name) {
+    return name.key.find_first_of(std::string_view("/\0", 2)) != std::string::npos;
+  };
+  if (std::any_of(link.folders.begin(), link.folders.end(), unnamed) ||
+      (link.file && unnamed(*link.file))) {
+    return false;
+  }
+  std::string path;
+  for (std::size_t i = 0; i < link.homeFolders; ++i) path += '/' + home_[i];
+  for (const Name& folder : link.folders) path += '/' + folder.key;
+  if (link.file) path += '/' + link.file->key;
+  if (path.empty()) path = "/";
+  const auto [at, isNew] = existing_.try_emplace(path, false);
+  if (isNew) at->second = exists_(path);
+  return at->second;
+}
+
+std::vector<std::string> LinkFitter::UnreachedLinks() {
+  std::vector<std::string> unreached;
+  if (!exists_) return unreached;
+  std::unordered_set<std::string> named;
+  for (const Link& link : links_) {
+    if (link.fromScript || Reaches(link)) continue;
+    std::string written = text_.substr(link.begin, link.urlEnd - link.begin);
+    if (named.insert(written).second) unreached.push_back(std::move(written));
+  }
+  return unreached;
 }
 
 void LinkFitter::AppendFitted(std::string& out, const Link& link,

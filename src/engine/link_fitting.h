@@ -18,12 +18,26 @@
 // its fragment, and the percent-escapes and character references of the
 // names it keeps stay byte for byte, and so does everything else of the
 // text.
+// url(...) of a <style> element's style sheet is rewritten as in a style
+// attribute.
+// Given a PathExists, also the paths that stand as strings ('...' or
+// "...") in event handlers (on... attributes) and <script> elements, as
+// image-swapping menus hold them:
+//
+//   onMouseOver="MM_swapImage('nav1','','img/nav1_f2.gif',1)"
+//
+// A string is taken for a path only when it reads as a relative URL (as
+// below), names something beyond "." and "..", holds no blank, control
+// character or backslash, and its path (escapes decoded, query and
+// fragment dropped, taken from the home folder) exists: so 'nav1' stays,
+// unless the home folder holds a file or folder of that name.
 // Left as they are: URLs with a scheme (http:, mailto:, javascript:, data:
 // ...), root-relative (/x) and protocol-relative (//host) ones, a fragment
 // or a query alone (#top, ?a=1), empty ones, and ones whose path climbs
 // above the root (more ".." than the home folder has folders) or holds a
-// tab or a line break; comments, scripts, style sheets and text; values
-// that cannot be read for certain (see FindUrlAttributes).
+// tab or a line break; comments and text; scripts and handlers without a
+// PathExists; values that cannot be read for certain (see
+// FindUrlAttributes).
 // A rewritten path is written in its shortest form: "." and ".." segments
 // (also as %2e) are resolved, so "./" is the folder itself, "a/./b" is
 // "a/b" and "a/../b" is "b"; a path to the page's own folder is "./". A
@@ -39,6 +53,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,13 +65,17 @@
 
 namespace wexpan {
 
+// Whether a file or a folder (links followed) is at an absolute path.
+using PathExists = std::function<bool(const std::string& absolutePath)>;
+
 class LinkFitter {
  public:
   // `text` as written for a page in `homeFolder`. Reads the text's HTML
-  // once, here. Throws ErrUnreadableHtml when it cannot be read (see
-  // FindUrlAttributes) and ErrInvalidArgument when the folder is not an
-  // absolute path.
-  LinkFitter(std::string text, std::string_view homeFolder);
+  // once, here, and asks `exists` (when given) of the paths of its scripts'
+  // strings, once for each. Throws ErrUnreadableHtml when it cannot be read
+  // (see FindUrlAttributes) and ErrInvalidArgument when the folder is not
+  // an absolute path.
+  LinkFitter(std::string text, std::string_view homeFolder, PathExists exists = nullptr);
 
   // The text for a page in `pageFolder` (an absolute path; ErrInvalidArgument
   // otherwise). Each folder's text is made once and kept: the reference
@@ -71,6 +90,15 @@ class LinkFitter {
   // its relative URLs), in text order; nothing else ever changes.
   std::vector<std::pair<std::size_t, std::size_t>> PathSpans() const;
 
+  // The relative URLs of the text's attributes and style sheets whose path,
+  // taken from the home folder, reaches no file or folder, as written in
+  // the text (query and fragment too), each once, in text order; none
+  // without a PathExists.
+  //
+  //   LinkFitter("<a href='../gone.html?a'><a href='x.css'>", "/site/Library", exists)
+  //       .UnreachedLinks()   // {"../gone.html?a"} when only /site/Library/x.css exists
+  std::vector<std::string> UnreachedLinks();
+
  private:
   // A folder or file name of a link's target, beyond the home folders.
   struct Name {
@@ -83,6 +111,8 @@ class LinkFitter {
   struct Link {
     std::size_t begin = 0;  // the bytes of its path in the text
     std::size_t end = 0;
+    std::size_t urlEnd = 0;  // the end of its query and fragment
+    bool fromScript = false;
     std::size_t homeFolders = 0;
     std::vector<Name> folders;
     std::optional<Name> file;
@@ -90,13 +120,23 @@ class LinkFitter {
 
   void AddLinks(const UrlAttribute& attribute);
   // The URL at [from, to) of an attribute's decoded value, if it is one
-  // that fitting rewrites.
+  // that fitting rewrites; AddLink keeps it.
+  std::optional<Link> ReadLink(const DecodedValue& value, std::size_t valueBegin, std::size_t from,
+                               std::size_t to) const;
   void AddLink(const DecodedValue& value, std::size_t valueBegin, std::size_t from, std::size_t to);
+  // The string at [from, to) of a script's decoded text, if it is the path
+  // of something that exists.
+  void AddScriptPath(const DecodedValue& value, std::size_t valueBegin, std::size_t from,
+                     std::size_t to);
+  // Whether the link's target exists, asked once for each path.
+  bool Reaches(const Link& link);
   void AppendFitted(std::string& out, const Link& link, const std::vector<std::string>& page) const;
 
   std::string text_;
-  std::vector<std::string> home_;         // the home folder's names, from the root
-  std::vector<std::string> homeWritten_;  // the same, escaped for a URL
+  PathExists exists_;
+  std::unordered_map<std::string, bool> existing_;  // the answers of exists_ so far
+  std::vector<std::string> home_;                   // the home folder's names, from the root
+  std::vector<std::string> homeWritten_;            // the same, escaped for a URL
   std::vector<Link> links_;
   std::deque<std::string> fitted_;  // the texts made so far, where they stay put
   std::unordered_map<std::string, const std::string*> byFolder_;  // text_ or one of fitted_

@@ -7,6 +7,8 @@
 #include "document/listed_names.h"
 #include "document/master_text.h"
 #include "document/name_patterns.h"
+#include "engine/file_system.h"
+#include "engine/link_fitting.h"
 #include "engine/text.h"
 #include "startup/notices.h"
 
@@ -196,6 +198,41 @@ RunJob DocumentRun::Job() const {
   return job;
 }
 
+namespace {
+
+PathExists OnDisk() {
+  return [](const std::string& path) {
+    FileFacts facts;
+    return FileSystem::Default().FactsOfPath(path, true, facts) == 0 &&
+           (facts.kind == EntryKind::File || facts.kind == EntryKind::Folder);
+  };
+}
+
+std::string UnreachedLinkText(const std::string& link, const std::string& master,
+                              const std::string& tagFile) {
+  return "The link " + ShownName(link) + " in " + ShownName(master) +
+         " reaches no file (tag file " + ShownName(tagFile) + ")";
+}
+
+}  // namespace
+
+void ShowUnreachedLinks(const TagDocument& doc, const std::string& tagFile, Notices& notices) {
+  if (doc.TextFrom.empty()) return;
+  const std::string here = CurrentFolder();
+  std::vector<std::string> links;
+  try {
+    links = LinkFitter(doc.BetweenText, HomeFolder(doc, tagFile, here), OnDisk()).UnreachedLinks();
+  } catch (const std::exception&) {
+    // A text the HTML reader gives up on is said when its links are to be
+    // fitted; otherwise the run has no need of its links.
+    return;
+  }
+  const std::string master = NameFromHere(MasterPath(doc, tagFile, here), here);
+  for (const std::string& link : links) {
+    notices.ShowInfo(UnreachedLinkText(link, master, tagFile));
+  }
+}
+
 std::optional<DocumentRun::Block> RunBlockOf(const TagDocument& doc, const std::string& tagFile,
                                              bool clear, Notices& notices,
                                              const ReportOptions& options) {
@@ -206,13 +243,15 @@ std::optional<DocumentRun::Block> RunBlockOf(const TagDocument& doc, const std::
   block.Mode = doc.SharedEndTag || options.SharedEndTag ? EndTagMode::Shared : EndTagMode::Strict;
   if (!clear && (doc.FitLinks || options.FitLinks)) {
     try {
-      block.Fitted = std::make_shared<const FittedText>(block.Between,
-                                                        HomeFolder(doc, tagFile, CurrentFolder()));
+      block.Fitted = std::make_shared<const FittedText>(
+          block.Between, HomeFolder(doc, tagFile, CurrentFolder()), OnDisk());
     } catch (const std::exception&) {
       notices.ShowError(ErrorText(CurrentFailure("FitLinks")) + " in file: " + ShownName(tagFile));
       return std::nullopt;
     }
   }
+  // The master's editor mends them there, once, rather than in every page.
+  if (!clear) ShowUnreachedLinks(doc, tagFile, notices);
   return block;
 }
 

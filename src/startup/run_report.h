@@ -123,10 +123,23 @@ struct DocumentRun {
   RunJob Job() const;
 };
 
+// One information box for each relative link of the master text of `doc`
+// (its BetweenText, read from the master) that reaches no file or folder
+// from the master's folder, each once, in text order, with the link as
+// written, the master named from the current folder and the tag file as
+// given:
+//
+//   "The link ../animal.html in Library/menu.lbi reaches no file (tag file blocks/menu.tag)"
+//
+// Nothing for a document without a master, or a text that cannot be read
+// as HTML.
+void ShowUnreachedLinks(const TagDocument& doc, const std::string& tagFile, Notices& notices);
+
 // The block of `doc` (loaded from `tagFile`; its BetweenText is the text
 // to put in, a master's already read) for a run; nothing, after a box that
 // names the tag file, when its links are to be fitted and its text cannot
-// be read as HTML.
+// be read as HTML. Unless it clears, ShowUnreachedLinks then names the
+// broken links of a master's text; the run goes on.
 std::optional<DocumentRun::Block> RunBlockOf(const TagDocument& doc, const std::string& tagFile,
                                              bool clear, Notices& notices,
                                              const ReportOptions& options);

@@ -56,13 +56,6 @@ class PageKeys {
   std::unordered_map<std::string, std::string> folders_;
 };
 
-// The page as git names a file: its path from the current folder.
-std::string NameFromHere(const std::string& path, const std::string& here) {
-  const stdfs::path whole = stdfs::path(path).lexically_normal();
-  const stdfs::path relative = whole.lexically_relative(stdfs::path(here).lexically_normal());
-  return relative.empty() ? whole.string() : relative.string();
-}
-
 }  // namespace
 
 std::vector<std::string> SiteTagFiles(const std::vector<std::string>& paths, Notices& notices,

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,11 +142,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "<td background=Library/bg.png>x</td><body background=Library/b.png>"},
         TextCase{"CommentScriptStyleUntouched",
                  "<!-- <a href=\"x.html\"> --><script>s='<a href=\"x.html\">';</script>"
-                 "<style>a{background:url(x.png)}</style><textarea><a href=x.html></textarea>"
+                 "<style>a{content:'<a href=x.html>'}</style><textarea><a href=x.html></textarea>"
                  "<a href=\"x.html\">",
                  "<!-- <a href=\"x.html\"> --><script>s='<a href=\"x.html\">';</script>"
-                 "<style>a{background:url(x.png)}</style><textarea><a href=x.html></textarea>"
+                 "<style>a{content:'<a href=x.html>'}</style><textarea><a href=x.html></textarea>"
                  "<a href=\"Library/x.html\">"},
+        // A style sheet's url() is fitted as a style attribute's, whatever
+        // the disk holds; its comments and strings are not.
+        TextCase{"StyleSheetUrls",
+                 "<style>\na { background: url(x.png) }\n/* url(y.png) */ b:after { content: "
+                 "'url(z.png)' } i { background: URL(\"../w.png\") }</style>",
+                 "<style>\na { background: url(Library/x.png) }\n/* url(y.png) */ b:after { "
+                 "content: 'url(z.png)' } i { background: URL(\"w.png\") }</style>"},
+        // Without a test of what exists, no string of a script is a path.
+        TextCase{"ScriptStringsWithoutExistenceTest",
+                 "<script>MM_preloadImages('img/a.gif')</script><a onclick=\"f('b.gif')\">",
+                 "<script>MM_preloadImages('img/a.gif')</script><a onclick=\"f('b.gif')\">"},
         TextCase{"OtherAttributesUntouched", "<a title=\"x.html\" data-href=y.html>",
                  "<a title=\"x.html\" data-href=y.html>"},
         TextCase{"NonAsciiAround", "\xC3\xA9t\xC3\xA9 <a href=\"x.html\">\xE2\x86\x92</a>",
@@ -164,6 +176,136 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Empty", "", ""},
         TextCase{"BinaryLooking", std::string("\0<\xFF src=\x01\0>", 10),
                  std::string("\0<\xFF src=\x01\0>", 10)}));
+
+// What exists on the disk of a site whose block is written in
+// /site/Library: the images of its menu, a page above, a folder of images.
+PathExists SiteOnDisk(std::vector<std::string>* asked = nullptr) {
+  const std::set<std::string> existing = {
+      "/",
+      "/site",
+      "/site/about.html",
+      "/site/Library",
+      "/site/Library/imag",
+      "/site/Library/imag/a.gif",
+      "/site/Library/imag/b.gif",
+      "/site/Library/imag/nav",
+      "/site/Library/imag/nav/bot_mapa_f2.gif",
+      "/site/Library/caf\xC3\xA9.gif",
+      "/site/Library/nav1.html",
+  };
+  return [existing, asked](const std::string& path) {
+    if (asked) asked->push_back(path);
+    return existing.count(path) > 0;
+  };
+}
+
+class FitScriptTest : public testing::TestWithParam<TextCase> {};
+
+// Paths in handlers and scripts are fitted only when they name something
+// that exists from the home folder; every other string stays byte for
+// byte.
+TEST_P(FitScriptTest, FitsStringsThatNameWhatExists) {
+  const TextCase& c = GetParam();
+  LinkFitter fitter(c.text, kHome, SiteOnDisk());
+  EXPECT_EQ(fitter.For("/site"), c.expected) << c.text;
+  EXPECT_EQ(fitter.For(kHome), c.text) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FitScriptTest,
+    testing::Values(
+        // The image swap of a hand-kept menu: only the image's path changes.
+        TextCase{"SwapImage",
+                 "<a href=\"../about.html\" onMouseOut=\"MM_swapImgRestore()\" "
+                 "onMouseOver=\"MM_swapImage('nav1','','imag/nav/bot_mapa_f2.gif',1)\">",
+                 "<a href=\"about.html\" onMouseOut=\"MM_swapImgRestore()\" "
+                 "onMouseOver=\"MM_swapImage('nav1','','Library/imag/nav/bot_mapa_f2.gif',1)\">"},
+        TextCase{"DoubleQuotesInSingleQuotedHandler", "<a onclick='go(\"../about.html\")'>",
+                 "<a onclick='go(\"about.html\")'>"},
+        TextCase{"QuotReferences", "<a onclick=\"go(&quot;../about.html&quot;)\">",
+                 "<a onclick=\"go(&quot;about.html&quot;)\">"},
+        TextCase{"NumericReferences", "<a onclick=\"go(&#39;imag/a.gif&#39;);\">",
+                 "<a onclick=\"go(&#39;Library/imag/a.gif&#39;);\">"},
+        TextCase{"UnquotedHandler", "<img onload=f('imag/a.gif')>",
+                 "<img onload=f('Library/imag/a.gif')>"},
+        TextCase{"Preload",
+                 "<script type=\"text/javascript\">\nMM_preloadImages('imag/a.gif',"
+                 "\"imag/b.gif\");\n</script>",
+                 "<script type=\"text/javascript\">\nMM_preloadImages('Library/imag/a.gif',"
+                 "\"Library/imag/b.gif\");\n</script>"},
+        TextCase{"QueryAndFragmentKept", "<a onclick=\"open('../about.html?a=1#top')\">",
+                 "<a onclick=\"open('about.html?a=1#top')\">"},
+        TextCase{"EscapedName", "<script>f('caf%C3%A9.gif')</script>",
+                 "<script>f('Library/caf%C3%A9.gif')</script>"},
+        TextCase{"Folder", "<a onclick=\"list('imag/nav/'); list('imag')\">",
+                 "<a onclick=\"list('Library/imag/nav/'); list('Library/imag')\">"},
+        // An old page's script hidden in a comment is still read.
+        TextCase{"HiddenInComment", "<script><!--\nMM_preloadImages('imag/a.gif')\n//--></script>",
+                 "<script><!--\nMM_preloadImages('Library/imag/a.gif')\n//--></script>"},
+        // A quote in a regular expression or a comment opens no string.
+        TextCase{"QuoteInRegularExpression",
+                 "<script>s = s.replace(/'/g, \"\"); f('imag/a.gif')</script>",
+                 "<script>s = s.replace(/'/g, \"\"); f('Library/imag/a.gif')</script>"},
+        TextCase{"QuoteInComments",
+                 "<script>// it's\nf('imag/a.gif') /* don't */ g('imag/b.gif')</script>",
+                 "<script>// it's\nf('Library/imag/a.gif') /* don't */ g('Library/imag/b.gif')"
+                 "</script>"},
+        TextCase{"DivisionIsNoRegularExpression", "<script>x = a / 2; f('imag/a.gif') / 3</script>",
+                 "<script>x = a / 2; f('Library/imag/a.gif') / 3</script>"},
+        // Left alone: names of nothing, words, URLs that are no relative
+        // paths, strings a path would not be written as.
+        TextCase{"NamesOfNothing",
+                 "<a onclick=\"f('nav1', 'Hello', 'missing.gif', 'imag/c.gif')\">",
+                 "<a onclick=\"f('nav1', 'Hello', 'missing.gif', 'imag/c.gif')\">"},
+        TextCase{"NotRelative",
+                 "<script>f('http://x.org/imag/a.gif', '/site/about.html', '#top', '?a=1', '', "
+                 "'//host/a')</script>",
+                 "<script>f('http://x.org/imag/a.gif', '/site/about.html', '#top', '?a=1', '', "
+                 "'//host/a')</script>"},
+        TextCase{"DotsOnly", "<script>n.split('.'); f('..'); g('./')</script>",
+                 "<script>n.split('.'); f('..'); g('./')</script>"},
+        TextCase{"BackslashBlankOrBreak",
+                 "<script>f('imag\\\\a.gif', 'imag\\x2fa.gif', 'imag/ a.gif', ' imag/a.gif', "
+                 "'imag/a.gif\\\n')</script>",
+                 "<script>f('imag\\\\a.gif', 'imag\\x2fa.gif', 'imag/ a.gif', ' imag/a.gif', "
+                 "'imag/a.gif\\\n')</script>"},
+        TextCase{"TemplateLiteral", "<script>f(`imag/a.gif`, `${'imag/b.gif'}`)</script>",
+                 "<script>f(`imag/a.gif`, `${'imag/b.gif'}`)</script>"},
+        TextCase{"UnclosedQuote", "<script>it's\n</script><a onclick=\"f('imag/a.gif)\">",
+                 "<script>it's\n</script><a onclick=\"f('imag/a.gif)\">"},
+        TextCase{"NotAHandler",
+                 "<a title=\"f('imag/a.gif')\" data-on=\"f('imag/a.gif')\" on=\"'imag/a.gif'\">"
+                 "onclick=\"f('imag/a.gif')\"</a><!-- <script>f('imag/a.gif')</script> -->",
+                 "<a title=\"f('imag/a.gif')\" data-on=\"f('imag/a.gif')\" on=\"'imag/a.gif'\">"
+                 "onclick=\"f('imag/a.gif')\"</a><!-- <script>f('imag/a.gif')</script> -->"},
+        TextCase{"SvgScript", "<svg><script>f('imag/a.gif')</script></svg>",
+                 "<svg><script>f('imag/a.gif')</script></svg>"}));
+
+TEST(LinkFitterTest, AsksOnceForEachPath) {
+  std::vector<std::string> asked;
+  LinkFitter fitter("<script>f('imag/a.gif', 'imag/a.gif', 'x', './x')</script>", kHome,
+                    SiteOnDisk(&asked));
+  EXPECT_EQ(asked, (std::vector<std::string>{"/site/Library/imag/a.gif", "/site/Library/x"}));
+}
+
+// The links a master's editor would have to mend: those of its attributes
+// and style sheets that reach nothing from its folder.
+TEST(LinkFitterTest, NamesEachUnreachedLinkOnceAsWritten) {
+  LinkFitter fitter(
+      "<a href=\"../animal.html\">A</a> <a href='../about.html'>B</a>\n"
+      "<img src=imag/a.gif srcset=\"imag/a.gif 1x, imag/big.gif 2x\">\n"
+      "<a href=\"../animal.html#top\"><a href=\"../animal.html\"><a href=\"imag/nav/\">\n"
+      "<div style=\"background:url('imag/bg.png')\"></div><style>b{background:url(x.png)}</style>\n"
+      "<a href=\"#top\"><a href=\"http://x.org/\"><a href=\"/root.html\"><a "
+      "href=\"a&amp;b.html\">\n"
+      "<a onclick=\"f('nav1', 'gone.gif')\">",
+      kHome, SiteOnDisk());
+  EXPECT_EQ(fitter.UnreachedLinks(),
+            (std::vector<std::string>{"../animal.html", "imag/big.gif", "../animal.html#top",
+                                      "imag/bg.png", "x.png", "a&amp;b.html"}));
+  LinkFitter unasked("<a href=\"../animal.html\">", kHome);
+  EXPECT_TRUE(unasked.UnreachedLinks().empty());
+}
 
 TEST(LinkFitterTest, FolderWithCharactersAUrlCannotHoldIsEscaped) {
   LinkFitter fitter("<a href=\"nav.css\">", "/site/My Library&Co");

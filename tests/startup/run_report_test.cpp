@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "document/master_text.h"
+#include "document/tag_formats.h"
 #include "engine/error.h"
 #include "support/file_checks.h"
 #include "support/scripted_user_test.h"
@@ -360,6 +362,84 @@ TEST_F(BatchRunTest, GatheringNoticesGetOneReportWithTheBoxesWords) {
       EXPECT_EQ(gathered.Lines(), boxes.Lines()) << c.name;
       EXPECT_TRUE(gathered.reports.empty()) << c.name;
     }
+  }
+}
+
+constexpr const char* kMasterTagFile = "blocks/menu.tag";
+
+// A master in Library, a tag file in blocks, a page at the top, and the
+// current folder the site's: the shape of a site kept with a web editor.
+class MasterLinksTest : public test::ScriptedUserTest {
+ protected:
+  MasterLinksTest() : here_(dir_.path()) {
+    std::filesystem::create_directories(dir_.File("Library/imag"));
+    std::filesystem::create_directories(dir_.File("blocks"));
+    dir_.Write("Library/imag/logo.gif", "GIF89a");
+    dir_.Write("Library/menu.lbi", kMaster);
+    page_ = dir_.Write("index.html", Block("old"));
+    TagDocument doc;
+    doc.TagStart = S;
+    doc.TagEnd = E;
+    doc.TextFrom = "../Library/menu.lbi";
+    doc.Files.Names = {"../index.html"};
+    SaveTagFile(doc, dir_.File(kMasterTagFile));
+  }
+
+  static constexpr const char* kMaster =
+      "<a href=\"../animal.html\">Animals</a> <a href=\"../index.html\">Home</a>\n"
+      "<img src=\"imag/logo.gif\" srcset=\"imag/logo@2x.gif 2x\"> <a href=\"../animal.html\" "
+      "onMouseOver=\"MM_swapImage('nav1','','imag/logo.gif',1)\">\n"
+      "<script>MM_preloadImages('imag/logo.gif','imag/logo_f2.gif')</script>";
+
+  test::TempDir dir_;
+  test::InFolder here_;
+  std::string page_;
+};
+
+std::string Unreached(const std::string& link) {
+  return "info: The link " + link + " in Library/menu.lbi reaches no file (tag file " +
+         kMasterTagFile + ")";
+}
+
+// A master's links that reach no file from its folder are named once each,
+// before any page is touched, whether links are fitted or not; the run goes
+// on and ends as it would without them. A clear puts no text in, and names
+// none. Fitted, a script's path is rewritten when the file is on disk; a
+// script's string that names nothing is neither fitted nor named.
+TEST_F(MasterLinksTest, NamesEachBrokenLinkOnceAndRunsOn) {
+  const std::string fitted =
+      "<a href=\"animal.html\">Animals</a> <a href=\"index.html\">Home</a>\n"
+      "<img src=\"Library/imag/logo.gif\" srcset=\"Library/imag/logo@2x.gif 2x\"> "
+      "<a href=\"animal.html\" onMouseOver=\"MM_swapImage('nav1','','Library/imag/logo.gif',1)\">\n"
+      "<script>MM_preloadImages('Library/imag/logo.gif','imag/logo_f2.gif')</script>";
+  const Lines broken = {Unreached("../animal.html"), Unreached("imag/logo@2x.gif")};
+  struct {
+    const char* name;
+    bool fitLinks;
+    bool clear;
+    Lines notices;
+    std::string after;
+  } cases[] = {
+      {"AsWritten", false, false, broken, Block(kMaster)},
+      {"Fitted", true, false, broken, Block(fitted)},
+      {"Clear", false, true, {}, Block("")},
+  };
+  for (const auto& c : cases) {
+    dir_.Write("index.html", Block("old"));
+    notices_.calls.clear();
+    TagDocument doc;
+    LoadTagFile(doc, kMasterTagFile);
+    doc.BetweenText = TextBetween(doc, kMasterTagFile, dir_.path());
+    ReportOptions options;
+    options.FitLinks = c.fitLinks;
+    const std::optional<RunSummary> summary =
+        RunDocument(doc, kMasterTagFile, c.clear, notices_, options);
+    ASSERT_TRUE(summary) << c.name;
+    EXPECT_EQ(summary->Written, 1) << c.name;
+    Lines expected = c.notices;
+    expected.push_back(Summary(1, 1));
+    EXPECT_EQ(notices_.Lines(), expected) << c.name;
+    EXPECT_EQ(ReadBytes(page_), c.after) << c.name;
   }
 }
 

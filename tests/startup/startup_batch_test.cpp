@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,43 @@ TEST_F(StartupTest, ExitStatusSaysWhetherAFailureWasReported) {
     EXPECT_EQ(notices_.Lines(), c.notices) << c.name;
   }
   EXPECT_EQ(ReadBytes(broken), kStart + "no end");
+}
+
+// A master's broken link is named, and is no failure: every way of running
+// the tag file ends as it would without it, with the master's text in the
+// pages.
+TEST_F(StartupTest, BrokenLinkOfAMasterIsNamedAndTheRunStillEndsWithZero) {
+  const InFolder here(dir_.path());
+  std::filesystem::create_directory(dir_.File("Library"));
+  const std::string master = "<a href=\"../animal.html\">Animals</a><a href=\"../a.html\">A</a>";
+  dir_.Write("Library/menu.lbi", master);
+  TagDocument doc;
+  doc.TagStart = kStart;
+  doc.TagEnd = kEnd;
+  doc.TextFrom = "Library/menu.lbi";
+  doc.Files.Names = {pageA_};
+  SaveTagFile(doc, tagFile_);
+  const std::string fitted = "<a href=\"animal.html\">Animals</a><a href=\"a.html\">A</a>";
+  struct {
+    const char* commandLine;
+    std::string tagFile;  // as the notice names it
+    std::string after;
+  } cases[] = {
+      {"/tag/site.tag/tag/ /update/", "site.tag", Page(master)},
+      {"update site.tag", "site.tag", Page(master)},
+      {"update --fit-links ./", "./site.tag", Page(fitted)},
+  };
+  for (const auto& c : cases) {
+    dir_.Write("a.html", Page("old a"));
+    notices_.calls.clear();
+    const StartupOutcome outcome = Run(c.commandLine);
+    EXPECT_EQ(outcome.ExitStatus, 0) << c.commandLine;
+    EXPECT_EQ(notices_.Lines(), Lines{"info: The link ../animal.html in Library/menu.lbi reaches "
+                                      "no file (tag file " +
+                                      c.tagFile + ")"})
+        << c.commandLine;
+    EXPECT_EQ(ReadBytes(pageA_), c.after) << c.commandLine;
+  }
 }
 
 // A tag file that cannot be written back after an import is reported; the

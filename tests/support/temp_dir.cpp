@@ -47,6 +47,15 @@ std::string TempDir::Listing() const {
   return joined;
 }
 
+InFolder::InFolder(const std::string& folder) : before_(fs::current_path().string()) {
+  fs::current_path(folder);
+}
+
+InFolder::~InFolder() {
+  std::error_code ec;
+  fs::current_path(before_, ec);
+}
+
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

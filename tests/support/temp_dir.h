@@ -25,6 +25,19 @@ class TempDir {
   std::string path_;
 };
 
+// Makes `folder` the current folder for as long as it lives, then the one
+// before again, so that names from the current folder are known.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder);
+  ~InFolder();
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::string before_;
+};
+
 // The whole content of a file; throws std::runtime_error when it cannot be read.
 std::string ReadBytes(const std::string& path);
 
