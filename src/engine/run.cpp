@@ -184,7 +184,7 @@ class Run {
                            std::string_view source, Sink&& out, FileOutcome& outcome,
                            std::string (&scratch)[2], const BlockScanner* scanner) {
     const std::size_t count = which.empty() ? job.Blocks.size() : which.size();
-    PageTexts between(outcome.Path);
+    PageTexts between(outcome.Path, source);
     if (std::vector<BlockSpan> spans; count > 1 && scanner && scanner->Find(source, which, spans)) {
       SpliceSpans(source, spans, job.Blocks, between, out);
       outcome.Blocks += static_cast<std::int64_t>(spans.size());
