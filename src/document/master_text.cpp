@@ -103,10 +103,12 @@ std::string LoadMaster(TagDocument& doc, std::string_view tagFile, std::string_v
   return master;
 }
 
-std::string MasterEncoding(const TagDocument& doc) {
+std::string MasterCharset(const TagDocument& doc) {
   if (doc.TextFrom.empty()) return {};
-  const std::string inHead = DeclaredEncoding(doc.MasterHead);
-  return inHead.empty() ? DeclaredEncoding(doc.BetweenText) : inHead;
+  const std::string inHead = DeclaredCharset(doc.MasterHead);
+  return inHead.empty() ? DeclaredCharset(doc.BetweenText) : inHead;
 }
+
+std::string MasterEncoding(const TagDocument& doc) { return EncodingOf(MasterCharset(doc)); }
 
 }  // namespace wexpan

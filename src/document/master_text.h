@@ -88,8 +88,12 @@ std::string TextBetween(const TagDocument& doc, std::string_view tagFile,
 std::string LoadMaster(TagDocument& doc, std::string_view tagFile, std::string_view currentFolder,
                        FileSystem& fs = FileSystem::Default());
 
-// The encoding the master of `doc` declares (charset.h: EncodingOf), in its
-// head or else in its text; "" when `doc` has no master or it declares none.
+// The charset label the master of `doc` declares (charset.h:
+// DeclaredCharset), in its head or else in its text; "" when `doc` has no
+// master or it declares none.
+std::string MasterCharset(const TagDocument& doc);
+
+// The encoding MasterCharset names (charset.h: EncodingOf); "" when none.
 std::string MasterEncoding(const TagDocument& doc);
 
 }  // namespace wexpan

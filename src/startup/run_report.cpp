@@ -208,7 +208,7 @@ std::optional<DocumentRun::Block> RunBlockOf(const TagDocument& doc, const std::
     // some pages and not in others: no page is touched.
     if (!ValidIn(block.Between, encoding)) {
       notices.ShowError("The master file " + ShownName(MasterPath(doc, tagFile, CurrentFolder())) +
-                        " is not valid " + encoding +
+                        " is not valid " + MasterCharset(doc) +
                         " text, the charset it declares; nothing was done.");
       return std::nullopt;
     }

@@ -86,7 +86,7 @@ TEST_F(MasterCharsetTest, AMasterNotInItsOwnCharsetIsRefused) {
   EXPECT_EQ(outcome.ExitStatus, 1);
   EXPECT_EQ(notices_.Lines(),
             Lines{"error: The master file " + master +
-                  " is not valid UTF-8 text, the charset it declares; nothing was done."});
+                  " is not valid utf-8 text, the charset it declares; nothing was done."});
   EXPECT_EQ(ReadBytes(pageA_), CharsetPage("utf-8", "old a"));
   EXPECT_EQ(ReadBytes(pageB_), CharsetPage("Shift_JIS", "old b"));
   EXPECT_EQ(ReadBytes(pageC_), Page("old c"));
