@@ -17,9 +17,8 @@
 // declares its charset and the line break behind it; it is the master's,
 // not the block's:
 //
-//   SplitMasterHead("<meta http-equiv=\"Content-Type\" content=\"text/html;
-//   charset=utf-8\">\r\n<ul>")
-//   // Head: the <meta ...> element and "\r\n"; Text: "<ul>"
+//   SplitMasterHead("<META HTTP-EQUIV=Content-Type CONTENT=text/html>\r\n<ul>")
+//   // Head: the <META ...> element and "\r\n"; Text: "<ul>"
 #pragma once
 
 #include <cstdint>

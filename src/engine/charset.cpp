@@ -304,7 +304,13 @@ std::string EncodingOf(std::string_view label) {
     }
   }
   // Labels beyond the table are tried as iconv takes them; one it does not
-  // know is no declaration at all, and the text goes in as it is.
+  // know is no declaration at all, and the text goes in as it is. A page
+  // must not hand iconv its own suffixes ("//IGNORE" would drop text).
+  const bool plain = std::all_of(lower.begin(), lower.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' ||
+           c == ':';
+  });
+  if (!plain) return {};
   const Converter probe("UTF-8", lower);
   return probe.ok() ? lower : std::string();
 }

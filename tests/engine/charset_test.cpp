@@ -79,6 +79,7 @@ TEST(Charset, LabelsNameEncodingsAsBrowsersReadThem) {
       // Beyond the table: as iconv knows it, or no declaration at all.
       {"ibm037", "ibm037"},
       {"no-such-charset", ""},
+      {"utf-8//ignore", ""},  // iconv's own suffixes are not labels
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(EncodingOf(c.label), c.encoding) << c.label;
