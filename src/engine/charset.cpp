@@ -267,6 +267,9 @@ std::optional<std::string> ToUtf8(std::string_view text, const std::string& from
 }  // namespace
 
 std::string DeclaredCharset(std::string_view html) {
+  // Browsers let the mark win over any <meta>: text converted for the
+  // <meta>'s charset would be read as UTF-8 all the same.
+  if (html.starts_with("\xEF\xBB\xBF")) return "utf-8";
   const std::string_view head = html.substr(0, kHeadLimit);
   std::size_t at = 0;
   for (;;) {

@@ -28,7 +28,9 @@ namespace wexpan {
 // without blanks around it: a <meta charset=...>, or the charset= of a
 // <meta http-equiv="Content-Type" content=...>, names and values in any
 // case, quoted or not; the first one counts. The head ends at </head> or
-// <body, or after 64 KiB; comments are passed over. "" when none is found.
+// <body, or after 64 KiB; comments are passed over. A UTF-8 byte order
+// mark at the start declares "utf-8" whatever follows. "" when none is
+// found.
 std::string DeclaredCharset(std::string_view html);
 
 // The encoding `label` names, by the name iconv knows it by ("CP932" for

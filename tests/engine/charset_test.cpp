@@ -36,6 +36,7 @@ TEST(Charset, DeclaredInThePagesHead) {
       {"HttpEquivCharsetQuotedInContent",
        "<meta http-equiv=content-type content='text/html; charset=\"gb2312\"'>", "gb2312"},
       {"FirstDeclarationCounts", "<meta charset=utf-8><meta charset=shift_jis>", "utf-8"},
+      {"ByteOrderMarkWinsOverTheMeta", "\xEF\xBB\xBF<head><meta charset=shift_jis>", "utf-8"},
       {"OtherMetasPassedOver",
        "<meta name=\"generator\" content=\"charset=koi8-r\"><meta charset=euc-kr>", "euc-kr"},
       {"ContentTypeWithoutCharset", "<meta http-equiv=\"Content-Type\" content=\"text/html\">", ""},
