@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "document/listed_names.h"
+#include "engine/charset.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
 #include "engine/page_location.h"
@@ -68,10 +69,46 @@ void WriteMasterText(const std::string& path, std::string_view text) {
   }
 }
 
+MasterParts SplitMasterHead(std::string_view master) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const std::size_t bom = master.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  const std::size_t meta = ContentTypeMetaLength(master.substr(bom));
+  if (meta == 0) return {{}, master};
+  std::size_t end = bom + meta;
+  if (master.substr(end).starts_with("\r\n")) {
+    end += 2;
+  } else if (end < master.size() && (master[end] == '\n' || master[end] == '\r')) {
+    ++end;
+  }
+  return {master.substr(0, end), master.substr(end)};
+}
+
+void TakeMasterText(TagDocument& doc, std::string_view master) {
+  const MasterParts parts = SplitMasterHead(master);
+  doc.MasterHead = parts.Head;
+  doc.BetweenText = parts.Text;
+}
+
 std::string TextBetween(const TagDocument& doc, std::string_view tagFile,
                         std::string_view currentFolder, FileSystem& fs) {
   if (doc.TextFrom.empty()) return doc.BetweenText;
-  return ReadMasterText(MasterPath(doc, tagFile, currentFolder), fs);
+  return std::string(
+      SplitMasterHead(ReadMasterText(MasterPath(doc, tagFile, currentFolder), fs)).Text);
 }
+
+std::string LoadMaster(TagDocument& doc, std::string_view tagFile, std::string_view currentFolder,
+                       FileSystem& fs) {
+  std::string master = ReadMasterText(MasterPath(doc, tagFile, currentFolder), fs);
+  TakeMasterText(doc, master);
+  return master;
+}
+
+std::string MasterCharset(const TagDocument& doc) {
+  if (doc.TextFrom.empty()) return {};
+  const std::string inHead = DeclaredCharset(doc.MasterHead);
+  return inHead.empty() ? DeclaredCharset(doc.BetweenText) : inHead;
+}
+
+std::string MasterEncoding(const TagDocument& doc) { return EncodingOf(MasterCharset(doc)); }
 
 }  // namespace wexpan

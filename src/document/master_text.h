@@ -10,7 +10,15 @@
 //   MasterPath(doc, "/srv/site/blocks/menu.tag", "/home/u")
 //   // "/srv/site/blocks/../Library/nav.lbi"
 //   HomeFolder(doc, "/srv/site/blocks/menu.tag", "/home/u")    // "/srv/site/Library"
-//   TextBetween(doc, "/srv/site/blocks/menu.tag", "/home/u")   // the bytes of nav.lbi now
+//   TextBetween(doc, "/srv/site/blocks/menu.tag", "/home/u")   // the bytes of nav.lbi now,
+//                                                              // its head left out
+//
+// A library master may open with a head of its own, the element that
+// declares its charset and the line break behind it; it is the master's,
+// not the block's:
+//
+//   SplitMasterHead("<META HTTP-EQUIV=Content-Type CONTENT=text/html>\r\n<ul>")
+//   // Head: the <META ...> element and "\r\n"; Text: "<ul>"
 #pragma once
 
 #include <cstdint>
@@ -50,10 +58,41 @@ std::string ReadMasterText(const std::string& path, FileSystem& fs = FileSystem:
 // (a failure leaves it as it was). Throws ErrMasterFile when it cannot.
 void WriteMasterText(const std::string& path, std::string_view text);
 
+// A master's bytes in two: its head and the block's text behind it.
+struct MasterParts {
+  std::string_view Head;  // empty when the master has none
+  std::string_view Text;
+};
+
+// The head of `master`: a <meta http-equiv="Content-Type" ...> element it
+// opens with (after a UTF-8 byte order mark, which belongs to the head),
+// names and values in any case, quoted or not, ending in ">" or "/>", and
+// the line break right behind it (CR LF, LF or CR) when there is one.
+// Anything else, another kind of <meta> included, is all text.
+MasterParts SplitMasterHead(std::string_view master);
+
+// Makes the master's bytes `master` the text of `doc`: its head goes to
+// MasterHead, the rest to BetweenText.
+void TakeMasterText(TagDocument& doc, std::string_view master);
+
 // The text a run puts between the tags for `doc`: its BetweenText, or, when
-// it has a master, the master's bytes as they are now (ReadMasterText, and
-// its failure).
+// it has a master, the master's bytes as they are now without its head
+// (ReadMasterText, and its failure).
 std::string TextBetween(const TagDocument& doc, std::string_view tagFile,
                         std::string_view currentFolder, FileSystem& fs = FileSystem::Default());
+
+// Reads the master of `doc` (which has one) into it as TakeMasterText
+// takes it, and returns the master's bytes whole. Throws as ReadMasterText
+// does, leaving `doc` as it was.
+std::string LoadMaster(TagDocument& doc, std::string_view tagFile, std::string_view currentFolder,
+                       FileSystem& fs = FileSystem::Default());
+
+// The charset label the master of `doc` declares (charset.h:
+// DeclaredCharset), in its head or else in its text; "" when `doc` has no
+// master or it declares none.
+std::string MasterCharset(const TagDocument& doc);
+
+// The encoding MasterCharset names (charset.h: EncodingOf); "" when none.
+std::string MasterEncoding(const TagDocument& doc);
 
 }  // namespace wexpan

@@ -32,6 +32,7 @@ void ResetToNewDocument(TagDocument& doc) {
   doc.SharedEndTag = false;
   doc.FitLinks = false;
   doc.TextFrom.clear();
+  doc.MasterHead.clear();
 }
 
 }  // namespace wexpan

@@ -36,6 +36,11 @@ struct TagDocument {
   // is BetweenText. A document with a master stores no text of its own, so
   // BetweenText then only holds what the window shows of the master.
   std::string TextFrom;
+  // The head the master opens with (master_text.h: SplitMasterHead), when
+  // BetweenText came from it: kept out of the text, it declares the
+  // master's charset and goes back in front of the text when the master is
+  // written. Never stored in the tag file.
+  std::string MasterHead;
 };
 
 // Replaces `list` with the names of `text`, split at every CR LF. The empty

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "engine/charset.h"
+
 namespace wexpan {
 
 FittedText::FittedText(std::string text, std::string_view homeFolder, PathExists exists)
@@ -29,18 +31,24 @@ std::string PageFolder(std::string_view pagePath) {
 }
 
 std::string_view PageTexts::operator()(const BlockJob& block) {
-  if (!block.Fitted) return block.Between;
-  if (folder_.empty()) folder_ = PageFolder(path_);
-  return block.Fitted->ForFolder(folder_);
+  std::string_view text = block.Between;
+  if (block.Fitted) {
+    if (folder_.empty()) folder_ = PageFolder(path_);
+    text = block.Fitted->ForFolder(folder_);
+  }
+  if (!block.Converted) return text;
+  if (!encoding_) encoding_ = DeclaredEncoding(page_);
+  return block.Converted->For(text, *encoding_);
 }
 
-std::vector<BlockJob> BlocksForPage(const std::vector<BlockJob>& blocks,
-                                    std::string_view pagePath) {
+std::vector<BlockJob> BlocksForPage(const std::vector<BlockJob>& blocks, std::string_view pagePath,
+                                    std::string_view page) {
   std::vector<BlockJob> fitted = blocks;
-  PageTexts texts(pagePath);
+  PageTexts texts(pagePath, page);
   for (BlockJob& block : fitted) {
     block.Between = texts(block);
     block.Fitted = nullptr;
+    block.Converted = nullptr;
   }
   return fitted;
 }

@@ -3,11 +3,12 @@
 // thread splices again when a page changed meanwhile.
 //
 //   FittedText menu("<a href=\"../index.html\">", "/srv/site/Library");
-//   PageTexts("/srv/site/a/b.html")(BlockJob{..., .Fitted = &menu})
+//   PageTexts("/srv/site/a/b.html", page)(BlockJob{..., .Fitted = &menu})
 //   // <a href="../index.html">  (from /srv/site/a)
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,20 +41,26 @@ class FittedText {
 // fitted to it: a relative path is taken from the current folder.
 std::string PageFolder(std::string_view pagePath);
 
-// The texts blocks put between their tags in the page at `pagePath` (which
-// must outlive this): the page's folder is worked out once, when a fitted
-// block first asks for it.
+// The texts blocks put between their tags in the page at `pagePath` whose
+// text is `page` (both must outlive this): fitted to the page's folder,
+// and in the page's charset when the block's text declares another one.
+// The folder and the charset are worked out once, when a block first needs
+// them. Throws ErrCharset when a text cannot be converted.
 class PageTexts {
  public:
-  explicit PageTexts(std::string_view pagePath) : path_(pagePath) {}
+  PageTexts(std::string_view pagePath, std::string_view page) : path_(pagePath), page_(page) {}
   std::string_view operator()(const BlockJob& block);
 
  private:
   std::string_view path_;
+  std::string_view page_;
   std::string folder_;
+  std::optional<std::string> encoding_;
 };
 
-// `blocks`, each fitted one holding the text for the page at `pagePath`.
-std::vector<BlockJob> BlocksForPage(const std::vector<BlockJob>& blocks, std::string_view pagePath);
+// `blocks`, each holding the text for the page at `pagePath` whose text is
+// `page`, as PageTexts gives it.
+std::vector<BlockJob> BlocksForPage(const std::vector<BlockJob>& blocks, std::string_view pagePath,
+                                    std::string_view page);
 
 }  // namespace wexpan

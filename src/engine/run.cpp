@@ -185,7 +185,7 @@ class Run {
                            std::string_view source, Sink&& out, FileOutcome& outcome,
                            std::string (&scratch)[2], const BlockScanner* scanner) {
     const std::size_t count = which.empty() ? job.Blocks.size() : which.size();
-    PageTexts between(outcome.Path);
+    PageTexts between(outcome.Path, source);
     if (count > 1 && scanner) {
       std::vector<BlockSpan> spans;
       BlockOverlap overlap;

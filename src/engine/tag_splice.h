@@ -162,6 +162,7 @@ void SpliceTags(std::string_view tagStart, std::string_view tagEnd, std::string_
 
 // One kind of block that a run rewrites. The texts must outlive the run.
 class FittedText;
+class ConvertedTexts;
 
 struct BlockJob {
   std::string_view TagStart;             // not empty
@@ -174,6 +175,9 @@ struct BlockJob {
   // When set, the text for each page is this one fitted to the page's
   // folder, and `Between` is the text as written (see fitted_text.h).
   const FittedText* Fitted = nullptr;
+  // When set, the text is in this charset, and goes into each page that
+  // declares another converted to the page's (see charset.h).
+  const ConvertedTexts* Converted = nullptr;
 };
 
 // Sets `result` to `source` with every block's content replaced by `between`

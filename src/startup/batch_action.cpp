@@ -92,7 +92,7 @@ class BatchAction {
         // A master is read once, before any page, so every page of the
         // run gets the same text.
         if (request_.action != Request::Action::Import && !doc.TextFrom.empty()) {
-          doc.BetweenText = TextBetween(doc, tagFile, CurrentFolder());
+          LoadMaster(doc, tagFile, CurrentFolder());
         }
       } catch (const std::exception&) {
         const ErrorRecord failure = CurrentFailure("Form.Load");
@@ -247,7 +247,8 @@ class BatchAction {
       try {
         std::string old;
         ReadTextFile(outcome.Path, old);
-        out << SpliceDiff(PatchName(outcome, job), old, BlocksForPage(job.Blocks, outcome.Path),
+        out << SpliceDiff(PatchName(outcome, job), old,
+                          BlocksForPage(job.Blocks, outcome.Path, old),
                           job.Files[outcome.Listed].Blocks);
       } catch (const std::exception&) {
         notices_.ShowError(ErrorText(CurrentFailure("Diff")) +

@@ -189,7 +189,8 @@ RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions
 RunJob DocumentRun::Job() const {
   std::vector<BlockJob> blocks;
   for (const Block& b : Blocks) {
-    blocks.push_back({b.TagStart, b.TagEnd, b.Between, b.Mode, b.Origin, b.Fitted.get()});
+    blocks.push_back(
+        {b.TagStart, b.TagEnd, b.Between, b.Mode, b.Origin, b.Fitted.get(), b.Converted.get()});
   }
   RunJob job{Files, std::move(blocks)};
   job.CheckOnly = CheckOnly;
@@ -241,6 +242,18 @@ std::optional<DocumentRun::Block> RunBlockOf(const TagDocument& doc, const std::
   block.TagEnd = doc.TagEnd;
   block.Between = clear ? std::string() : doc.BetweenText;
   block.Mode = doc.SharedEndTag || options.SharedEndTag ? EndTagMode::Shared : EndTagMode::Strict;
+  if (const std::string encoding = clear ? std::string() : MasterEncoding(doc); !encoding.empty()) {
+    // Bytes that are not what the master says they are cannot be carried
+    // into another charset, and copied as they are they would be wrong in
+    // some pages and not in others: no page is touched.
+    if (!ValidIn(block.Between, encoding)) {
+      notices.ShowError("The master file " + ShownName(MasterPath(doc, tagFile, CurrentFolder())) +
+                        " is not valid " + MasterCharset(doc) +
+                        " text, the charset it declares; nothing was done.");
+      return std::nullopt;
+    }
+    block.Converted = std::make_shared<const ConvertedTexts>(encoding);
+  }
   if (!clear && (doc.FitLinks || options.FitLinks)) {
     try {
       block.Fitted = std::make_shared<const FittedText>(

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/tag_document.h"
+#include "engine/charset.h"
 #include "engine/fitted_text.h"
 #include "engine/run.h"
 #include "startup/notices.h"
@@ -113,6 +114,9 @@ struct DocumentRun {
     // Its text fitted to each page's folder, when the tag file or the run
     // asks for fitted links.
     std::shared_ptr<const FittedText> Fitted;
+    // Its text converted for pages that declare another charset than its
+    // master does; none when the master declares none.
+    std::shared_ptr<const ConvertedTexts> Converted;
   };
   std::vector<Block> Blocks;
   std::string TagFile;                // the tag file of a run over one document
@@ -138,8 +142,10 @@ void ShowUnreachedLinks(const TagDocument& doc, const std::string& tagFile, Noti
 // The block of `doc` (loaded from `tagFile`; its BetweenText is the text
 // to put in, a master's already read) for a run; nothing, after a box that
 // names the tag file, when its links are to be fitted and its text cannot
-// be read as HTML. Unless it clears, ShowUnreachedLinks then names the
-// broken links of a master's text; the run goes on.
+// be read as HTML, or after one that names the master, when the master's
+// text is not valid in the charset it declares. Unless it clears,
+// ShowUnreachedLinks then names the broken links of a master's text; the
+// run goes on.
 std::optional<DocumentRun::Block> RunBlockOf(const TagDocument& doc, const std::string& tagFile,
                                              bool clear, Notices& notices,
                                              const ReportOptions& options);

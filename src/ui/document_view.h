@@ -44,8 +44,9 @@ class DocumentView {
   virtual void SetCurrentFile(const std::string& tagFile) = 0;
   // The document holds changes not yet saved; the caption shows it.
   virtual void MarkChanged() = 0;
-  // The master's text as just read from it or written to it (none: no
-  // master, or it could not be read); the between text is unedited since.
+  // The master's bytes as just read from it or written to it, head and all
+  // (none: no master, or it could not be read); the between text is
+  // unedited since, and the document's MasterHead is the head of these.
   virtual void SetMasterText(std::optional<std::string> text) = 0;
 
   // The file list as the list box shows it; every change of the list goes

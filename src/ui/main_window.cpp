@@ -18,6 +18,7 @@
 #include <system_error>
 #include <utility>
 
+#include "document/master_text.h"
 #include "startup/notices.h"
 #include "ui/document_commands.h"
 #include "ui/event_guard.h"
@@ -262,6 +263,8 @@ void MainWindow::MarkChanged() {
 }
 
 void MainWindow::SetMasterText(std::optional<std::string> text) {
+  // A run from the window reads the master's charset from its head.
+  doc_.MasterHead = text ? SplitMasterHead(*text).Head : std::string_view();
   currentFile_.SetMasterText(std::move(text));
   ShowTextSource();
 }

@@ -49,12 +49,12 @@ std::optional<std::string> LoadMasterText(TagDocument& doc, const std::string& t
                                           Notices& notices) {
   if (doc.TextFrom.empty()) return std::nullopt;
   try {
-    doc.BetweenText = ReadMasterText(MasterPath(doc, tagFile, CurrentFolder()));
-    return doc.BetweenText;
+    return LoadMaster(doc, tagFile, CurrentFolder());
   } catch (const std::exception&) {
     notices.ShowError(ErrorText(CurrentFailure("Master")));
   }
   doc.BetweenText.clear();
+  doc.MasterHead.clear();
   return std::nullopt;
 }
 
@@ -62,8 +62,13 @@ bool SaveMasterText(DocumentView& view, Notices& notices) {
   const TagDocument& doc = view.Document();
   const OpenDocument& file = view.CurrentFile();
   if (doc.TextFrom.empty() || !file.MasterEdited()) return true;
+  // The box never shows the master's head: it goes back in front of the
+  // text, or the master would lose the charset its editor reads it in.
+  const std::string text =
+      std::string(file.MasterText() ? SplitMasterHead(*file.MasterText()).Head : "") +
+      doc.BetweenText;
   // Typed and typed back: the master holds the text already.
-  if (file.MasterText() == doc.BetweenText) return true;
+  if (file.MasterText() == text) return true;
   const std::string path = MasterPath(doc, file.TagPath(), CurrentFolder());
   // The owner may have saved the master from another editor since the
   // window read it: replacing that without a word would lose their work.
@@ -74,12 +79,12 @@ bool SaveMasterText(DocumentView& view, Notices& notices) {
     return false;
   }
   try {
-    WriteMasterText(path, doc.BetweenText);
+    WriteMasterText(path, text);
   } catch (const std::exception&) {
     notices.ShowError(ErrorText(CurrentFailure("Master")));
     return false;
   }
-  view.SetMasterText(doc.BetweenText);
+  view.SetMasterText(text);
   return true;
 }
 
@@ -97,7 +102,8 @@ void MasterCommands::TakeTextFromFile() {
     notices_.ShowError(ErrorText(CurrentFailure("Master")));
     return;
   }
-  view_.SetTextSource(MasterName(*chosen, view_.CurrentFile().TagPath(), CurrentFolder()), text);
+  view_.SetTextSource(MasterName(*chosen, view_.CurrentFile().TagPath(), CurrentFolder()),
+                      std::string(SplitMasterHead(text).Text));
   view_.SetMasterText(std::move(text));
 }
 

@@ -31,14 +31,16 @@ std::string MasterName(const std::string& chosenPath, const std::string& tagFile
                        const std::string& currentFolder);
 
 // Puts the text of the master of `doc` (a document of `tagFile`) into its
-// BetweenText, to be shown, and returns it. A master that cannot be read is
-// reported in an error box and gives none, with BetweenText empty. A
-// document without a master is left as it is and gives none.
+// BetweenText, to be shown, and its head into MasterHead (LoadMaster), and
+// returns the master's bytes whole. A master that cannot be read is
+// reported in an error box and gives none, with both empty. A document
+// without a master is left as it is and gives none.
 std::optional<std::string> LoadMasterText(TagDocument& doc, const std::string& tagFile,
                                           Notices& notices);
 
 // The master's share of saving the document that `view` shows: writes the
-// between text to the master when it was edited since the master was read.
+// between text to the master, behind the head the master had when it was
+// read, when it was edited since.
 // Returns false when the save must stop: the user would not have the
 // master replaced after another program changed it, or it could not be
 // written (shown in an error box that names it).

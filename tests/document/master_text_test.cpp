@@ -86,6 +86,75 @@ TEST(MasterText, IsTheMastersBytesAsTheyAreNow) {
   }
 }
 
+// A library master's own head line declares its charset for the editor
+// that keeps it; copied into every page's body it would declare the charset
+// a second time, in the wrong place.
+TEST(MasterText, TheHeadItOpensWithIsKeptApart) {
+  const std::string meta =
+      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">";
+  struct {
+    const char* name;
+    std::string master;
+    std::string head;  // the rest is the text
+  } cases[] = {
+      {"HeadWithCrLf", meta + "\r\n<ul>\r\n</ul>\r\n", meta + "\r\n"},
+      {"HeadWithLf", meta + "\n<ul></ul>", meta + "\n"},
+      {"HeadWithCr", meta + "\r<ul></ul>", meta + "\r"},
+      {"OnlyOneLineBreakIsTheHeads", meta + "\n\n<ul></ul>", meta + "\n"},
+      {"HeadWithoutLineBreak", meta, meta},
+      {"BlockOnTheSameLine", meta + "<ul><li>a</li></ul>", meta},
+      {"UpperCaseUnquotedSelfClosing",
+       "<META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=Shift_JIS\" />\r\nx",
+       "<META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=Shift_JIS\" />\r\n"},
+      {"ByteOrderMarkBelongsToTheHead", "\xEF\xBB\xBF" + meta + "\r\n<ul>",
+       "\xEF\xBB\xBF" + meta + "\r\n"},
+      {"NoHead", "<ul>\r\n</ul>\r\n", ""},
+      {"AnotherKindOfMetaStays", "<meta name=\"viewport\" content=\"width=device-width\">\r\n<ul>",
+       ""},
+      {"MetaCharsetStays", "<meta charset=\"utf-8\">\r\n<ul>", ""},
+      {"NotAtTheStart", "<ul>\r\n" + meta + "\r\n", ""},
+      {"Empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    const MasterParts parts = SplitMasterHead(c.master);
+    EXPECT_EQ(parts.Head, c.head) << c.name;
+    EXPECT_EQ(std::string(parts.Head) + std::string(parts.Text), c.master) << c.name;
+  }
+}
+
+// A run gets the text without the head, and learns the master's charset
+// from it.
+TEST(MasterText, LoadedMastersGiveTheirTextAndCharset) {
+  TempDir dir;
+  const std::string head =
+      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=x-sjis\">\r\n";
+  dir.Write("nav.lbi", head + "<ul>\x82\xA0</ul>\r\n");
+  TagDocument doc = WithMaster("nav.lbi", "old");
+  EXPECT_EQ(TextBetween(doc, dir.File("menu.tag"), "/"), "<ul>\x82\xA0</ul>\r\n");
+  EXPECT_EQ(LoadMaster(doc, dir.File("menu.tag"), "/"), head + "<ul>\x82\xA0</ul>\r\n");
+  EXPECT_EQ(doc.MasterHead, head);
+  EXPECT_EQ(doc.BetweenText, "<ul>\x82\xA0</ul>\r\n");
+  EXPECT_EQ(MasterEncoding(doc), "CP932");
+
+  struct {
+    const char* name;
+    std::string master;
+    std::string encoding;
+  } cases[] = {
+      {"DeclaredInTheText", "<meta charset=\"utf-8\">\r\n<ul></ul>", "UTF-8"},
+      {"DeclaresNone", "<ul></ul>", ""},
+      {"UnknownCharset", "<meta charset=\"no-such\"><ul></ul>", ""},
+  };
+  for (const auto& c : cases) {
+    dir.Write("nav.lbi", c.master);
+    LoadMaster(doc, dir.File("menu.tag"), "/");
+    EXPECT_EQ(doc.MasterHead, "") << c.name;
+    EXPECT_EQ(MasterEncoding(doc), c.encoding) << c.name;
+  }
+  // The document's own text declares nothing for a master it does not have.
+  EXPECT_EQ(MasterEncoding(WithMaster("", "<meta charset=utf-8>")), "");
+}
+
 TEST(MasterText, LinksToTheMasterAreFollowed) {
   TempDir dir;
   dir.Write("shared.lbi", "<p>shared</p>");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/charset.h"
 #include "support/outcome_recorder.h"
 #include "support/temp_dir.h"
 
@@ -108,6 +109,35 @@ TEST(RunFiles, PageWrittenMeanwhileIsReadAgainAndKeepsBothChanges) {
   EXPECT_EQ(meddler.lines.size(), 5u);
   EXPECT_EQ(ReadBytes(names[0]), Block(B) + "+outside");
   for (int i = 1; i < 5; ++i) EXPECT_EQ(ReadBytes(names[i]), Block(B));
+}
+
+// A page saved meanwhile in another charset gets the text in that one: the
+// text is taken for the page as it is when it is spliced again.
+TEST(RunFiles, PageWrittenMeanwhileGetsTheTextInItsNewCharset) {
+  test::TempDir dir;
+  const std::string utf8 = "<meta charset=utf-8>", sjis = "<meta charset=shift_jis>";
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i)
+    names.push_back(dir.Write("p" + std::to_string(i), utf8 + Block("o")));
+  class Resaver : public test::OutcomeRecorder {
+   public:
+    Resaver(std::string page, std::string text) : page_(std::move(page)), text_(std::move(text)) {}
+    void FileStarting(std::size_t index, std::size_t total, const std::string& name) override {
+      OutcomeRecorder::FileStarting(index, total, name);
+      if (index + 1 == total) std::ofstream(page_, std::ios::trunc) << text_;
+    }
+
+   private:
+    std::string page_, text_;
+  } resaver(names[0], sjis + Block("o"));
+  const ConvertedTexts converted("UTF-8");
+  const std::string text = "\xE3\x81\x82";  // U+3042
+  const std::vector<ListedFile> files = AsListed(names);
+  const RunSummary summary = RunFiles(
+      RunJob{files, {BlockJob{S, E, text, EndTagMode::Strict, {}, nullptr, &converted}}}, resaver);
+  EXPECT_EQ(summary.Written, 3u);
+  EXPECT_EQ(ReadBytes(names[0]), sjis + Block("\x82\xA0"));
+  for (int i = 1; i < 3; ++i) EXPECT_EQ(ReadBytes(names[i]), utf8 + Block(text));
 }
 
 }  // namespace

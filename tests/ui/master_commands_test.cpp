@@ -149,6 +149,37 @@ class MasterCommandsTest : public QObject {
     QCOMPARE(Bytes(ReadBytes(site.master)), QByteArray("from another editor"));
   }
 
+  // A library master's head line is the master's own: the box shows the
+  // text without it, and Save puts it back in front of the edited text.
+  // A master chosen from the menu is taken the same way.
+  void theMastersHeadIsKeptOutOfTheBox() {
+    Site site;
+    const std::string head =
+        "\xEF\xBB\xBF<META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=utf-8\">\r\n";
+    site.dir.Write("Library/nav.lbi", head + kMaster);
+    OpenOnSite w(site);
+    QCOMPARE(w.tbxData()->toPlainText(), QString::fromUtf8(kMaster));
+    QCOMPARE(w.window->Document().MasterHead, head);
+    w.tbxData()->setPlainText(QStringLiteral("<a href=\"b.html\">B</a>\n"));
+    w.mnuFileItem(kSave)->trigger();
+    QCOMPARE(Calls(w.notices), QStringList());
+    QCOMPARE(Bytes(ReadBytes(site.master)), Bytes(head + "<a href=\"b.html\">B</a>\n"));
+    // Saved once more with the text as it is: the master stays as it is.
+    w.chkFitLinks()->click();
+    w.mnuFileItem(kSave)->trigger();
+    QCOMPARE(Bytes(ReadBytes(site.master)), Bytes(head + "<a href=\"b.html\">B</a>\n"));
+
+    const std::string other = site.dir.Write(
+        "Library/foot.lbi", "<meta http-equiv=\"content-type\" content=\"text/html\"><p>foot</p>");
+    w.notices.dialogs.push_back({{other}});
+    w.mnuFileMasterItem(kTakeText)->trigger();
+    QCOMPARE(w.tbxData()->toPlainText(), QStringLiteral("<p>foot</p>"));
+    QCOMPARE(w.window->Document().MasterHead,
+             std::string("<meta http-equiv=\"content-type\" content=\"text/html\">"));
+    w.mnuFileMasterItem(kKeepText)->trigger();
+    QCOMPARE(w.window->Document().MasterHead, std::string());
+  }
+
   // An edit over a master that another program changed since the window
   // read it is written only when the user says so; otherwise nothing is
   // saved and the edit stays.
