@@ -311,9 +311,14 @@ std::optional<DocumentRun> PrepareRun(const TagDocument& doc, const std::string&
 }
 
 std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFile,
+                                FolderListings& listings, std::vector<std::string>* leftOut) {
+  return FilesToRun(NamesToRun(doc.Files), tagFile, CurrentFolder(), listings, leftOut);
+}
+
+std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFile,
                                 std::vector<std::string>* leftOut) {
-  return FilesToRun(NamesToRun(doc.Files), tagFile, CurrentFolder(), FileSystem::Default(),
-                    leftOut);
+  FolderListings listings(FileSystem::Default());
+  return FilesOf(doc, tagFile, listings, leftOut);
 }
 
 std::optional<RunSummary> RunDocument(const TagDocument& doc, const std::string& tagFile,

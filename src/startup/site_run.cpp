@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "document/listed_names.h"
 #include "engine/error.h"
@@ -140,8 +141,11 @@ std::optional<DocumentRun> PrepareSiteRun(const std::vector<TagDocument>& docs,
     block->Origin = tagFiles[i];
     run.Blocks.push_back(std::move(*block));
   }
+  // Tag files of one site list the same folders: each is read once for all
+  // of them. What was read is let go before any page is touched.
+  std::optional<FolderListings> listings(std::in_place, fs);
   for (std::size_t i = 0; i < docs.size(); ++i) {
-    for (ListedFile& file : FilesOf(docs[i], tagFiles[i], &leftOut)) {
+    for (ListedFile& file : FilesOf(docs[i], tagFiles[i], *listings, &leftOut)) {
       const auto [at, isNew] = pageIndex.try_emplace(PageKey(file.Path), run.Files.size());
       if (isNew) {
         run.Files.push_back({NameFromHere(file.Path, here), std::move(file.Path), {i}});
@@ -150,6 +154,7 @@ std::optional<DocumentRun> PrepareSiteRun(const std::vector<TagDocument>& docs,
       }
     }
   }
+  listings.reset();
   // A page one tag file leaves out may still be another's.
   std::unordered_set<std::string> outKeys;
   for (const std::string& path : leftOut) {
