@@ -1,6 +1,7 @@
 #include "document/folder_listings.h"
 
 #include <string_view>
+#include <utility>
 
 #include "engine/page_location.h"
 
@@ -91,6 +92,15 @@ const std::vector<std::string>& FolderListings::Names(const std::string& path) {
     names.clear();
   }
   return names_.emplace(resolved.real, std::move(names)).first->second;
+}
+
+const FolderListings::ResolvedList* FolderListings::KeptList(const std::string& key) const {
+  const auto kept = lists_.find(key);
+  return kept == lists_.end() ? nullptr : &kept->second;
+}
+
+void FolderListings::KeepList(const std::string& key, ResolvedList list) {
+  lists_.insert_or_assign(key, std::move(list));
 }
 
 }  // namespace wexpan

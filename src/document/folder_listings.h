@@ -13,11 +13,14 @@
 // use from two threads at once.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/file_system.h"
+#include "engine/run.h"
 
 namespace wexpan {
 
@@ -42,6 +45,19 @@ class FolderListings {
   // for every path below them.
   std::string RealPath(const std::string& path);
 
+  // A file list as it was resolved for one tag file, with the real path
+  // of every file its patterns matched: the tag files of a site that share
+  // a list and a folder get the same files, unless the patterns match one
+  // of them (each tag file leaves itself out).
+  struct ResolvedList {
+    std::shared_ptr<const std::vector<ListedFile>> files;
+    std::vector<std::string> leftOut;
+    std::unordered_set<std::string> matched;
+  };
+  // The list kept under `key`, or null.
+  const ResolvedList* KeptList(const std::string& key) const;
+  void KeepList(const std::string& key, ResolvedList list);
+
  private:
   struct Resolved {
     int err = 0;
@@ -60,6 +76,7 @@ class FolderListings {
   std::unordered_map<std::string, Resolved> resolved_;
   std::unordered_map<std::string, Examined> examined_;
   std::unordered_map<std::string, std::vector<std::string>> names_;
+  std::unordered_map<std::string, ResolvedList> lists_;
 };
 
 }  // namespace wexpan

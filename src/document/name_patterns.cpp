@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "document/listed_names.h"
@@ -113,10 +114,18 @@ class PatternWalk {
     std::set<std::string> seen;
     std::vector<Match> unique;
     for (Match& match : found_) {
-      if (seen.insert(match.Real).second) unique.push_back(std::move(match));
+      if (!seen.insert(match.Real).second) continue;
+      matched_.insert(match.Real);
+      unique.push_back(std::move(match));
     }
     return unique;
   }
+
+  const std::string& RealTagFile() const { return realTagFile_; }
+  // Whether a walk passed over the tag file, which it would have matched.
+  bool TookOutTagFile() const { return tookOutTagFile_; }
+  // The real path of every file the walks matched.
+  std::unordered_set<std::string> TakeMatched() { return std::move(matched_); }
 
  private:
   // Adds the matches of `pattern`, which has no brace group, to found_.
@@ -178,7 +187,11 @@ class PatternWalk {
     }
     if (IsOurFileName(BaseOf(name))) return;
     std::string real = RealPathIf(name, EntryKind::File);
-    if (real.empty() || real == realTagFile_) return;
+    if (real.empty()) return;
+    if (real == realTagFile_) {
+      tookOutTagFile_ = true;
+      return;
+    }
     found_.push_back({name, std::move(real)});
   }
 
@@ -203,6 +216,8 @@ class PatternWalk {
   std::vector<std::string> parts_;
   std::vector<Match> found_;
   std::set<std::string> onPath_;
+  bool tookOutTagFile_ = false;
+  std::unordered_set<std::string> matched_;
 };
 
 }  // namespace
@@ -253,11 +268,28 @@ void LeaveOut(const std::string& what, std::string_view tagFile, std::string_vie
 
 }  // namespace
 
-std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,
-                                std::string_view currentFolder, FolderListings& listings,
-                                std::vector<std::string>* leftOut) {
-  std::vector<RunFile> files;
-  files.reserve(names.size());
+std::shared_ptr<const std::vector<RunFile>> SharedFilesToRun(const std::vector<std::string>& names,
+                                                             std::string_view tagFile,
+                                                             std::string_view currentFolder,
+                                                             FolderListings& listings,
+                                                             std::vector<std::string>* leftOut) {
+  // The tag files of a site share their lists: what one list comes to in
+  // one folder is worked out once, and is the same for every tag file
+  // there that none of its patterns matches.
+  std::string key = ResolveListedName("", tagFile, currentFolder);
+  for (const std::string& name : names) {
+    key += '\0';
+    key += name;
+  }
+  PatternWalk walk(listings, tagFile, currentFolder);
+  if (const FolderListings::ResolvedList* kept = listings.KeptList(key);
+      kept && !kept->matched.contains(walk.RealTagFile())) {
+    if (leftOut) leftOut->insert(leftOut->end(), kept->leftOut.begin(), kept->leftOut.end());
+    return kept->files;
+  }
+
+  auto files = std::make_shared<std::vector<RunFile>>();
+  files->reserve(names.size());
   std::vector<bool> pattern(names.size());
   bool anyPattern = false;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -267,10 +299,12 @@ std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::stri
   // A list without patterns costs nothing more than it did before.
   if (!anyPattern) {
     for (const std::string& name : names) {
-      files.push_back({name, ResolveListedName(name, tagFile, currentFolder)});
+      files->push_back({name, ResolveListedName(name, tagFile, currentFolder)});
     }
+    listings.KeepList(key, {files, {}, {}});
     return files;
   }
+  std::vector<std::string> listLeftOut;
 
   // A pattern brings in what the list does not name otherwise, so a page
   // named and matched, or matched twice, is still done once.
@@ -284,33 +318,42 @@ std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::stri
   // The real path of each file taken so far (empty for a name not there),
   // for the leave-out lines.
   std::vector<std::string> reals;
-  PatternWalk walk(listings, tagFile, currentFolder);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (IsLeaveOutLine(names[i])) {
-      LeaveOut(names[i].substr(1), tagFile, currentFolder, listings, walk, files, reals, taken,
-               named, leftOut);
+      LeaveOut(names[i].substr(1), tagFile, currentFolder, listings, walk, *files, reals, taken,
+               named, &listLeftOut);
       continue;
     }
     if (!pattern[i]) {
       std::string path = ResolveListedName(names[i], tagFile, currentFolder);
       reals.push_back(listings.RealPath(path));
-      files.push_back({names[i], std::move(path)});
+      files->push_back({names[i], std::move(path)});
       continue;
     }
     std::vector<Match> matches = walk.Matches(names[i]);
     if (matches.empty()) {
-      files.push_back({names[i], ResolveListedName(names[i], tagFile, currentFolder)});
+      files->push_back({names[i], ResolveListedName(names[i], tagFile, currentFolder)});
       reals.emplace_back();
       continue;
     }
     for (Match& match : matches) {
       if (!taken.insert(match.Real).second) continue;
       std::string path = ResolveListedName(match.Name, tagFile, currentFolder);
-      files.push_back({std::move(match.Name), std::move(path)});
+      files->push_back({std::move(match.Name), std::move(path)});
       reals.push_back(std::move(match.Real));
     }
   }
+  if (leftOut) leftOut->insert(leftOut->end(), listLeftOut.begin(), listLeftOut.end());
+  if (!walk.TookOutTagFile()) {
+    listings.KeepList(key, {files, std::move(listLeftOut), walk.TakeMatched()});
+  }
   return files;
+}
+
+std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,
+                                std::string_view currentFolder, FolderListings& listings,
+                                std::vector<std::string>* leftOut) {
+  return *SharedFilesToRun(names, tagFile, currentFolder, listings, leftOut);
 }
 
 std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,

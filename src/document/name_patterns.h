@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,12 @@ bool IsLeaveOutLine(std::string_view name);
 std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,
                                 std::string_view currentFolder, FolderListings& listings,
                                 std::vector<std::string>* leftOut = nullptr);
+// The same, shared: the tag files of a run that list the same names in the
+// same folder, none of them matched by the list's patterns, get the same
+// list (one object, so that a run can tell).
+std::shared_ptr<const std::vector<RunFile>> SharedFilesToRun(
+    const std::vector<std::string>& names, std::string_view tagFile, std::string_view currentFolder,
+    FolderListings& listings, std::vector<std::string>* leftOut = nullptr);
 // The same, for a list resolved on its own: the folders read through `fs`.
 std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,
                                 std::string_view currentFolder,

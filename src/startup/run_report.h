@@ -98,9 +98,12 @@ RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions
 // `listings` (shared by the tag files of one run, so that each folder is
 // read once); without it through the default file system.
 // The paths of the pages that `!` lines left out are added to `leftOut`.
-std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFile,
-                                FolderListings& listings,
-                                std::vector<std::string>* leftOut = nullptr);
+// Tag files of one run that list the same names in one folder get the
+// same list (SharedFilesToRun).
+std::shared_ptr<const std::vector<ListedFile>> FilesOf(const TagDocument& doc,
+                                                       const std::string& tagFile,
+                                                       FolderListings& listings,
+                                                       std::vector<std::string>* leftOut = nullptr);
 std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFile,
                                 std::vector<std::string>* leftOut = nullptr);
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -350,6 +351,7 @@ TEST(PatternWalk, TagFilesOfOneRunReadEachFolderOnce) {
       return 0;
     });
     FolderListings listings(counting);
+    std::shared_ptr<const std::vector<RunFile>> firstShared;
     for (const std::string& tag : tags) {
       Lines expected{"../site/a.html", "../site/link.html", "../site/x/c.htm",
                      "../site/x/y/b.html"};
@@ -363,6 +365,17 @@ TEST(PatternWalk, TagFilesOfOneRunReadEachFolderOnce) {
         names.push_back(file.Name);
       }
       EXPECT_EQ(names, expected) << tagFiles << " tag files, " << tag;
+
+      // A list that matches none of them is one list for them all, with
+      // what its leave-out lines took out.
+      Lines leftOut;
+      const auto shared =
+          SharedFilesToRun({"../site/*.html", "!../site/link.html"}, tag, "/", listings, &leftOut);
+      ASSERT_EQ(shared->size(), 1U);
+      EXPECT_EQ((*shared)[0].Name, "../site/a.html");
+      EXPECT_EQ(leftOut, Lines{dir.File("blocks/../site/link.html")});
+      if (!firstShared) firstShared = shared;
+      EXPECT_EQ(shared, firstShared) << tagFiles << " tag files, " << tag;
     }
     EXPECT_EQ(folderReads,
               (Counts{{"blocks", 1}, {"folder.html", 1}, {"site", 1}, {"x", 1}, {"y", 1}}))
