@@ -14,7 +14,11 @@
 # block (wexpan does not write a file whose text would not change).
 # The "again" table then runs wexpan a second time with the text the pages
 # already hold (it only reads), and wexpan --check, against perl rewriting
-# every page as it always does. CORPORA (default "one many big") picks corpora.
+# every page as it always does. CORPORA (default "one many big") picks corpora;
+# "site" among them adds a site of 10,000 pages whose 30 tag files each list
+# ../pages/*.html: the one run of all 30 against one tag file's run and
+# perl+sync, and the check of the 30 against the check of one
+# (bench/site.sh with LIST=pattern).
 # Only wexpan flushes its files to the disk before it ends: "unflushed" is
 # wexpan with its flushes turned into no-ops, and "perl + sync" is perl
 # followed by sync, each compared with the other tool on equal terms.
@@ -37,6 +41,9 @@ runs=${RUNS:-5}
 start='<!-- menu -->'
 end='<!-- /menu -->'
 corpora=${CORPORA:-one many big}
+site=0
+case " $corpora " in *" site "*) site=1 ;; esac
+corpora=$(echo " $corpora " | sed 's/ site / /g')
 # Two versions of the new text, taken in turns.
 new_text() { echo "<ul><li>NEW $1</li></ul>"; }
 # The same edit as a perl one-liner: the shortest stretch from each start tag
@@ -186,6 +193,14 @@ measure_again() {
 
 export -f perl_cmd perl_edit new_text floor_run
 export out floor start end
+
+if [ "$site" = 1 ]; then
+  echo "A site's 30 tag files, each listing ../pages/*.html, in one run (bench/site.sh):"
+  echo
+  LIST=pattern RUNS="$runs" "$here/site.sh" "$build"
+  echo
+fi
+if [ -z "${corpora// /}" ]; then exit 0; fi
 
 echo "First runs (every block changes):"
 echo

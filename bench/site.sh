@@ -10,6 +10,14 @@
 #
 #   bench/site.sh [BUILD_DIR]          (default: build)
 #
+# With LIST=pattern the 10,000 pages lie in one folder, pages/, and each
+# tag file lists the one pattern ../pages/*.html instead of every page, as
+# the tag files of a real site do; the ways are then the one run, one tag
+# file, perl+sync, and the check of all 30 tag files (update --check
+# blocks/) against the check of one, over pages that already hold the
+# text. The lists are walked once for all 30 tag files, so the 30 cost
+# about what one does.
+#
 # The site: 10,000 pages of about 20 KB in 100 folders two levels deep,
 # each with 30 blocks; the tag files sit in blocks/ beside the folders and
 # list every page, and every block's text holds two relative links. Every
@@ -20,7 +28,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 wexpan=$(cd "$build" && pwd)/wexpan
+list=${LIST:-names}
 out=$here/out/site
+[ "$list" = pattern ] && out=$here/out/site-pattern
 runs=${RUNS:-3}
 blocks=30
 [ -x "$wexpan" ] || { echo "no $wexpan: build first" >&2; exit 1; }
@@ -28,18 +38,22 @@ blocks=30
 make_site() {
   rm -rf "$out" && mkdir -p "$out/blocks"
   perl -e '
-    my ($dir, $blocks) = @ARGV;
+    my ($dir, $blocks, $flat) = @ARGV;
     my $filler = join("", map { "<p>Paragraph $_ of the page, with some ordinary text in it.</p>\n" } 1..60);
     my $body = substr($filler x 6, 0, 17000);
     for my $i (0..9999) {
-      my $folder = sprintf("%s/s%02d/t%d", $dir, $i % 10, int($i / 10) % 10);
+      my $folder = $flat ? "$dir/pages" : sprintf("%s/s%02d/t%d", $dir, $i % 10, int($i / 10) % 10);
       system("mkdir", "-p", $folder) unless -d $folder;
       my $page = "<html><head><title>Page $i</title></head><body>\n";
       for my $b (1..$blocks) { $page .= "<!-- b$b -->old $b<!-- /b$b -->\n"; }
       $page .= $body . "</body></html>\n";
       open(my $f, ">", "$folder/page$i.html") or die; print $f $page; close $f;
-    }' "$out" "$blocks"
-  (cd "$out/blocks" && find .. -name '*.html' | sort) > "$out/pages.txt"
+    }' "$out" "$blocks" "$([ "$list" = pattern ] && echo 1 || echo 0)"
+  if [ "$list" = pattern ]; then
+    echo '../pages/*.html' > "$out/pages.txt"
+  else
+    (cd "$out/blocks" && find .. -name '*.html' | sort) > "$out/pages.txt"
+  fi
 }
 
 # tag_files VERSION FIT: every tag file, its text that version's, with
@@ -85,6 +99,37 @@ echo "making the site under $out ..." >&2
 make_site
 declare -A times
 version=0
+m() { echo "${times[$1]}" | tr ' ' '\n' | grep . | median; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+if [ "$list" = pattern ]; then
+  for round in $(seq 1 "$runs"); do
+    for way in one-run check-run one-tag check-one perl-sync; do
+      case $way in
+        one-run) version=$((version + 1)); tag_files $version 0
+          t=$(seconds "$wexpan" update --quiet blocks/) ;;
+        # Over pages that already hold every block's text.
+        check-run) t=$(seconds "$wexpan" update --check blocks/) ;;
+        one-tag) version=$((version + 1)); tag_files $version 0
+          t=$(seconds "$wexpan" --quiet --console /tag/blocks/b01.tag/tag/ /update/) ;;
+        check-one) t=$(seconds "$wexpan" --check /tag/blocks/b01.tag/tag/ /update/) ;;
+        perl-sync) version=$((version + 1)); t=$(seconds perl_all $version) ;;
+      esac
+      times[$way]+="$t "
+    done
+  done
+  one=$(m one-run); single=$(m one-tag); perl=$(m perl-sync)
+  check=$(m check-run); checkone=$(m check-one)
+  echo "| 10,000 pages in one folder, 30 blocks each, every tag file listing ../pages/*.html | seconds | ratio |"
+  echo "|---|---|---|"
+  printf '| one run, 30 tag files | %.2f | 1.00 |\n' "$one"
+  printf '| one tag file | %.2f | one run / this: %s |\n' "$single" "$(ratio "$one" "$single")"
+  printf '| perl, one pass of 30 substitutions, then sync | %.2f | one run / this: %s |\n' "$perl" "$(ratio "$one" "$perl")"
+  printf '| update --check of the 30 tag files | %.2f | this / check of one: %s |\n' "$check" "$(ratio "$check" "$checkone")"
+  printf '| --check of one tag file | %.2f | 1.00 |\n' "$checkone"
+  exit 0
+fi
+
 for round in $(seq 1 "$runs"); do
   for way in one-run one-tag thirty-runs perl-sync fitted; do
     version=$((version + 1))
@@ -99,12 +144,10 @@ for round in $(seq 1 "$runs"); do
   done
 done
 
-m() { echo "${times[$1]}" | tr ' ' '\n' | grep . | median; }
 one=$(m one-run); single=$(m one-tag); thirty=$(m thirty-runs); perl=$(m perl-sync); fitted=$(m fitted)
 echo "| 10,000 pages, 30 blocks each | seconds | against the one run |"
 echo "|---|---|---|"
 printf '| one run, 30 tag files | %.2f | 1.00 |\n' "$one"
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 printf '| one tag file | %.2f | %s |\n' "$single" "$(ratio "$one" "$single")"
 printf '| 30 runs, one per tag file | %.2f | %s |\n' "$thirty" "$(ratio "$one" "$thirty")"
 printf '| perl, one pass of 30 substitutions, then sync | %.2f | %s |\n' "$perl" "$(ratio "$one" "$perl")"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "document/listed_names.h"
@@ -14,11 +15,56 @@ namespace wexpan {
 
 namespace {
 
-// The file a path comes to once every link is followed; empty when there
-// is none.
-std::string RealPath(FileSystem& fs, const std::string& path) {
-  std::string real;
-  return RealPathOf(fs, path, real) == 0 ? real : std::string();
+// Whether one folder level of a pattern, its braces spelled out, is wild.
+bool IsWild(std::string_view part) { return part.find_first_of("*?") != std::string_view::npos; }
+
+// The first brace group of `text` that offers alternatives: its `{` and the
+// `}` that closes it (nested groups counted), with a comma between them
+// that belongs to it, not to a group inside. A group without such a comma
+// is its own characters ("{draft}.html"), and so is a `{` never closed.
+bool FirstBraceGroup(std::string_view text, std::size_t& open, std::size_t& close) {
+  for (std::size_t at = text.find('{'); at != std::string_view::npos; at = text.find('{', at + 1)) {
+    int depth = 0;
+    bool comma = false;
+    for (std::size_t k = at; k < text.size(); ++k) {
+      if (text[k] == '{') {
+        ++depth;
+      } else if (text[k] == ',' && depth == 1) {
+        comma = true;
+      } else if (text[k] == '}' && --depth == 0) {
+        if (!comma) break;
+        open = at;
+        close = k;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Every spelling of `pattern` with its brace groups written out, as a shell
+// writes "{a,b}/*.{htm,html}" out: "a/*.htm", "a/*.html", "b/*.htm", ...
+void SpellOut(const std::string& pattern, std::vector<std::string>& spellings) {
+  std::size_t open = 0, close = 0;
+  if (!FirstBraceGroup(pattern, open, close)) {
+    spellings.push_back(pattern);
+    return;
+  }
+  const std::string before = pattern.substr(0, open), after = pattern.substr(close + 1);
+  int depth = 0;
+  std::size_t from = open + 1;
+  for (std::size_t k = open + 1; k <= close; ++k) {
+    const char c = pattern[k];
+    if (c == '{') ++depth;
+    if (c == '}' && depth > 0) {
+      --depth;
+      continue;
+    }
+    if ((c == ',' && depth == 0) || k == close) {
+      SpellOut(before + pattern.substr(from, k - from) + after, spellings);
+      from = k + 1;
+    }
+  }
 }
 
 // One folder level of a pattern as fnmatch reads it: only `*` and `?` are
@@ -47,19 +93,46 @@ struct Match {
 // Walks the folders one pattern reaches and collects the files it matches.
 class PatternWalk {
  public:
-  PatternWalk(FileSystem& fs, std::string_view tagFile, std::string_view currentFolder)
-      : fs_(fs),
+  PatternWalk(FolderListings& listings, std::string_view tagFile, std::string_view currentFolder)
+      : listings_(listings),
         tagFile_(tagFile),
         currentFolder_(currentFolder),
         realTagFile_(tagFile.empty()
                          ? std::string()
-                         : RealPath(fs, ResolveListedName(tagFile, "", currentFolder))) {}
+                         : listings.RealPath(ResolveListedName(tagFile, "", currentFolder))) {}
 
-  // The matches of `pattern`, sorted by name, each file once.
+  // The matches of `pattern`, sorted by name, each file once (also when
+  // two of its alternatives match it).
   std::vector<Match> Matches(std::string_view pattern) {
+    found_.clear();
+    std::vector<std::string> spellings;
+    SpellOut(std::string(pattern), spellings);
+    for (const std::string& spelling : spellings) Collect(spelling);
+
+    std::sort(found_.begin(), found_.end(),
+              [](const Match& a, const Match& b) { return a.Name < b.Name; });
+    std::set<std::string> seen;
+    std::vector<Match> unique;
+    for (Match& match : found_) {
+      if (!seen.insert(match.Real).second) continue;
+      matched_.insert(match.Real);
+      unique.push_back(std::move(match));
+    }
+    return unique;
+  }
+
+  const std::string& RealTagFile() const { return realTagFile_; }
+  // Whether a walk passed over the tag file, which it would have matched.
+  bool TookOutTagFile() const { return tookOutTagFile_; }
+  // The real path of every file the walks matched.
+  std::unordered_set<std::string> TakeMatched() { return std::move(matched_); }
+
+ private:
+  // Adds the matches of `pattern`, which has no brace group, to found_.
+  void Collect(std::string_view pattern) {
     parts_.clear();
     // Only folders end in a slash, and a run takes files.
-    if (pattern.ends_with('/')) return {};
+    if (pattern.ends_with('/')) return;
     std::string prefix;
     if (pattern.starts_with('/')) prefix = "/";
     for (std::size_t from = 0; from <= pattern.size();) {
@@ -67,23 +140,12 @@ class PatternWalk {
       if (end > from) parts_.emplace_back(pattern.substr(from, end - from));
       from = end + 1;
     }
-    if (parts_.empty()) return {};
+    if (parts_.empty()) return;
     if (parts_.back() == "**") parts_.emplace_back("*");
-    found_.clear();
     onPath_.clear();
     Walk(0, prefix);
-
-    std::sort(found_.begin(), found_.end(),
-              [](const Match& a, const Match& b) { return a.Name < b.Name; });
-    std::set<std::string> seen;
-    std::vector<Match> unique;
-    for (Match& match : found_) {
-      if (seen.insert(match.Real).second) unique.push_back(std::move(match));
-    }
-    return unique;
   }
 
- private:
   std::string PathOf(const std::string& name) const {
     return ResolveListedName(name.empty() ? "." : name, tagFile_, currentFolder_);
   }
@@ -95,7 +157,7 @@ class PatternWalk {
     const bool last = index + 1 == parts_.size();
     if (part == "**") {
       Walk(index + 1, prefix);
-      const std::string real = RealPath(fs_, PathOf(prefix));
+      const std::string real = listings_.RealPath(PathOf(prefix));
       if (real.empty() || !onPath_.insert(real).second) return;
       for (const std::string& name : FolderNames(prefix)) {
         if (name.front() == '.') continue;
@@ -108,7 +170,7 @@ class PatternWalk {
       onPath_.erase(real);
       return;
     }
-    if (!HoldsPattern(part)) {
+    if (!IsWild(part)) {
       Take(index, prefix + part, last);
       return;
     }
@@ -125,50 +187,37 @@ class PatternWalk {
     }
     if (IsOurFileName(BaseOf(name))) return;
     std::string real = RealPathIf(name, EntryKind::File);
-    if (real.empty() || real == realTagFile_) return;
+    if (real.empty()) return;
+    if (real == realTagFile_) {
+      tookOutTagFile_ = true;
+      return;
+    }
     found_.push_back({name, std::move(real)});
   }
 
   // The real path of `name` when it leads, links followed, to an entry of
-  // `kind`; empty otherwise. An entry that is no link lies in the real
-  // folder of its folder: one call instead of one per part of its path,
-  // which on a site of thousands of pages is most of a walk's calls.
+  // `kind`; empty otherwise.
   std::string RealPathIf(const std::string& name, EntryKind kind) {
     const std::string path = PathOf(name);
     FileFacts facts;
-    if (fs_.FactsOfPath(path, false, facts) != 0) return {};
-    if (facts.kind == EntryKind::Link) {
-      if (fs_.FactsOfPath(path, true, facts) != 0 || facts.kind != kind) return {};
-      return RealPath(fs_, path);
-    }
-    if (facts.kind != kind) return {};
-    const std::string folder = FolderOf(name);
-    if (folder != realFolderOf_) {
-      realFolderOf_ = folder;
-      realFolder_ = RealPath(fs_, PathOf(folder));
-    }
-    return realFolder_.empty() ? std::string() : PathIn(realFolder_, BaseOf(name));
+    if (listings_.Facts(path, true, facts) != 0 || facts.kind != kind) return {};
+    return listings_.RealPath(path);
   }
 
   // The names in a folder; none when it cannot be read.
-  std::vector<std::string> FolderNames(const std::string& prefix) const {
-    UniqueFd folder;
-    std::vector<std::string> names;
-    if (fs_.OpenFolder(PathOf(prefix), folder) != 0 || fs_.ListFolder(folder.get(), names) != 0) {
-      return {};
-    }
-    return names;
+  const std::vector<std::string>& FolderNames(const std::string& prefix) {
+    return listings_.Names(PathOf(prefix));
   }
 
-  FileSystem& fs_;
+  FolderListings& listings_;
   std::string_view tagFile_;
   std::string_view currentFolder_;
   std::string realTagFile_;
-  // The last folder RealPathIf resolved, as named and as it really is.
-  std::string realFolderOf_, realFolder_;
   std::vector<std::string> parts_;
   std::vector<Match> found_;
   std::set<std::string> onPath_;
+  bool tookOutTagFile_ = false;
+  std::unordered_set<std::string> matched_;
 };
 
 }  // namespace
@@ -176,7 +225,8 @@ class PatternWalk {
 bool IsLeaveOutLine(std::string_view name) { return name.size() > 1 && name.front() == '!'; }
 
 bool HoldsPattern(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
+  std::size_t open = 0, close = 0;
+  return IsWild(name) || FirstBraceGroup(name, open, close);
 }
 
 namespace {
@@ -185,7 +235,7 @@ namespace {
 // `what`, a name or a pattern, stands for. A page left out may come back
 // through a line below, as in .gitignore.
 void LeaveOut(const std::string& what, std::string_view tagFile, std::string_view currentFolder,
-              FileSystem& fs, PatternWalk& walk, std::vector<RunFile>& files,
+              FolderListings& listings, PatternWalk& walk, std::vector<RunFile>& files,
               std::vector<std::string>& reals, std::set<std::string>& taken,
               const std::set<std::string>& named, std::vector<std::string>* leftOut) {
   std::set<std::string> gone;
@@ -194,7 +244,7 @@ void LeaveOut(const std::string& what, std::string_view tagFile, std::string_vie
     for (Match& match : walk.Matches(what)) gone.insert(std::move(match.Real));
   } else {
     path = ResolveListedName(what, tagFile, currentFolder);
-    std::string real = RealPath(fs, path);
+    std::string real = listings.RealPath(path);
     if (!real.empty()) gone.insert(std::move(real));
   }
   std::size_t kept = 0;
@@ -218,11 +268,28 @@ void LeaveOut(const std::string& what, std::string_view tagFile, std::string_vie
 
 }  // namespace
 
-std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,
-                                std::string_view currentFolder, FileSystem& fs,
-                                std::vector<std::string>* leftOut) {
-  std::vector<RunFile> files;
-  files.reserve(names.size());
+std::shared_ptr<const std::vector<RunFile>> SharedFilesToRun(const std::vector<std::string>& names,
+                                                             std::string_view tagFile,
+                                                             std::string_view currentFolder,
+                                                             FolderListings& listings,
+                                                             std::vector<std::string>* leftOut) {
+  // The tag files of a site share their lists: what one list comes to in
+  // one folder is worked out once, and is the same for every tag file
+  // there that none of its patterns matches.
+  std::string key = ResolveListedName("", tagFile, currentFolder);
+  for (const std::string& name : names) {
+    key += '\0';
+    key += name;
+  }
+  PatternWalk walk(listings, tagFile, currentFolder);
+  if (const FolderListings::ResolvedList* kept = listings.KeptList(key);
+      kept && !kept->matched.contains(walk.RealTagFile())) {
+    if (leftOut) leftOut->insert(leftOut->end(), kept->leftOut.begin(), kept->leftOut.end());
+    return kept->files;
+  }
+
+  auto files = std::make_shared<std::vector<RunFile>>();
+  files->reserve(names.size());
   std::vector<bool> pattern(names.size());
   bool anyPattern = false;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -232,56 +299,75 @@ std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::stri
   // A list without patterns costs nothing more than it did before.
   if (!anyPattern) {
     for (const std::string& name : names) {
-      files.push_back({name, ResolveListedName(name, tagFile, currentFolder)});
+      files->push_back({name, ResolveListedName(name, tagFile, currentFolder)});
     }
+    listings.KeepList(key, {files, {}, {}});
     return files;
   }
+  std::vector<std::string> listLeftOut;
 
   // A pattern brings in what the list does not name otherwise, so a page
   // named and matched, or matched twice, is still done once.
   std::set<std::string> named;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (pattern[i]) continue;
-    const std::string real = RealPath(fs, ResolveListedName(names[i], tagFile, currentFolder));
+    const std::string real = listings.RealPath(ResolveListedName(names[i], tagFile, currentFolder));
     if (!real.empty()) named.insert(real);
   }
   std::set<std::string> taken = named;
   // The real path of each file taken so far (empty for a name not there),
   // for the leave-out lines.
   std::vector<std::string> reals;
-  PatternWalk walk(fs, tagFile, currentFolder);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (IsLeaveOutLine(names[i])) {
-      LeaveOut(names[i].substr(1), tagFile, currentFolder, fs, walk, files, reals, taken, named,
-               leftOut);
+      LeaveOut(names[i].substr(1), tagFile, currentFolder, listings, walk, *files, reals, taken,
+               named, &listLeftOut);
       continue;
     }
     if (!pattern[i]) {
       std::string path = ResolveListedName(names[i], tagFile, currentFolder);
-      reals.push_back(RealPath(fs, path));
-      files.push_back({names[i], std::move(path)});
+      reals.push_back(listings.RealPath(path));
+      files->push_back({names[i], std::move(path)});
       continue;
     }
     std::vector<Match> matches = walk.Matches(names[i]);
     if (matches.empty()) {
-      files.push_back({names[i], ResolveListedName(names[i], tagFile, currentFolder)});
+      files->push_back({names[i], ResolveListedName(names[i], tagFile, currentFolder)});
       reals.emplace_back();
       continue;
     }
     for (Match& match : matches) {
       if (!taken.insert(match.Real).second) continue;
       std::string path = ResolveListedName(match.Name, tagFile, currentFolder);
-      files.push_back({std::move(match.Name), std::move(path)});
+      files->push_back({std::move(match.Name), std::move(path)});
       reals.push_back(std::move(match.Real));
     }
   }
+  if (leftOut) leftOut->insert(leftOut->end(), listLeftOut.begin(), listLeftOut.end());
+  if (!walk.TookOutTagFile()) {
+    listings.KeepList(key, {files, std::move(listLeftOut), walk.TakeMatched()});
+  }
   return files;
+}
+
+std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,
+                                std::string_view currentFolder, FolderListings& listings,
+                                std::vector<std::string>* leftOut) {
+  return *SharedFilesToRun(names, tagFile, currentFolder, listings, leftOut);
+}
+
+std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,
+                                std::string_view currentFolder, FileSystem& fs,
+                                std::vector<std::string>* leftOut) {
+  FolderListings listings(fs);
+  return FilesToRun(names, tagFile, currentFolder, listings, leftOut);
 }
 
 std::optional<std::size_t> PatternMatchCount(std::string_view name, std::string_view tagFile,
                                              std::string_view currentFolder, FileSystem& fs) {
   if (!HoldsPattern(name)) return std::nullopt;
-  return PatternWalk(fs, tagFile, currentFolder).Matches(name).size();
+  FolderListings listings(fs);
+  return PatternWalk(listings, tagFile, currentFolder).Matches(name).size();
 }
 
 }  // namespace wexpan

@@ -277,6 +277,10 @@ class MeetingPairs {
   explicit MeetingPairs(std::size_t blocks) : blocks_(blocks), seen_(blocks * blocks) {}
 
   void Add(const ListedFile& file) {
+    // The pages of a site mostly carry the same blocks as the page before.
+    if (added_ && file.Blocks == last_) return;
+    added_ = true;
+    last_ = file.Blocks;
     std::vector<std::size_t> all;
     if (file.Blocks.empty()) {
       for (std::size_t i = 0; i < blocks_; ++i) all.push_back(i);
@@ -299,6 +303,8 @@ class MeetingPairs {
   std::size_t blocks_;
   std::vector<bool> seen_;
   std::vector<std::pair<std::size_t, std::size_t>> pairs_;
+  bool added_ = false;
+  std::vector<std::size_t> last_;
 };
 
 // The run's blocks for the job check, each with its text for the page at
@@ -365,10 +371,17 @@ std::optional<DocumentRun> PrepareRun(const TagDocument& doc, const std::string&
   return run;
 }
 
+std::shared_ptr<const std::vector<ListedFile>> FilesOf(const TagDocument& doc,
+                                                       const std::string& tagFile,
+                                                       FolderListings& listings,
+                                                       std::vector<std::string>* leftOut) {
+  return SharedFilesToRun(NamesToRun(doc.Files), tagFile, CurrentFolder(), listings, leftOut);
+}
+
 std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFile,
                                 std::vector<std::string>* leftOut) {
-  return FilesToRun(NamesToRun(doc.Files), tagFile, CurrentFolder(), FileSystem::Default(),
-                    leftOut);
+  FolderListings listings(FileSystem::Default());
+  return FilesToRun(NamesToRun(doc.Files), tagFile, CurrentFolder(), listings, leftOut);
 }
 
 std::optional<RunSummary> RunDocument(const TagDocument& doc, const std::string& tagFile,

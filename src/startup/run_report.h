@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/folder_listings.h"
 #include "document/tag_document.h"
 #include "engine/charset.h"
 #include "engine/fitted_text.h"
@@ -96,8 +97,16 @@ RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions
 // The files a run over `doc` takes: its list split into names (blank ones
 // left out), relative names taken from the folder of `tagFile` (or the
 // current folder while the document has none).
-// Patterns stand for the files they match.
+// Patterns stand for the files they match, the folders read through
+// `listings` (shared by the tag files of one run, so that each folder is
+// read once); without it through the default file system.
 // The paths of the pages that `!` lines left out are added to `leftOut`.
+// Tag files of one run that list the same names in one folder get the
+// same list (SharedFilesToRun).
+std::shared_ptr<const std::vector<ListedFile>> FilesOf(const TagDocument& doc,
+                                                       const std::string& tagFile,
+                                                       FolderListings& listings,
+                                                       std::vector<std::string>* leftOut = nullptr);
 std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFile,
                                 std::vector<std::string>* leftOut = nullptr);
 

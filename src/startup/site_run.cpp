@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "document/listed_names.h"
 #include "engine/error.h"
@@ -55,6 +56,12 @@ class PageKeys {
   FileSystem& fs_;
   std::unordered_map<std::string, std::string> folders_;
 };
+
+// Whether two lists name the same pages in the same order.
+bool SamePaths(const std::vector<ListedFile>& a, const std::vector<ListedFile>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const ListedFile& x, const ListedFile& y) { return x.Path == y.Path; });
+}
 
 }  // namespace
 
@@ -133,16 +140,35 @@ std::optional<DocumentRun> PrepareSiteRun(const std::vector<TagDocument>& docs,
     block->Origin = tagFiles[i];
     run.Blocks.push_back(std::move(*block));
   }
+  // Tag files of one site list the same folders: each is read once for all
+  // of them. What was read is let go before any page is touched.
+  std::optional<FolderListings> listings(std::in_place, fs);
+  // A list that several tag files share comes to the same files: its
+  // pages are looked up once, and the others take their places from it.
+  using SharedList = std::shared_ptr<const std::vector<ListedFile>>;
+  std::vector<std::pair<SharedList, std::vector<std::size_t>>> lists;
   for (std::size_t i = 0; i < docs.size(); ++i) {
-    for (ListedFile& file : FilesOf(docs[i], tagFiles[i], &leftOut)) {
-      const auto [at, isNew] = pageIndex.try_emplace(PageKey(file.Path), run.Files.size());
-      if (isNew) {
-        run.Files.push_back({NameFromHere(file.Path, here), std::move(file.Path), {i}});
-      } else if (run.Files[at->second].Blocks.back() != i) {
-        run.Files[at->second].Blocks.push_back(i);
+    SharedList files = FilesOf(docs[i], tagFiles[i], *listings, &leftOut);
+    auto list = std::find_if(lists.begin(), lists.end(), [&files](const auto& seen) {
+      return seen.first == files || SamePaths(*seen.first, *files);
+    });
+    if (list == lists.end()) {
+      std::vector<std::size_t> places;
+      places.reserve(files->size());
+      for (const ListedFile& file : *files) {
+        const auto [at, isNew] = pageIndex.try_emplace(PageKey(file.Path), run.Files.size());
+        if (isNew) run.Files.push_back({NameFromHere(file.Path, here), file.Path, {}});
+        places.push_back(at->second);
       }
+      list = lists.emplace(lists.end(), std::move(files), std::move(places));
+    }
+    for (const std::size_t place : list->second) {
+      std::vector<std::size_t>& blocks = run.Files[place].Blocks;
+      if (blocks.empty() || blocks.back() != i) blocks.push_back(i);
     }
   }
+  lists.clear();
+  listings.reset();
   // A page one tag file leaves out may still be another's.
   std::unordered_set<std::string> outKeys;
   for (const std::string& path : leftOut) {

@@ -86,7 +86,7 @@ std::string PatternCountText(const std::string& pattern, const std::string& tagF
   const bool leavesOut = pattern[0] == '!';
   const std::string matched = leavesOut ? pattern.substr(1) : pattern;
   const std::optional<std::size_t> count = PatternMatchCount(matched, tagFile, currentFolder, fs);
-  if (!count) return "No * or ?: the name of one file";
+  if (!count) return "No *, ? or {a,b}: the name of one file";
   const std::string files = std::to_string(*count) + (*count == 1 ? " file" : " files");
   return leavesOut ? "Leaves out " + files + " now"
                    : files + (*count == 1 ? " matches" : " match") + " it now";

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -133,6 +135,60 @@ TEST_F(NamePatternsTest, ExpandsPatternsAndKeepsNames) {
        {"gone.html", "about.html", "!gone.html"},
        {"about.html -> about.html"}},
       {"LoneBangIsAName", {"!"}, {"! -> !"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Shown(FilesToRun(c.listed, TagFile(), "/nowhere"), dir_.path()), c.expected)
+        << c.name;
+  }
+}
+
+// Alternatives in braces: one line instead of two where one of the two
+// would match nothing and fail the run, and without the editor's copies
+// that a wider star would take.
+TEST_F(NamePatternsTest, ExpandsBraceAlternatives) {
+  dir_.Write("site/x/c.htm~RF290e3da4.TMP", "<p>");
+  dir_.Write("{draft}-1.html", "<p>");
+  struct {
+    const char* name;
+    Lines listed;
+    Lines expected;
+  } cases[] = {
+      {"OneGroup",
+       {"site/**/*.{htm,html}"},
+       {"site/a.html -> site/a.html", "site/link.html -> site/link.html",
+        "site/x/c.htm -> site/x/c.htm", "site/x/y/b.html -> site/x/y/b.html"}},
+      {"TwoGroups", {"{site,site/x}/*.{htm,txt}"}, {"site/x/c.htm -> site/x/c.htm"}},
+      {"TwoGroupsAcrossFolders",
+       {"{.,site}/{a,q}*.html"},
+       {"./a[1].html -> ./a[1].html", "./about.html -> ./about.html", "./q1.html -> ./q1.html",
+        "./q10.html -> ./q10.html", "./q2.html -> ./q2.html", "site/a.html -> site/a.html"}},
+      {"Nested",
+       {"q{1,{2,10}}.html"},
+       {"q1.html -> q1.html", "q10.html -> q10.html", "q2.html -> q2.html"}},
+      {"NestedEmptyAlternative",
+       {"site/x/c.htm{,l}", "site/x/y/b.htm{,l}"},
+       {"site/x/c.htm -> site/x/c.htm", "site/x/y/b.html -> site/x/y/b.html"}},
+      // Braces without a comma, or never closed, are characters of a name.
+      {"NoCommaIsLiteral",
+       {"{draft}*.html", "{index}.html", "{q1,q2.html"},
+       {"{draft}-1.html -> {draft}-1.html", "{index}.html -> {index}.html",
+        "{q1,q2.html -> {q1,q2.html"}},
+      {"NoneMatching", {"*.{php,asp}"}, {"*.{php,asp} -> *.{php,asp}"}},
+      {"OneAlternativeMatching", {"{gone,about}.html"}, {"about.html -> about.html"}},
+      // q1.html is matched by both alternatives; index.html also through
+      // the link to it, and keeps the name that sorts first.
+      {"FileMatchedTwiceTakenOnce",
+       {"{q1,q*}.html", "{site/link,index}.html"},
+       {"q1.html -> q1.html", "q10.html -> q10.html", "q2.html -> q2.html",
+        "index.html -> index.html"}},
+      {"LeaveOutWithBraces",
+       {"*.{html,txt}", "!{q*,notes}.*"},
+       {"a[1].html -> a[1].html", "about.html -> about.html", "index.html -> index.html",
+        "{draft}-1.html -> {draft}-1.html"}},
+      {"LeftOutBroughtBackWithBraces",
+       {"site/**/*.{htm,html}", "!site/x/**", "site/x/*.{htm,html}"},
+       {"site/a.html -> site/a.html", "site/link.html -> site/link.html",
+        "site/x/c.htm -> site/x/c.htm"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Shown(FilesToRun(c.listed, TagFile(), "/nowhere"), dir_.path()), c.expected)
@@ -273,6 +329,74 @@ TEST(PatternWalk, EndsWhereLinksLeadRoundInACircle) {
   }
 }
 
+// The tag files of one run that list the same folders read each of them,
+// and examine each page in them, once between them, however many they
+// are; each still leaves itself out, and takes the others.
+TEST(PatternWalk, TagFilesOfOneRunReadEachFolderOnce) {
+  using Counts = std::map<std::string, int>;
+  std::optional<Counts> pagesExaminedByOne;
+  for (const int tagFiles : {1, 2, 30}) {
+    TempDir dir;
+    MakeSite(dir);
+    fs::create_directory(dir.File("blocks"));
+    dir.Write("blocks/readme.html", "<p>");
+    Lines tags;
+    for (int t = 0; t < tagFiles; ++t) {
+      tags.push_back(dir.Write("blocks/b" + std::to_string(100 + t) + ".tag", "\"\""));
+    }
+    Counts folderReads, examined;
+    FaultyFileSystem counting([&](const FaultyFileSystem::Event& e, std::size_t&) {
+      if (e.call == FaultyFileSystem::Call::ListFolder) ++folderReads[e.name];
+      if (e.call == FaultyFileSystem::Call::FactsOfPath) ++examined[e.name];
+      return 0;
+    });
+    FolderListings listings(counting);
+    std::shared_ptr<const std::vector<RunFile>> firstShared;
+    for (const std::string& tag : tags) {
+      Lines expected{"../site/a.html", "../site/link.html", "../site/x/c.htm",
+                     "../site/x/y/b.html"};
+      for (const std::string& other : tags) {
+        if (other != tag) expected.push_back(fs::path(other).filename().string());
+      }
+      expected.push_back("readme.html");
+      Lines names;
+      for (const RunFile& file :
+           FilesToRun({"../site/**/*.{htm,html}", "*.{tag,html}"}, tag, "/", listings)) {
+        names.push_back(file.Name);
+      }
+      EXPECT_EQ(names, expected) << tagFiles << " tag files, " << tag;
+
+      // A list that matches none of them is one list for them all, with
+      // what its leave-out lines took out.
+      Lines leftOut;
+      const auto shared =
+          SharedFilesToRun({"../site/*.html", "!../site/link.html"}, tag, "/", listings, &leftOut);
+      ASSERT_EQ(shared->size(), 1U);
+      EXPECT_EQ((*shared)[0].Name, "../site/a.html");
+      EXPECT_EQ(leftOut, Lines{dir.File("blocks/../site/link.html")});
+      if (!firstShared) firstShared = shared;
+      EXPECT_EQ(shared, firstShared) << tagFiles << " tag files, " << tag;
+    }
+    EXPECT_EQ(folderReads,
+              (Counts{{"blocks", 1}, {"folder.html", 1}, {"site", 1}, {"x", 1}, {"y", 1}}))
+        << tagFiles << " tag files";
+    // The folders above the test's own are examined as often in every
+    // round; the test's folder is named anew.
+    Counts pagesExamined;
+    for (const auto& [name, count] : examined) {
+      if (name == fs::path(dir.path()).filename()) {
+        pagesExamined["(test folder)"] = count;
+      } else if (name.ends_with(".tag")) {
+        EXPECT_EQ(count, 1) << tagFiles << " tag files, " << name;
+      } else {
+        pagesExamined[name] = count;
+      }
+    }
+    if (!pagesExaminedByOne) pagesExaminedByOne = pagesExamined;
+    EXPECT_EQ(pagesExamined, *pagesExaminedByOne) << tagFiles << " tag files";
+  }
+}
+
 TEST_F(NamePatternsTest, TellsWhichPagesWereLeftOut) {
   std::vector<std::string> leftOut;
   FilesToRun({"*.html", "!q*.html", "!missing.html"}, TagFile(), "/nowhere", FileSystem::Default(),
@@ -292,6 +416,9 @@ TEST_F(NamePatternsTest, CountsWhatOnePatternMatches) {
       {"PlainName", "index.html", std::nullopt},
       {"ExistingFileWithBracket", "a[1].html", std::nullopt},
       {"MissingFileWithBracket", "q[12].html", std::nullopt},
+      // site/link.html leads to index.html, counted once.
+      {"Braces", "{site/*,*}.{htm,html}", 7},
+      {"BracesWithoutComma", "{index}.html", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PatternMatchCount(c.entry, TagFile(), "/nowhere"), c.count) << c.name;

@@ -324,8 +324,10 @@ class WindowHabitsTest : public QObject {
                                           << "1 file matches it now";
     QTest::newRow("a ! line") << false << "!sub/*.html"
                               << "Leaves out 1 file now";
+    QTest::newRow("alternatives") << true << "**/*.{html,txt}"
+                                  << "4 files match it now";
     QTest::newRow("no pattern") << true << "a.html"
-                                << "No * or ?: the name of one file";
+                                << "No *, ? or {a,b}: the name of one file";
     QTest::newRow("Cancel") << false << ""
                             << "";
   }
