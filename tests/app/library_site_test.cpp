@@ -29,7 +29,8 @@ std::string Item(const std::string& name) {
 const std::string kNotice = "<!-- notice -->";
 const std::string kNoticeEnd = "<!-- /notice -->";
 
-const std::string kUtf8Head = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">";
+const std::string kUtf8Head =
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">";
 const std::string kSjisMeta =
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">";
 const std::string kUtf8Meta = "<meta charset=\"utf-8\">";
@@ -37,7 +38,8 @@ const std::string kUtf8Meta = "<meta charset=\"utf-8\">";
 // The masters, as a site's editor keeps them: each opens with its own head
 // line, written for a page in Library/. The foot's link to ../animal.html
 // reaches no file.
-const std::string kHeadMaster = kUtf8Head + "\r\n<link rel=\"stylesheet\" href=\"../css/site.css\">";
+const std::string kHeadMaster =
+    kUtf8Head + "\r\n<link rel=\"stylesheet\" href=\"../css/site.css\">";
 const std::string kNavMaster =
     kUtf8Head +
     "\r\n<script>MM_preloadImages('../imag/nav/bot_f2.gif');</script>\r\n"
@@ -55,8 +57,7 @@ struct Expected {
   std::string head, nav, foot;
 };
 Expected TextsFor(const std::string& folder, bool shiftJis) {
-  const std::size_t depth =
-      folder.empty() ? 0 : 1 + std::count(folder.begin(), folder.end(), '/');
+  const std::size_t depth = folder.empty() ? 0 : 1 + std::count(folder.begin(), folder.end(), '/');
   std::string up;
   for (std::size_t i = 0; i < depth; ++i) up += "../";
   const std::map<std::string, std::string> guide = {{"", "docs/guide.html"},
@@ -68,9 +69,11 @@ Expected TextsFor(const std::string& folder, bool shiftJis) {
   Expected e;
   e.head = "<link rel=\"stylesheet\" href=\"" + up + "css/site.css\">";
   e.nav = "<script>MM_preloadImages('" + f2 + "');</script>\r\n<a href=\"" + up +
-          "index.html\" onMouseOver=\"MM_swapImage('nav1','','" + f2 + "',1)\" "
-          "onMouseOut='MM_swapImage(\"nav1\",\"\",\"" + f1 + "\",1)'><img name=\"nav1\" src=\"" +
-          f1 + "\"></a>\r\n<a href=\"" + g + "\" onClick=\"go(&quot;" + g + "&quot;)\">" +
+          "index.html\" onMouseOver=\"MM_swapImage('nav1','','" + f2 +
+          "',1)\" "
+          "onMouseOut='MM_swapImage(\"nav1\",\"\",\"" +
+          f1 + "\",1)'><img name=\"nav1\" src=\"" + f1 + "\"></a>\r\n<a href=\"" + g +
+          "\" onClick=\"go(&quot;" + g + "&quot;)\">" +
           (shiftJis ? "\x83\x4B\x83\x43\x83\x68" : "\xE3\x82\xAC\xE3\x82\xA4\xE3\x83\x89") +
           "</a>\r\n";
   e.foot = std::string("<p>Caf") + (shiftJis ? "&#233;" : "\xC3\xA9") + " <a href=\"" + up +
@@ -83,7 +86,7 @@ struct Page {
   bool shiftJis;
 };
 const std::vector<Page> kPages = {
-    {"index.html", false},      {"about.htm", true},           {"docs/guide.html", false},
+    {"index.html", false},       {"about.htm", true},           {"docs/guide.html", false},
     {"docs/ja/intro.htm", true}, {"docs/ja/old/a.html", false},
 };
 
@@ -96,10 +99,9 @@ std::string FolderOf(const std::string& name) {
 // text in its own charset.
 std::string PageText(const Page& page, const Expected* texts) {
   const std::string body = page.shiftJis ? "\x93\xFA\x96\x7B" : "\xE6\x97\xA5\xE6\x9C\xAC";
-  return "<html>\r\n<head>\r\n" + (page.shiftJis ? kSjisMeta : kUtf8Meta) + "\r\n" +
-         Item("head") + (texts ? texts->head : "<link href=\"old.css\">") + kEnd +
-         "\r\n</head>\r\n<body>\r\n" + Item("nav") + (texts ? texts->nav : "old menu") + kEnd +
-         "\r\n" +
+  return "<html>\r\n<head>\r\n" + (page.shiftJis ? kSjisMeta : kUtf8Meta) + "\r\n" + Item("head") +
+         (texts ? texts->head : "<link href=\"old.css\">") + kEnd + "\r\n</head>\r\n<body>\r\n" +
+         Item("nav") + (texts ? texts->nav : "old menu") + kEnd + "\r\n" +
          (page.name == "index.html"
               ? kNotice + (texts ? "<b>Closed on Monday</b>" : "") + kNoticeEnd + "\r\n"
               : "") +
@@ -139,13 +141,10 @@ class LibrarySiteTest : public testing::Test {
       WriteBelow(root, std::string("site/blocks/") + name + ".tag", LibraryTagFile(name));
     }
     WriteBelow(root, "site/blocks/notice.tag",
-               TagFileText(kNotice, kNoticeEnd, "<b>Closed on Monday</b>",
-                           {"../**/*.{htm,html}"}));
+               TagFileText(kNotice, kNoticeEnd, "<b>Closed on Monday</b>", {"../**/*.{htm,html}"}));
   }
 
-  std::map<std::string, std::string> Site() const {
-    return TreeBytes(place_.path() + "/site");
-  }
+  std::map<std::string, std::string> Site() const { return TreeBytes(place_.path() + "/site"); }
 
   TempDir place_;
 };
@@ -215,9 +214,9 @@ TEST_F(LibrarySiteTest, ADiffMadeInASubfolderAppliesWithPatchFromTheFolderItName
   const std::string docs = place_.path() + "/site/docs";
   const Ended diff = RunProgram({"update", "--diff", "../blocks"}, docs);
   ASSERT_EQ(diff.status, 1) << diff.err;  // the broken and overlapping pages
-  EXPECT_EQ(diff.out.find("../"), std::string::npos) << diff.out;
-  EXPECT_NE(diff.err.find("apply the diff with patch -p0 -d ..\n"), std::string::npos)
-      << diff.err;
+  EXPECT_EQ(diff.out.find("--- ../"), std::string::npos) << diff.out;
+  EXPECT_NE(diff.out.find("--- docs/ja/intro.htm\n"), std::string::npos) << diff.out;
+  EXPECT_NE(diff.err.find("apply the diff with patch -p0 -d ..\n"), std::string::npos) << diff.err;
   const std::string patchFile = WriteBelow(place_.path(), "u.diff", diff.out);
   const std::string log = place_.path() + "/patch.log";
   const std::string command =
