@@ -39,18 +39,26 @@ int main(int argc, char** argv) {
           wexpan::AnswerWithoutStarting(request, std::cout, std::cerr)) {
     return *answered;
   }
-  // A check never opens a window; a display that does not answer is as
-  // good as none.
-  if (!request.Console && !request.Check && !request.Diff && !request.SiteCommand &&
-      wexpan::DisplayAnswers()) {
+  // A display that does not answer is as good as none; a window program
+  // that dies before its display is open leaves the run to this program.
+  wexpan::UniqueFd display =
+      wexpan::WantsWindowProgram(request) ? wexpan::AnsweringDisplay() : wexpan::UniqueFd();
+  if (display) {
     const std::string window = wexpan::WindowProgramPath();
-    if (!window.empty()) wexpan::StartWindowProgram(window, argv);
-    std::cerr << "Wexpan: the window program " << (window.empty() ? "wexpan-window" : window)
-              << " could not be started"
-              << (window.empty() ? std::string(": it is not installed")
-                                 : ": " + std::string(std::strerror(errno)))
-              << "; a batch action still runs with --console.\n";
-    return wexpan::kExitNotFound;
+    const wexpan::WindowRun run =
+        window.empty() ? wexpan::WindowRun{} : wexpan::RunWindowProgram(window, argv);
+    if (run.end == wexpan::WindowRun::End::Finished) return run.status;
+    if (run.end == wexpan::WindowRun::End::NotStarted) {
+      std::cerr << "Wexpan: the window program " << (window.empty() ? "wexpan-window" : window)
+                << " could not be started"
+                << (window.empty() ? std::string(": it is not installed")
+                                   : ": " + std::string(std::strerror(run.error)))
+                << "; a batch action still runs with --console.\n";
+      return wexpan::kExitNotFound;
+    }
+    std::cerr << "Wexpan: the window program ended (status " << run.status
+              << ") before its display was open; going on without a window.\n";
+    display.reset();
   }
 
   wexpan::TagDocument doc;

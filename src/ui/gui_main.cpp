@@ -5,6 +5,7 @@
 
 #include "document/tag_document.h"
 #include "startup/startup.h"
+#include "startup/window_ready.h"
 #include "ui/main_window.h"
 #include "ui/program_pictures.h"
 #include "ui/qt_notices.h"
@@ -15,6 +16,8 @@ namespace wexpan {
 
 int RunGui(int argc, char** argv, const Request& request) {
   QApplication app(argc, argv);
+  // The display is open: from here on a failure is this program's to say.
+  SayWindowReady();
   QApplication::setOrganizationName(QStringLiteral("Wexpan"));
   QApplication::setApplicationName(QStringLiteral("Wexpan"));
   QApplication::setApplicationVersion(QLatin1String(kVersion));
