@@ -48,7 +48,8 @@ int ShellStatus(int status) {
 
 bool WantsWindowProgram(const Request& request) {
   if (request.Console || request.Check || request.Diff || request.SiteCommand) return false;
-  return true;
+  const bool batchAction = !request.TagFile.empty() && request.action != Request::Action::None;
+  return !(request.NoWait && batchAction);
 }
 
 std::string WindowProgramPath() {

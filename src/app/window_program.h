@@ -10,7 +10,9 @@
 namespace wexpan {
 
 // Whether `request` is for the window program when a display answers: not
-// a console run, a check, a diff or a site command.
+// a console run, a check, a diff or a site command, and not a batch action
+// with --no-wait (a script that must not wait gets no box waiting for a
+// click either: its words go to the terminal).
 bool WantsWindowProgram(const Request& request);
 
 // The window program beside this program (a build) or where an install

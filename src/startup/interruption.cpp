@@ -1,8 +1,11 @@
 #include "startup/interruption.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 
 namespace wexpan {
 
@@ -13,15 +16,28 @@ std::atomic<int> caught{0};
 struct sigaction former[3];
 struct sigaction formerPipe;
 
+// Made once and kept: a waiting box may still watch it after its guard.
+int notifier[2] = {-1, -1};
+
 extern "C" void Remember(int signal) {
   int none = 0;
   caught.compare_exchange_strong(none, signal);
+  const int saved = errno;
+  const char byte = 1;
+  if (notifier[1] >= 0) (void)!::write(notifier[1], &byte, 1);
+  errno = saved;
 }
 
 }  // namespace
 
 InterruptionGuard::InterruptionGuard() {
   caught = 0;
+  if (notifier[0] < 0 && ::pipe2(notifier, O_CLOEXEC | O_NONBLOCK) != 0) {
+    notifier[0] = notifier[1] = -1;
+  }
+  char drained[64];
+  while (notifier[0] >= 0 && ::read(notifier[0], drained, sizeof drained) > 0) {
+  }
   struct sigaction action = {};
   action.sa_handler = Remember;
   sigemptyset(&action.sa_mask);
@@ -55,5 +71,7 @@ InterruptionGuard::~InterruptionGuard() {
 int InterruptSignal() { return caught.load(); }
 
 bool Interrupted() { return caught.load() != 0; }
+
+int InterruptionNotifier() { return notifier[0]; }
 
 }  // namespace wexpan

@@ -24,4 +24,10 @@ int InterruptSignal();
 // True once a signal was caught: the run's cancel request.
 bool Interrupted();
 
+// A descriptor that turns readable when a signal is caught while a guard
+// lives, so that a box waiting for a click can close at once and let the
+// run end (the window program watches it); -1 when none could be made.
+// Only watch it: what it holds is drained by the next guard.
+int InterruptionNotifier();
+
 }  // namespace wexpan

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "document/tag_document.h"
+#include "startup/interruption.h"
 #include "startup/startup.h"
 #include "startup/window_ready.h"
 #include "ui/main_window.h"
@@ -29,8 +30,12 @@ int RunGui(int argc, char** argv, const Request& request) {
   MainWindow window(doc, notices, notices);
   notices.SetWindow(&window);
   const StartupOutcome outcome = RunStartup(request, doc, notices, Terminal{&std::cout, nullptr});
-  // A batch action has ended the program: the window was never shown.
-  if (!outcome.RunWindow) return outcome.ExitStatus;
+  // A batch action has ended the program: the window was never shown. A
+  // signal that closed one of its boxes ended it as a signal ends a
+  // program, whatever the run had come to.
+  if (!outcome.RunWindow) {
+    return notices.ClosedBySignal() ? kExitSignalBase + InterruptSignal() : outcome.ExitStatus;
+  }
   if (!OpenMainWindow(window, notices, request, outcome)) return kExitNotFound;
   window.RestoreSettings();
   window.show();

@@ -7,7 +7,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSocketNotifier>
 
+#include "startup/interruption.h"
 #include "ui/about_window.h"
 #include "ui/file_dialogs.h"
 #include "ui/help_file.h"
@@ -59,16 +61,39 @@ Answer ToAnswer(int button) {
   }
 }
 
+int QtNotices::ExecUnlessInterrupted(QDialog& dialog) {
+  // A box shown during a run waits between two files, never inside a
+  // write: closing it lets the run stop where a console run would, with
+  // nothing half-written, instead of waiting for a click that may never
+  // come (cron, `timeout`).
+  if (Interrupted()) {
+    closedBySignal_ = true;
+    return QDialog::Rejected;
+  }
+  const int notifier = InterruptionNotifier();
+  if (notifier < 0) return dialog.exec();
+  QSocketNotifier signalled(notifier, QSocketNotifier::Read);
+  QObject::connect(&signalled, &QSocketNotifier::activated, &dialog, [&] {
+    signalled.setEnabled(false);
+    if (!Interrupted()) return;
+    closedBySignal_ = true;
+    dialog.reject();
+  });
+  return dialog.exec();
+}
+
 QWidget* QtNotices::Owner() const {
   return window_ && window_->isVisible() ? window_.data() : nullptr;
 }
 
 void QtNotices::ShowMessage(BoxKind kind, const std::string& text) {
-  MakeMessageBox(kind, text, Owner())->exec();
+  ExecUnlessInterrupted(*MakeMessageBox(kind, text, Owner()));
 }
 
 Answer QtNotices::AskYesNoCancel(const std::string& text) {
-  return ToAnswer(MakeMessageBox(BoxKind::Question, text, Owner())->exec());
+  const std::unique_ptr<QMessageBox> box = MakeMessageBox(BoxKind::Question, text, Owner());
+  const int button = ExecUnlessInterrupted(*box);
+  return closedBySignal_ ? Answer::Cancel : ToAnswer(button);
 }
 
 DialogChoice QtNotices::ShowFileDialog(const FileDialogRequest& request) {
@@ -104,12 +129,12 @@ void QtNotices::ShowHelp(HelpTopic topic) {
 
 void QtNotices::ShowWorking(const std::string& caption) {
   WorkingWindow working(ToQString(caption), Owner());
-  working.exec();
+  ExecUnlessInterrupted(working);
 }
 
 void QtNotices::ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) {
   ReportDialog report(summary, lines, Owner());
-  report.exec();
+  ExecUnlessInterrupted(report);
 }
 
 void QtNotices::ShowAbout() {

@@ -3,6 +3,7 @@
 // Working windows.
 #pragma once
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
@@ -45,8 +46,16 @@ class QtNotices : public Notices, public WindowDialogs {
   bool GathersRunReports() const override { return true; }
   void ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) override;
 
+  // True once a SIGINT, SIGTERM or SIGHUP caught during a run closed a box,
+  // or kept one from showing: the boxes of a run (messages, questions, the
+  // Working window, the report) never wait past such a signal, and a
+  // question is then answered Cancel.
+  bool ClosedBySignal() const { return closedBySignal_; }
+
  private:
   QWidget* Owner() const;
+  int ExecUnlessInterrupted(QDialog& dialog);
+  bool closedBySignal_ = false;
   QPointer<QWidget> window_;
   QString lastFolder_;
 };

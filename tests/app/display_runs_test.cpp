@@ -1,8 +1,13 @@
 // The built program where a display is named but cannot be had (an X server
 // that refuses the user, a socket that never answers, a Wayland socket that
-// is not a compositor). The run must go on by itself, with every page whole.
+// is not a compositor) and where boxes could wait for a click that never
+// comes (a script's --no-wait, `timeout` sending SIGTERM). The run must go
+// on, or end, by itself, with every page whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +193,82 @@ TEST(DisplayThatDoesNotAnswer, RunGoesOnWithoutWindow) {
     EXPECT_EQ(ReadBytes(site.page), Page("new")) << c.shows;
     EXPECT_NE(err.find("Wexpan: 1 listed, 1 written"), std::string::npos) << c.shows << ": " << err;
     EXPECT_NE(err.find(c.alsoSaid), std::string::npos) << c.shows << ": " << err;
+  }
+}
+
+// --- Boxes on a working display ----------------------------------------------
+
+// A virtual X display of the test's own, or none when Xvfb is not here.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    if (!fs::exists("/usr/bin/Xvfb")) return;
+    ::mkdir(kX11Folder.c_str(), 01777);
+    number_ = FreeDisplayNumber();
+    server_ = std::make_unique<Started>(
+        std::vector<std::string>{"/usr/bin/Xvfb", ":" + std::to_string(number_), "-nolisten", "tcp",
+                                 "-ac"},
+        std::vector<std::string>{});
+    const std::string socket = kX11Folder + "/X" + std::to_string(number_);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(socket) && server_->Running() && Clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    up_ = fs::exists(socket) && server_->Running();
+  }
+  ~VirtualDisplay() {
+    if (server_ && server_->Running()) server_->Signal(SIGTERM);
+    if (server_) server_->Wait(std::chrono::seconds(10));
+  }
+  bool up() const { return up_; }
+  std::vector<std::string> Env(const TempDir& dir) const {
+    return {"DISPLAY=:" + std::to_string(number_), "XDG_RUNTIME_DIR=" + dir.path(),
+            "XDG_CONFIG_HOME=" + dir.File("config"), "QT_QPA_PLATFORM=xcb"};
+  }
+
+ private:
+  int number_ = -1;
+  std::unique_ptr<Started> server_;
+  bool up_ = false;
+};
+
+// --no-wait is what a script asks for: with another run on the tag file it
+// ends at once with status 3, its words on the terminal and no box.
+TEST(BoxesOnADisplay, NoWaitWithTheTagFileLockedEndsAtOnce) {
+  VirtualDisplay display;
+  if (!display.up()) GTEST_SKIP() << "needs a display (Xvfb)";
+  OnePageSite site;
+  const UniqueFd held(::open(site.tag.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+  const Clock::time_point start = Clock::now();
+  Started run(site.Update({"--no-wait"}), display.Env(site.dir));
+  const int status = run.Wait(std::chrono::seconds(20));
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_EQ(status, 3) << run.Err();
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_NE(run.Err().find("Another run is working on"), std::string::npos) << run.Err();
+  EXPECT_EQ(ReadBytes(site.page), Page("old"));
+}
+
+// A run whose report waits for a click is ended by SIGTERM or SIGINT as a
+// signal ends a program, its page whole and nothing left beside it.
+TEST(BoxesOnADisplay, SignalWhileTheReportWaitsEndsTheProgram) {
+  VirtualDisplay display;
+  if (!display.up()) GTEST_SKIP() << "needs a display (Xvfb)";
+  for (const int signal : {SIGTERM, SIGINT}) {
+    OnePageSite site(true);
+    Started run(site.Update(), display.Env(site.dir));
+    // The page is written before the report opens; then the box waits.
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+    while (ReadBytes(site.page) != Page("new") && run.Running() && Clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(run.Running()) << "no box waited (signal " << signal << "): " << run.Err();
+    run.Signal(signal);
+    EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 128 + signal) << run.Err();
+    EXPECT_EQ(ReadBytes(site.page), Page("new")) << "signal " << signal;
+    EXPECT_EQ(site.Leftovers(), "") << "signal " << signal;
   }
 }
 

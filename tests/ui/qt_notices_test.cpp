@@ -1,7 +1,7 @@
 // The Qt side of the notices: message boxes as set up (never shown: a box
 // left open under the offscreen platform would wait for ever), the file
-// dialogs' filters and flags, the help page, and the About and Working
-// windows.
+// dialogs' filters and flags, the help page, the About and Working
+// windows, and the boxes of a run closing on a signal.
 #include "ui/qt_notices.h"
 
 #include <QAbstractButton>
@@ -19,8 +19,10 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <csignal>
 #include <string>
 
+#include "startup/interruption.h"
 #include "support/temp_dir.h"
 #include "ui/about_window.h"
 #include "ui/file_dialogs.h"
@@ -257,6 +259,46 @@ class QtNoticesTest : public QObject {
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(caption, QStringLiteral("Wexpan will clear /w/site.tag"));
     QVERIFY2(elapsed >= 650 && elapsed < 3000, qPrintable(QString::number(elapsed)));
+  }
+
+  // A box of a run waits for no click once SIGTERM comes (cron, `timeout`):
+  // it closes, a question is answered Cancel, and no later box of the run
+  // opens. A box that stays open is closed after 5 s so that the test fails
+  // instead of hanging.
+  void boxOfARunClosesOnASignal_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("message") << QStringLiteral("message");
+    QTest::newRow("question") << QStringLiteral("question");
+    QTest::newRow("report") << QStringLiteral("report");
+  }
+  void boxOfARunClosesOnASignal() {
+    QFETCH(QString, box);
+    QtNotices notices;
+    const InterruptionGuard guard;
+    QTimer::singleShot(200, [] { std::raise(SIGTERM); });
+    QTimer stuck;  // goes with this test: it must close no later test's box
+    stuck.setSingleShot(true);
+    connect(&stuck, &QTimer::timeout, [] {
+      if (QWidget* left = QApplication::activeModalWidget()) left->close();
+    });
+    stuck.start(5000);
+    QElapsedTimer clock;
+    clock.start();
+    Answer answer = Answer::Yes;
+    if (box == QLatin1String("message")) {
+      notices.ShowMessage(BoxKind::Error, "Disk full 61 in file: a.html");
+    } else if (box == QLatin1String("question")) {
+      answer = notices.AskYesNoCancel("Save changes to site.tag?");
+    } else {
+      notices.ShowRunReport(RunSummary{}, {{BoxKind::Error, "Disk full 61 in file: a.html"}});
+    }
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(notices.ClosedBySignal());
+    QCOMPARE(InterruptSignal(), SIGTERM);
+    if (box == QLatin1String("question")) QCOMPARE(answer, Answer::Cancel);
+    clock.restart();
+    notices.ShowMessage(BoxKind::Info, "A later notice.");
+    QVERIFY(clock.elapsed() < 1000);
   }
 
   void workingWindowLayout() {
