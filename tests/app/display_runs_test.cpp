@@ -199,16 +199,27 @@ TEST(DisplayThatDoesNotAnswer, RunGoesOnWithoutWindow) {
 // --- Boxes on a working display ----------------------------------------------
 
 // A virtual X display of the test's own, or none when Xvfb is not here.
+// Anyone may connect, or, given an authority file to make, only clients
+// offering the cookie written in it.
 class VirtualDisplay {
  public:
-  VirtualDisplay() {
+  explicit VirtualDisplay(const std::string& authority = "") {
     if (!fs::exists("/usr/bin/Xvfb")) return;
+    if (!authority.empty() && !fs::exists("/usr/bin/xauth")) return;
     ::mkdir(kX11Folder.c_str(), 01777);
     number_ = FreeDisplayNumber();
-    server_ = std::make_unique<Started>(
-        std::vector<std::string>{"/usr/bin/Xvfb", ":" + std::to_string(number_), "-nolisten", "tcp",
-                                 "-ac"},
-        std::vector<std::string>{});
+    std::vector<std::string> args{"/usr/bin/Xvfb", ":" + std::to_string(number_), "-nolisten",
+                                  "tcp"};
+    if (authority.empty()) {
+      args.push_back("-ac");
+    } else {
+      if (RunAndWait({"/usr/bin/xauth", "-f", authority, "add", ":" + std::to_string(number_), ".",
+                      "00112233445566778899aabbccddeeff"}) != 0) {
+        return;
+      }
+      args.insert(args.end(), {"-auth", authority});
+    }
+    server_ = std::make_unique<Started>(args, std::vector<std::string>{});
     const std::string socket = kX11Folder + "/X" + std::to_string(number_);
     const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
     while (!fs::exists(socket) && server_->Running() && Clock::now() < end) {
@@ -231,6 +242,23 @@ class VirtualDisplay {
   std::unique_ptr<Started> server_;
   bool up_ = false;
 };
+
+// A real X server that lets in only holders of its cookie turns away a
+// user without it: no window program is started, and the run is a console
+// run.
+TEST(BoxesOnADisplay, XServerWithoutTheUsersCookieIsNoDisplay) {
+  OnePageSite site;
+  VirtualDisplay display(site.dir.File("server-authority"));
+  if (!display.up()) GTEST_SKIP() << "needs a display (Xvfb and xauth)";
+  std::vector<std::string> env = display.Env(site.dir);
+  env.push_back("XAUTHORITY=" + site.dir.File("no-cookie-here"));
+  Started run(site.Update(), env);
+  EXPECT_EQ(run.Wait(std::chrono::seconds(20)), 0) << run.Err();
+  EXPECT_EQ(ReadBytes(site.page), Page("new"));
+  EXPECT_EQ(run.Err(),
+            "Wexpan: 1 listed, 1 written, 0 up to date, 0 without the block, 0 failed; 1 block "
+            "replaced\n");
+}
 
 // --no-wait is what a script asks for: with another run on the tag file it
 // ends at once with status 3, its words on the terminal and no box.
