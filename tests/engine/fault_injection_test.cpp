@@ -186,10 +186,11 @@ TEST(FaultInjection, PageChangedBeforeItsLockKeepsBothChanges) {
 }
 
 // A user who owns the page's folder swaps the page for a link to a file of
-// someone else (root's, say) while a run works. Before the run's check the
-// page is reported and the other file is never opened for writing; after
-// the check the write goes to the file checked, which the user moved away,
-// and the other file stays as it was either way.
+// someone else (root's, say) while a run works. Before the run's check, or
+// between the check and the rename, the page is reported and the other
+// file is never opened for writing; during an in-place write the write
+// goes to the file checked, which the user moved away, and the page is
+// reported. The other file stays as it was whatever the moment.
 TEST(FaultInjection, PageSwappedForALinkNeverWritesTheLinksFile) {
   struct {
     const char* name;
@@ -200,8 +201,8 @@ TEST(FaultInjection, PageSwappedForALinkNeverWritesTheLinksFile) {
   } cases[] = {
       {"BeforeTheCheckReplaced", false, Call::Lock, "page.html failed -2147221490", "old"},
       {"BeforeTheCheckInPlace", true, Call::Lock, "page.html failed -2147221490", "old"},
-      {"AfterTheCheckReplaced", false, Call::RenameIn, "page.html written", "old"},
-      {"AfterTheCheckInPlace", true, Call::Write, "page.html written in place", "new"},
+      {"AfterTheCheckReplaced", false, Call::RenameIn, "page.html failed -2147221490", "old"},
+      {"AfterTheCheckInPlace", true, Call::Write, "page.html failed -2147221490", "new"},
   };
   for (const auto& c : cases) {
     TempDir dir, others;
@@ -223,6 +224,59 @@ TEST(FaultInjection, PageSwappedForALinkNeverWritesTheLinksFile) {
     EXPECT_EQ(ReadBytes(victim), "x" + Page("theirs") + "y") << c.name;
     const bool moved = std::string(c.movedAway) == "new";
     EXPECT_EQ(ReadBytes(dir.File("moved.html")), Page(moved ? kNew : "old")) << c.name;
+  }
+}
+
+// The page's owner removes it, or saves another file in its place as an
+// editor does, while a run works on it. A removed page stays removed and is
+// reported, whatever the moment: nothing is put where no page stands. The
+// file that took its name is spliced in turn and keeps its own mode.
+TEST(FaultInjection, PageRemovedOrReplacedMeanwhile) {
+  const std::string theirs = "<h1>saved by an editor</h1>\n" + S + "theirs" + E + "\n";
+  struct {
+    const char* name;
+    bool inPlace;
+    Call when;  // the call on the page before which the owner acts
+    bool replaced;
+    const char* outcome;
+  } cases[] = {
+      {"RemovedBeforeTheCheck", false, Call::Lock, false, "page.html failed -2147221490"},
+      {"RemovedBeforeTheCheckInPlace", true, Call::Lock, false, "page.html failed -2147221490"},
+      {"RemovedDuringTheWriteInPlace", true, Call::Write, false, "page.html failed -2147221490"},
+      {"RemovedBeforeTheRename", false, Call::RenameIn, false, "page.html failed -2147221490"},
+      {"ReplacedBeforeTheCheck", false, Call::Lock, true, "page.html written"},
+      {"ReplacedBeforeTheCheckInPlace", true, Call::Lock, true, "page.html written in place"},
+      {"ReplacedDuringTheWriteInPlace", true, Call::Write, true, "page.html written in place"},
+      {"ReplacedBeforeTheRename", false, Call::RenameIn, true, "page.html written"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string page = dir.Write("page.html", Page("old"));
+    if (c.inPlace) fs::create_hard_link(page, dir.File("link.html"));
+    bool acted = false;
+    FaultyFileSystem faulty([&](const Event& e, std::size_t&) {
+      if (e.call == c.when && e.name == "page.html" && (e.call != Call::Write || e.offset >= 0) &&
+          !acted) {
+        acted = true;
+        fs::remove(page);
+        if (c.replaced) {
+          const std::string saved = dir.Write("saved.tmp", theirs);
+          fs::permissions(saved, fs::perms::owner_read | fs::perms::owner_write);
+          fs::rename(saved, page);
+        }
+      }
+      return 0;
+    });
+    EXPECT_EQ(Update(faulty, page), c.outcome) << c.name;
+    EXPECT_TRUE(acted) << c.name;
+    EXPECT_EQ(dir.Listing(),
+              std::string(c.inPlace ? "link.html\n" : "") + (c.replaced ? "page.html\n" : ""))
+        << c.name << ": nothing is left or put back beside the page";
+    if (!c.replaced) continue;
+    EXPECT_EQ(ReadBytes(page), "<h1>saved by an editor</h1>\n" + S + kNew + E + "\n") << c.name;
+    EXPECT_EQ(fs::status(page).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << c.name;
   }
 }
 
