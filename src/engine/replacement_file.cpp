@@ -101,6 +101,8 @@ ReplacementFile::ReplacementFile(FileSystem& fs, const std::string& name, const 
   Check(fs.FactsOf(page.get(), facts));
   // Another run may have put its new text in place since the read: the
   // commit finds the page changed and splices it again, under its lock.
+  // The page was a file when it was read: anything else was swapped in.
+  if (read && facts.kind != EntryKind::File) RaiseChangedMeanwhile(kSource);
   if (facts.kind == EntryKind::Folder) RaiseFileError(EISDIR, kSource);
   if (facts.kind != EntryKind::File) RaiseFileError(EINVAL, kSource);
   // Root could write anything; a file nobody may write is still meant to

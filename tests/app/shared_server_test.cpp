@@ -214,7 +214,8 @@ TEST(SharedServer, PageRemovedOrReplacedDuringARootRun) {
 // The same attack as a race, as it was first seen: the other user swaps
 // the page back and forth while root runs over it again and again. A run
 // that finds the link there from the start does not follow it either: it
-// is the other user's, and leads to root's file.
+// is the other user's, and leads to root's file. Whatever the run meets is
+// told as a change by another program.
 TEST(SharedServer, PageSwappedInARaceNeverReachesTheLinksFile) {
   TempDir dir;
   const std::string victim = dir.Write("root-only.conf", "x" + S + "secret" + E + "y\n");
@@ -234,10 +235,17 @@ TEST(SharedServer, PageSwappedInARaceNeverReachesTheLinksFile) {
       ::rename(aside.c_str(), page.c_str());
     }
   }
-  for (int run = 0; run < 60; ++run) RunAndWait(Batch(kProgram, tag, run % 2 ? "clear" : "update"));
+  std::string said;
+  for (int run = 0; run < 60; ++run) {
+    std::string err;
+    RunAndWait(Batch(kProgram, tag, run % 2 ? "clear" : "update"), {}, &err);
+    said += err;
+  }
   ::kill(swapper, SIGKILL);
   ::waitpid(swapper, nullptr, 0);
   EXPECT_EQ(ReadBytes(victim), "x" + S + "secret" + E + "y\n");
+  // A swap is another program's change, never a bad name.
+  EXPECT_EQ(said.find("Bad file name"), std::string::npos) << said;
 }
 
 // --- A file-size limit -----------------------------------------------------------

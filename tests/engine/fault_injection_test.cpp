@@ -4,15 +4,19 @@
 // write. They run as any user. Whatever fails, the page is whole and
 // nothing of the run is left beside it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/error.h"
+#include "engine/page_location.h"
 #include "engine/run.h"
 #include "support/faulty_file_system.h"
 #include "support/file_checks.h"
@@ -277,6 +281,54 @@ TEST(FaultInjection, PageRemovedOrReplacedMeanwhile) {
     EXPECT_EQ(fs::status(page).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write)
         << c.name;
+  }
+}
+
+// What a hostile user swaps in while a run works is a page changed by
+// another program, never a bad file name: a FIFO or a folder put in the
+// page's place between its read and its write, a listed link swapped for
+// a file while it is being followed.
+TEST(FaultInjection, SwapRacesAreReportedAsChangedMeanwhile) {
+  struct {
+    const char* name;
+    std::function<void(const std::string& path)> swapIn;
+  } cases[] = {
+      {"Fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+      {"Folder", [](const std::string& path) { fs::create_directory(path); }},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string page = dir.Write("page.html", Page("old"));
+    bool swapped = false;
+    // The first time the page is opened in its folder is to prepare its new text.
+    FaultyFileSystem faulty([&](const Event& e, std::size_t&) {
+      if (e.call == Call::OpenIn && e.name == "page.html" && !swapped) {
+        swapped = true;
+        fs::remove(page);
+        c.swapIn(page);
+      }
+      return 0;
+    });
+    EXPECT_EQ(Update(faulty, page), "page.html refused -2147221490") << c.name;
+    EXPECT_TRUE(swapped) << c.name;
+  }
+
+  TempDir dir;
+  const std::string page = dir.Write("page.html", Page("old"));
+  const std::string link = dir.File("link.html");
+  fs::create_symlink("page.html", link);
+  FaultyFileSystem faulty([&](const Event& e, std::size_t&) {
+    if (e.call == Call::ReadLink && fs::is_symlink(link)) {
+      fs::remove(link);
+      dir.Write("link.html", Page("a file now"));
+    }
+    return 0;
+  });
+  try {
+    LocatePage(faulty, link);
+    ADD_FAILURE() << "a link gone while followed is found";
+  } catch (const WexpanError& e) {
+    EXPECT_EQ(e.number(), ErrChangedMeanwhile) << e.what();
   }
 }
 
