@@ -284,6 +284,23 @@ TEST(FaultInjection, PageRemovedOrReplacedMeanwhile) {
   }
 }
 
+// A file system that cannot exchange two names (some network ones) still
+// gets its pages: the new text is renamed over the page instead.
+TEST(FaultInjection, FileSystemWithoutExchangeStillGetsThePage) {
+  TempDir dir;
+  const std::string page = dir.Write("page.html", Page("old"));
+  bool refused = false;
+  FaultyFileSystem faulty([&](const Event& e, std::size_t&) {
+    if (e.call != Call::RenameIn || e.name != "page.html" || refused) return 0;
+    refused = true;  // the exchange; the rename after it passes
+    return EINVAL;
+  });
+  EXPECT_EQ(Update(faulty, page), "page.html written");
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(ReadBytes(page), Page(kNew));
+  EXPECT_EQ(dir.Listing(), "page.html\n");
+}
+
 // What a hostile user swaps in while a run works is a page changed by
 // another program, never a bad file name: a FIFO or a folder put in the
 // page's place between its read and its write, a listed link swapped for
