@@ -5,6 +5,7 @@
 // nothing of the run is left beside it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -258,6 +259,7 @@ TEST(FaultInjection, PageRemovedOrReplacedMeanwhile) {
     const std::string page = dir.Write("page.html", Page("old"));
     if (c.inPlace) fs::create_hard_link(page, dir.File("link.html"));
     bool acted = false;
+    bool attributes = false;  // the editor's file has one (where the file system takes them)
     FaultyFileSystem faulty([&](const Event& e, std::size_t&) {
       if (e.call == c.when && e.name == "page.html" && (e.call != Call::Write || e.offset >= 0) &&
           !acted) {
@@ -266,6 +268,7 @@ TEST(FaultInjection, PageRemovedOrReplacedMeanwhile) {
         if (c.replaced) {
           const std::string saved = dir.Write("saved.tmp", theirs);
           fs::permissions(saved, fs::perms::owner_read | fs::perms::owner_write);
+          attributes = ::setxattr(saved.c_str(), "user.editor", "kept", 4, 0) == 0;
           fs::rename(saved, page);
         }
       }
@@ -281,6 +284,11 @@ TEST(FaultInjection, PageRemovedOrReplacedMeanwhile) {
     EXPECT_EQ(fs::status(page).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write)
         << c.name;
+    if (attributes) {
+      char value[16] = {};
+      EXPECT_EQ(::getxattr(page.c_str(), "user.editor", value, sizeof value), 4) << c.name;
+      EXPECT_STREQ(value, "kept") << c.name;
+    }
   }
 }
 
