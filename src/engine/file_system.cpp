@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -112,6 +113,10 @@ class RealFileSystem final : public FileSystem {
 
   int RenameIn(int folder, const std::string& from, const std::string& to) override {
     return Errno(::renameat(folder, from.c_str(), folder, to.c_str()));
+  }
+
+  int ExchangeIn(int folder, const std::string& a, const std::string& b) override {
+    return Errno(::renameat2(folder, a.c_str(), folder, b.c_str(), RENAME_EXCHANGE));
   }
 
   int RemoveIn(int folder, const std::string& name) override {

@@ -90,6 +90,9 @@ class FileSystem {
   // Whether this process may write `name`, as its effective ids.
   virtual int MayWriteIn(int folder, const std::string& name) = 0;
   virtual int RenameIn(int folder, const std::string& from, const std::string& to) = 0;
+  // Swaps the entries `a` and `b` in one step; both must exist (ENOENT
+  // else, and nothing changes). EINVAL where the file system cannot.
+  virtual int ExchangeIn(int folder, const std::string& a, const std::string& b) = 0;
   virtual int RemoveIn(int folder, const std::string& name) = 0;
   // Every name in the folder but "." and "..".
   virtual int ListFolder(int folder, std::vector<std::string>& names) = 0;

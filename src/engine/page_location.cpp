@@ -99,7 +99,11 @@ PageLocation LocatePage(FileSystem& fs, const std::string& name) {
     }
     linkOwners.push_back(where.facts.owner);
     std::string link;
-    if (const int err = fs.ReadLink(path, link)) RaiseFileError(err, "LocatePage");
+    if (const int err = fs.ReadLink(path, link)) {
+      // A link a moment ago and no link now: swapped meanwhile.
+      if (err == EINVAL || err == ENOENT) RaiseChangedMeanwhile("LocatePage");
+      RaiseFileError(err, "LocatePage");
+    }
     if (!link.empty() && link.front() == '/') {
       path = link;
     } else {

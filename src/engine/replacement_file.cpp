@@ -82,6 +82,9 @@ ReplacementFile::ReplacementFile(FileSystem& fs, const std::string& name, const 
   target_ = where.path;
   base_ = where.base;
   exists_ = where.exists;
+  // A page read a moment ago and gone now was removed meanwhile: a new
+  // file there would bring back what its owner took away.
+  if (read && !exists_) RaiseChangedMeanwhile(kSource);
   folder_ = HeldFolder(fs, where.folder, kSource);
   if (!exists_) {
     mode_ = 0666 & ~CurrentUmask();
@@ -98,6 +101,8 @@ ReplacementFile::ReplacementFile(FileSystem& fs, const std::string& name, const 
   Check(fs.FactsOf(page.get(), facts));
   // Another run may have put its new text in place since the read: the
   // commit finds the page changed and splices it again, under its lock.
+  // The page was a file when it was read: anything else was swapped in.
+  if (read && facts.kind != EntryKind::File) RaiseChangedMeanwhile(kSource);
   if (facts.kind == EntryKind::Folder) RaiseFileError(EISDIR, kSource);
   if (facts.kind != EntryKind::File) RaiseFileError(EINVAL, kSource);
   // Root could write anything; a file nobody may write is still meant to
@@ -268,7 +273,9 @@ ReplacementFile::Committed ReplacementFile::Commit(FolderSync& renamed) {
     renamed.Remember(*fs_, std::move(folder));
     return done;
   }
-  for (;;) {
+  // Each round finds the page changed, or its name taken by another file,
+  // once more: a hostile swapper must not keep the run here for good.
+  for (int round = 0; round < kLockAttempts; ++round) {
     // Held until the new text is in place: another run that rewrites the
     // same page waits here, and then finds the page changed instead of
     // writing over what this one put there.
@@ -305,14 +312,57 @@ ReplacementFile::Committed ReplacementFile::Commit(FolderSync& renamed) {
     }
     if (inPlace_) {
       WriteInPlace(folder, page.get(), facts);
+      // The name may have been taken from the file while it was written:
+      // the page now named so is another program's to have spliced too.
+      if (!StillNamed(folder, facts.identity)) continue;
     } else {
-      Check(fs_->RenameIn(folder.fd(), temp_, base_));
-      temp_.clear();
+      if (!PutInPlace(folder, facts.identity)) continue;
       renamed.Remember(*fs_, std::move(folder));
     }
     done.inPlace = inPlace_;
     return done;
   }
+  RaiseChangedMeanwhile(kSource);
+}
+
+bool ReplacementFile::StillNamed(const HeldFolder& folder, const FileIdentity& locked) {
+  FileFacts named;
+  if (const int err = fs_->FactsIn(folder.fd(), base_, named)) {
+    if (err == ENOENT) RaiseChangedMeanwhile(kSource);
+    RaiseFileError(err, kSource);
+  }
+  return named.identity == locked;
+}
+
+bool ReplacementFile::PutInPlace(const HeldFolder& folder, const FileIdentity& locked) {
+  // An exchange, not a rename: a page removed since its check makes it
+  // fail, where a rename would put a new page where none stands.
+  const int err = fs_->ExchangeIn(folder.fd(), temp_, base_);
+  if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) {
+    // A file system that cannot exchange: the check under the lock is all
+    // there is.
+    Check(fs_->RenameIn(folder.fd(), temp_, base_));
+    temp_.clear();
+    return true;
+  }
+  if (err == ENOENT) RaiseChangedMeanwhile(kSource);
+  Check(err);
+  FileFacts old;
+  if (fs_->FactsIn(folder.fd(), temp_, old) == 0 && old.identity == locked) {
+    // The old page is gone once this name goes; a failure leaves it for a
+    // later run, which removes our leftovers.
+    fs_->RemoveIn(folder.fd(), temp_);
+    temp_.clear();
+    return true;
+  }
+  // Another file was put there after the check: it gets its name back and
+  // is spliced in turn.
+  if (fs_->ExchangeIn(folder.fd(), temp_, base_) != 0) {
+    // What our name holds now is not ours to remove.
+    temp_.clear();
+    RaiseChangedMeanwhile(kSource);
+  }
+  return false;
 }
 
 // Opens the target as it is named now, locks it, and makes sure the name

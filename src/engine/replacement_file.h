@@ -21,7 +21,12 @@
 // the descriptor whose identity was locked and compared with the file that
 // was read. Someone who swaps the target for a link between the run's read
 // and its write makes the write fail ("File changed by another program")
-// and never reaches the link's file.
+// and never reaches the link's file. A page removed meanwhile fails the
+// same way, up to the last step: the new text is exchanged with the page,
+// never renamed over an empty name, so nothing is created where the page
+// was. A page that another file has replaced is a page changed meanwhile:
+// that file is locked, spliced again and written with its own owner, mode
+// and attributes.
 //
 // Refused with "Permission denied": a file without any write permission
 // bit (also for root) and one the user may not write. A symbolic link stays
@@ -102,6 +107,13 @@ class ReplacementFile {
   void WriteTemporary(std::string_view text);
   void FlushBuffer();
   UniqueFd LockTarget(const HeldFolder& folder, bool wait);
+  // Whether the target's name still holds the file `locked`; throws
+  // ErrChangedMeanwhile when the name is gone.
+  bool StillNamed(const HeldFolder& folder, const FileIdentity& locked);
+  // Puts the temporary file in the place of the target, which must still
+  // be the file `locked`; false (and all as it was) when another file took
+  // that name meanwhile. Throws ErrChangedMeanwhile when the name is gone.
+  bool PutInPlace(const HeldFolder& folder, const FileIdentity& locked);
   void WriteInPlace(const HeldFolder& folder, int page, const FileFacts& facts);
   void DiscardTemporary(const HeldFolder& folder) noexcept;
   void Discard() noexcept;

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -78,7 +79,7 @@ std::vector<std::string> Batch(const std::string& program, const std::string& ta
 // The run stops at a chosen call on the page (the test build of the
 // program pauses there); the other user then moves the page away and puts
 // a link to root's file in its place. Root's file stays byte for byte
-// whatever the moment; a swap before the run's check is reported.
+// whatever the moment, and the page is reported.
 TEST(SharedServer, PageSwappedForALinkNeverReachesTheLinksFile) {
   struct {
     const char* name;
@@ -92,9 +93,14 @@ TEST(SharedServer, PageSwappedForALinkNeverReachesTheLinksFile) {
        "File changed by another program during the run", true},
       {"InPlaceSwappedBeforeTheCheck", true, "lock:page.html", 1,
        "File changed by another program during the run", true},
-      // The rename puts the new page where the link was.
-      {"ReplacedSwappedBeforeTheRename", false, "rename:page.html", 0, "1 written", false},
-      {"InPlaceSwappedBeforeTheWrite", true, "write:page.html", 0, "1 written (1 in place)", true},
+      // The link is found in the page's place as the new text goes in: it
+      // is put back, and the run reports the page.
+      {"ReplacedSwappedBeforeTheRename", false, "rename:page.html", 1,
+       "File changed by another program during the run", true},
+      // The write goes to the file the user moved away; the link found in
+      // its place afterwards is reported.
+      {"InPlaceSwappedBeforeTheWrite", true, "write:page.html", 1,
+       "File changed by another program during the run", true},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -124,10 +130,92 @@ TEST(SharedServer, PageSwappedForALinkNeverReachesTheLinksFile) {
   }
 }
 
+// The names in a folder, sorted, one a line.
+std::string NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::string listing;
+  for (const std::string& name : names) listing += name + "\n";
+  return listing;
+}
+
+// The user removes their own page (mode 0600), or saves another file in
+// its place as an editor does, while a root run works on it. A removed page
+// stays removed and is reported; nothing of root's appears where it was.
+// The file that took the name is spliced as any page is, and keeps the
+// user's owner and mode.
+TEST(SharedServer, PageRemovedOrReplacedDuringARootRun) {
+  const std::string theirs = "<h1>saved by an editor</h1>\n" + S + "theirs" + E + "\n";
+  struct {
+    const char* name;
+    bool hardLinked;      // written in place
+    const char* pauseAt;  // the call before which the user acts
+    bool replaced;
+    int status;
+    const char* said;  // what standard error holds
+  } cases[] = {
+      {"RemovedBeforeTheCheck", false, "lock:page.html", false, 1,
+       "File changed by another program during the run"},
+      {"RemovedBeforeTheCheckInPlace", true, "lock:page.html", false, 1,
+       "File changed by another program during the run"},
+      {"RemovedDuringTheWrite", true, "write:page.html", false, 1,
+       "File changed by another program during the run"},
+      {"RemovedBeforeTheRename", false, "rename:page.html", false, 1,
+       "File changed by another program during the run"},
+      {"ReplacedBeforeTheCheck", false, "lock:page.html", true, 0, "1 written"},
+      {"ReplacedBeforeTheCheckInPlace", true, "lock:page.html", true, 0, "1 written (1 in place)"},
+      {"ReplacedDuringTheWrite", true, "write:page.html", true, 0, "1 written (1 in place)"},
+      {"ReplacedBeforeTheRename", false, "rename:page.html", true, 0, "1 written"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string site = UsersFolder(dir, "site");
+    const std::string page = WriteBelow(site, "page.html", "x" + S + "old" + E + "y\n");
+    GiveToOtherUser(page);
+    ::chmod(page.c_str(), 0600);
+    if (c.hardLinked) ::link(page.c_str(), (site + "/copy.html").c_str());
+    const std::string tag = dir.Write("site.tag", TagFileText(S, E, "NEW", {page}));
+    Started run(Batch(kPausing, tag),
+                StartOptions{{"WEXPAN_TEST_PAUSE=" + std::string(c.pauseAt)}});
+    ASSERT_TRUE(run.WaitForStop()) << c.name << ": " << run.Err();
+    EXPECT_EQ(AsOtherUser([&] {
+                if (::unlink(page.c_str()) != 0) return std::string("not removed");
+                if (!c.replaced) return std::string("done");
+                const std::string saved = site + "/saved.tmp";
+                const int fd = ::open(saved.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                const bool whole = fd >= 0 && ::write(fd, theirs.data(), theirs.size()) ==
+                                                  static_cast<ssize_t>(theirs.size());
+                if (fd >= 0) ::close(fd);
+                return whole && ::rename(saved.c_str(), page.c_str()) == 0
+                           ? std::string("done")
+                           : std::string("not saved");
+              }),
+              "done")
+        << c.name;
+    run.Signal(SIGCONT);
+    EXPECT_EQ(run.Wait(), c.status) << c.name << ": " << run.Err();
+    EXPECT_NE(run.Err().find(c.said), std::string::npos) << c.name << ": " << run.Err();
+    EXPECT_EQ(NamesIn(site),
+              std::string(c.hardLinked ? "copy.html\n" : "") + (c.replaced ? "page.html\n" : ""))
+        << c.name << ": nothing is left or put back beside the page";
+    if (!c.replaced) continue;
+    EXPECT_EQ(ReadBytes(page), "<h1>saved by an editor</h1>\n" + S + "NEW" + E + "\n") << c.name;
+    EXPECT_EQ(Facts(page).permissions(), 0600u) << c.name;
+    if (IsRoot()) {
+      EXPECT_EQ(Facts(page).uid, kOther) << c.name;
+      EXPECT_EQ(Facts(page).gid, kOther) << c.name;
+    }
+  }
+}
+
 // The same attack as a race, as it was first seen: the other user swaps
 // the page back and forth while root runs over it again and again. A run
 // that finds the link there from the start does not follow it either: it
-// is the other user's, and leads to root's file.
+// is the other user's, and leads to root's file. Whatever the run meets is
+// told as a change by another program.
 TEST(SharedServer, PageSwappedInARaceNeverReachesTheLinksFile) {
   TempDir dir;
   const std::string victim = dir.Write("root-only.conf", "x" + S + "secret" + E + "y\n");
@@ -147,10 +235,17 @@ TEST(SharedServer, PageSwappedInARaceNeverReachesTheLinksFile) {
       ::rename(aside.c_str(), page.c_str());
     }
   }
-  for (int run = 0; run < 60; ++run) RunAndWait(Batch(kProgram, tag, run % 2 ? "clear" : "update"));
+  std::string said;
+  for (int run = 0; run < 60; ++run) {
+    std::string err;
+    RunAndWait(Batch(kProgram, tag, run % 2 ? "clear" : "update"), {}, &err);
+    said += err;
+  }
   ::kill(swapper, SIGKILL);
   ::waitpid(swapper, nullptr, 0);
   EXPECT_EQ(ReadBytes(victim), "x" + S + "secret" + E + "y\n");
+  // A swap is another program's change, never a bad name.
+  EXPECT_EQ(said.find("Bad file name"), std::string::npos) << said;
 }
 
 // --- A file-size limit -----------------------------------------------------------

@@ -4,15 +4,20 @@
 // write. They run as any user. Whatever fails, the page is whole and
 // nothing of the run is left beside it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/error.h"
+#include "engine/page_location.h"
 #include "engine/run.h"
 #include "support/faulty_file_system.h"
 #include "support/file_checks.h"
@@ -186,10 +191,11 @@ TEST(FaultInjection, PageChangedBeforeItsLockKeepsBothChanges) {
 }
 
 // A user who owns the page's folder swaps the page for a link to a file of
-// someone else (root's, say) while a run works. Before the run's check the
-// page is reported and the other file is never opened for writing; after
-// the check the write goes to the file checked, which the user moved away,
-// and the other file stays as it was either way.
+// someone else (root's, say) while a run works. Before the run's check, or
+// between the check and the rename, the page is reported and the other
+// file is never opened for writing; during an in-place write the write
+// goes to the file checked, which the user moved away, and the page is
+// reported. The other file stays as it was whatever the moment.
 TEST(FaultInjection, PageSwappedForALinkNeverWritesTheLinksFile) {
   struct {
     const char* name;
@@ -200,8 +206,8 @@ TEST(FaultInjection, PageSwappedForALinkNeverWritesTheLinksFile) {
   } cases[] = {
       {"BeforeTheCheckReplaced", false, Call::Lock, "page.html failed -2147221490", "old"},
       {"BeforeTheCheckInPlace", true, Call::Lock, "page.html failed -2147221490", "old"},
-      {"AfterTheCheckReplaced", false, Call::RenameIn, "page.html written", "old"},
-      {"AfterTheCheckInPlace", true, Call::Write, "page.html written in place", "new"},
+      {"AfterTheCheckReplaced", false, Call::RenameIn, "page.html failed -2147221490", "old"},
+      {"AfterTheCheckInPlace", true, Call::Write, "page.html failed -2147221490", "new"},
   };
   for (const auto& c : cases) {
     TempDir dir, others;
@@ -223,6 +229,131 @@ TEST(FaultInjection, PageSwappedForALinkNeverWritesTheLinksFile) {
     EXPECT_EQ(ReadBytes(victim), "x" + Page("theirs") + "y") << c.name;
     const bool moved = std::string(c.movedAway) == "new";
     EXPECT_EQ(ReadBytes(dir.File("moved.html")), Page(moved ? kNew : "old")) << c.name;
+  }
+}
+
+// The page's owner removes it, or saves another file in its place as an
+// editor does, while a run works on it. A removed page stays removed and is
+// reported, whatever the moment: nothing is put where no page stands. The
+// file that took its name is spliced in turn and keeps its own mode.
+TEST(FaultInjection, PageRemovedOrReplacedMeanwhile) {
+  const std::string theirs = "<h1>saved by an editor</h1>\n" + S + "theirs" + E + "\n";
+  struct {
+    const char* name;
+    bool inPlace;
+    Call when;  // the call on the page before which the owner acts
+    bool replaced;
+    const char* outcome;
+  } cases[] = {
+      {"RemovedBeforeTheCheck", false, Call::Lock, false, "page.html failed -2147221490"},
+      {"RemovedBeforeTheCheckInPlace", true, Call::Lock, false, "page.html failed -2147221490"},
+      {"RemovedDuringTheWriteInPlace", true, Call::Write, false, "page.html failed -2147221490"},
+      {"RemovedBeforeTheRename", false, Call::RenameIn, false, "page.html failed -2147221490"},
+      {"ReplacedBeforeTheCheck", false, Call::Lock, true, "page.html written"},
+      {"ReplacedBeforeTheCheckInPlace", true, Call::Lock, true, "page.html written in place"},
+      {"ReplacedDuringTheWriteInPlace", true, Call::Write, true, "page.html written in place"},
+      {"ReplacedBeforeTheRename", false, Call::RenameIn, true, "page.html written"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string page = dir.Write("page.html", Page("old"));
+    if (c.inPlace) fs::create_hard_link(page, dir.File("link.html"));
+    bool acted = false;
+    bool attributes = false;  // the editor's file has one (where the file system takes them)
+    FaultyFileSystem faulty([&](const Event& e, std::size_t&) {
+      if (e.call == c.when && e.name == "page.html" && (e.call != Call::Write || e.offset >= 0) &&
+          !acted) {
+        acted = true;
+        fs::remove(page);
+        if (c.replaced) {
+          const std::string saved = dir.Write("saved.tmp", theirs);
+          fs::permissions(saved, fs::perms::owner_read | fs::perms::owner_write);
+          attributes = ::setxattr(saved.c_str(), "user.editor", "kept", 4, 0) == 0;
+          fs::rename(saved, page);
+        }
+      }
+      return 0;
+    });
+    EXPECT_EQ(Update(faulty, page), c.outcome) << c.name;
+    EXPECT_TRUE(acted) << c.name;
+    EXPECT_EQ(dir.Listing(),
+              std::string(c.inPlace ? "link.html\n" : "") + (c.replaced ? "page.html\n" : ""))
+        << c.name << ": nothing is left or put back beside the page";
+    if (!c.replaced) continue;
+    EXPECT_EQ(ReadBytes(page), "<h1>saved by an editor</h1>\n" + S + kNew + E + "\n") << c.name;
+    EXPECT_EQ(fs::status(page).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << c.name;
+    if (attributes) {
+      char value[16] = {};
+      EXPECT_EQ(::getxattr(page.c_str(), "user.editor", value, sizeof value), 4) << c.name;
+      EXPECT_STREQ(value, "kept") << c.name;
+    }
+  }
+}
+
+// A file system that cannot exchange two names (some network ones) still
+// gets its pages: the new text is renamed over the page instead.
+TEST(FaultInjection, FileSystemWithoutExchangeStillGetsThePage) {
+  TempDir dir;
+  const std::string page = dir.Write("page.html", Page("old"));
+  bool refused = false;
+  FaultyFileSystem faulty([&](const Event& e, std::size_t&) {
+    if (e.call != Call::RenameIn || e.name != "page.html" || refused) return 0;
+    refused = true;  // the exchange; the rename after it passes
+    return EINVAL;
+  });
+  EXPECT_EQ(Update(faulty, page), "page.html written");
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(ReadBytes(page), Page(kNew));
+  EXPECT_EQ(dir.Listing(), "page.html\n");
+}
+
+// What a hostile user swaps in while a run works is a page changed by
+// another program, never a bad file name: a FIFO or a folder put in the
+// page's place between its read and its write, a listed link swapped for
+// a file while it is being followed.
+TEST(FaultInjection, SwapRacesAreReportedAsChangedMeanwhile) {
+  struct {
+    const char* name;
+    std::function<void(const std::string& path)> swapIn;
+  } cases[] = {
+      {"Fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+      {"Folder", [](const std::string& path) { fs::create_directory(path); }},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string page = dir.Write("page.html", Page("old"));
+    bool swapped = false;
+    // The first time the page is opened in its folder is to prepare its new text.
+    FaultyFileSystem faulty([&](const Event& e, std::size_t&) {
+      if (e.call == Call::OpenIn && e.name == "page.html" && !swapped) {
+        swapped = true;
+        fs::remove(page);
+        c.swapIn(page);
+      }
+      return 0;
+    });
+    EXPECT_EQ(Update(faulty, page), "page.html refused -2147221490") << c.name;
+    EXPECT_TRUE(swapped) << c.name;
+  }
+
+  TempDir dir;
+  const std::string page = dir.Write("page.html", Page("old"));
+  const std::string link = dir.File("link.html");
+  fs::create_symlink("page.html", link);
+  FaultyFileSystem faulty([&](const Event& e, std::size_t&) {
+    if (e.call == Call::ReadLink && fs::is_symlink(link)) {
+      fs::remove(link);
+      dir.Write("link.html", Page("a file now"));
+    }
+    return 0;
+  });
+  try {
+    LocatePage(faulty, link);
+    ADD_FAILURE() << "a link gone while followed is found";
+  } catch (const WexpanError& e) {
+    EXPECT_EQ(e.number(), ErrChangedMeanwhile) << e.what();
   }
 }
 

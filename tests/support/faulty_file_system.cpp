@@ -96,6 +96,11 @@ int FaultyFileSystem::RenameIn(int folder, const std::string& from, const std::s
   return real_.RenameIn(folder, from, to);
 }
 
+int FaultyFileSystem::ExchangeIn(int folder, const std::string& a, const std::string& b) {
+  if (const int err = Ask(Call::RenameIn, b)) return err;
+  return real_.ExchangeIn(folder, a, b);
+}
+
 int FaultyFileSystem::RemoveIn(int folder, const std::string& name) {
   if (const int err = Ask(Call::RemoveIn, name)) return err;
   return real_.RemoveIn(folder, name);

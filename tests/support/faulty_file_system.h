@@ -76,6 +76,9 @@ class FaultyFileSystem : public FileSystem {
   int FactsIn(int folder, const std::string& name, FileFacts& facts) override;
   int MayWriteIn(int folder, const std::string& name) override;
   int RenameIn(int folder, const std::string& from, const std::string& to) override;
+  // Asked as a RenameIn of `a` to `b`: to a hook it is the rename that
+  // puts a new text in place.
+  int ExchangeIn(int folder, const std::string& a, const std::string& b) override;
   int RemoveIn(int folder, const std::string& name) override;
   int ListFolder(int folder, std::vector<std::string>& names) override;
   int FactsOf(int fd, FileFacts& facts) override;
