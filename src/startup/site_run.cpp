@@ -89,7 +89,12 @@ std::vector<std::string> SiteTagFiles(const std::vector<std::string>& paths, Not
           path);
       continue;
     }
-    if (facts.kind != EntryKind::Folder) {
+    // Only the status is asked of a FIFO: opening it would wait for a
+    // writer.
+    if (facts.kind != EntryKind::Folder && facts.kind != EntryKind::File) {
+      routing.RefuseNotAFile(path, facts.kind);
+    }
+    if (facts.kind == EntryKind::File) {
       tagFiles.push_back(path);
       continue;
     }
