@@ -231,15 +231,28 @@ bool HoldsPattern(std::string_view name) {
 
 namespace {
 
+// The name or pattern of a leave-out line: blanks around it are typing,
+// as they are around a listed name, and must not make it stand for
+// nothing.
+std::string LeftOutName(std::string_view line) {
+  std::string_view what = line.substr(1);
+  const std::size_t first = what.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = what.find_last_not_of(" \t");
+  return std::string(what.substr(first, last - first + 1));
+}
+
 // Takes out of `files` (and `reals`, kept beside them) every file that
-// `what`, a name or a pattern, stands for. A page left out may come back
-// through a line below, as in .gitignore.
-void LeaveOut(const std::string& what, std::string_view tagFile, std::string_view currentFolder,
-              FolderListings& listings, PatternWalk& walk, std::vector<RunFile>& files,
-              std::vector<std::string>& reals, std::set<std::string>& taken,
-              const std::set<std::string>& named, std::vector<std::string>* leftOut) {
+// `what`, a name or a pattern, stands for; returns how many. A page left
+// out may come back through a line below, as in .gitignore.
+std::size_t LeaveOut(const std::string& what, std::string_view tagFile,
+                     std::string_view currentFolder, FolderListings& listings, PatternWalk& walk,
+                     std::vector<RunFile>& files, std::vector<std::string>& reals,
+                     std::set<std::string>& taken, const std::set<std::string>& named,
+                     std::vector<std::string>* leftOut) {
   std::set<std::string> gone;
   std::string path;
+  if (what.empty()) return 0;
   if (HoldsPattern(what)) {
     for (Match& match : walk.Matches(what)) gone.insert(std::move(match.Real));
   } else {
@@ -262,8 +275,10 @@ void LeaveOut(const std::string& what, std::string_view tagFile, std::string_vie
     }
     ++kept;
   }
+  const std::size_t out = files.size() - kept;
   files.resize(kept);
   reals.resize(kept);
+  return out;
 }
 
 }  // namespace
@@ -320,8 +335,14 @@ std::shared_ptr<const std::vector<RunFile>> SharedFilesToRun(const std::vector<s
   std::vector<std::string> reals;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (IsLeaveOutLine(names[i])) {
-      LeaveOut(names[i].substr(1), tagFile, currentFolder, listings, walk, *files, reals, taken,
-               named, &listLeftOut);
+      // A line that leaves out nothing is a mistyped name or pattern: it
+      // fails the run as a pattern that matches nothing does, instead of
+      // letting the page it meant be written.
+      if (LeaveOut(LeftOutName(names[i]), tagFile, currentFolder, listings, walk, *files, reals,
+                   taken, named, &listLeftOut) == 0) {
+        files->push_back({names[i], ResolveListedName(names[i], tagFile, currentFolder)});
+        reals.emplace_back();
+      }
       continue;
     }
     if (!pattern[i]) {

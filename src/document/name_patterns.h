@@ -21,6 +21,9 @@
 // An entry that begins with `!` leaves out the files its name or pattern
 // stands for from what the entries above it brought in, as in .gitignore:
 // "!drafts/**" after "**/*.html". An entry below may bring a file back.
+// Blanks around its name are passed over ("! a.html " is "!a.html"); one
+// that leaves out nothing stays as one entry under its own name, as a
+// pattern that matches nothing does, so the run finds no such file.
 //
 //   FilesToRun({"index.html", "site/**/*.html"}, "/srv/w/site.tag", "/home/u")
 //   // {"index.html", "/srv/w/index.html"}, {"site/a.html", "/srv/w/site/a.html"},

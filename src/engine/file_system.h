@@ -132,6 +132,9 @@ class FileSystem {
   virtual int CurrentFolder(std::string& path) = 0;
   // The largest file this process may write (RLIMIT_FSIZE), or UINT64_MAX.
   virtual std::uint64_t FileSizeLimit() = 0;
+  // How many seconds a run waits in all, not per page, for other programs
+  // to let go of its pages' locks.
+  virtual double LockWaitSeconds() { return 30; }
 };
 
 // Makes `fs` the Default() for the rest of the process; for test builds of

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <system_error>
+#include <thread>
 
 namespace wexpan {
 
@@ -41,6 +42,7 @@ std::vector<GroupCommit::Committed> GroupCommit::Collect() {
 
 std::vector<GroupCommit::Committed> GroupCommit::Finish(std::optional<ErrorRecord>& syncFailure) {
   Flush();
+  RetryLocked();
   syncFailure.reset();
   try {
     renamed_.SyncAll();
@@ -53,6 +55,8 @@ std::vector<GroupCommit::Committed> GroupCommit::Finish(std::optional<ErrorRecor
 std::vector<GroupCommit::Committed> GroupCommit::Abandon(std::optional<ErrorRecord>& syncFailure) {
   gathering_.clear();
   gatheringBytes_ = 0;
+  Flush();
+  locked_.clear();
   return Finish(syncFailure);
 }
 
@@ -74,16 +78,66 @@ void GroupCommit::HandOver() {
   } catch (const std::system_error&) {
     // No second thread to be had: commit here.
     CommitGroup(group, renamed_);
-    for (Item& item : group) done_.push_back({item.ticket, std::move(item.failure), item.done});
-    committingIdentities_.clear();
+    TakeIn(group);
   }
 }
 
 void GroupCommit::Wait() {
   if (!committing_.valid()) return;
   Group group = committing_.get();
-  for (Item& item : group) done_.push_back({item.ticket, std::move(item.failure), item.done});
+  TakeIn(group);
+}
+
+// Records the outcomes of a committed group and keeps its locked files.
+void GroupCommit::TakeIn(Group& group) {
+  for (Item& item : group) {
+    if (item.file && !item.failure && item.done.locked) {
+      locked_.push_back(std::move(item));
+    } else {
+      done_.push_back({item.ticket, std::move(item.failure), item.done});
+    }
+  }
   committingIdentities_.clear();
+}
+
+// One deadline for every locked file, so that a reader who holds many
+// pages costs the run one wait, not one for each page. They are tried in
+// turn until then: one lock given up early is taken at once.
+void GroupCommit::RetryLocked() {
+  const auto end =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(lockWaitSeconds_);
+  auto pause = std::chrono::milliseconds(1);
+  while (!locked_.empty()) {
+    Group still;
+    for (Item& item : locked_) {
+      try {
+        item.done = item.file->Commit(renamed_);
+      } catch (...) {
+        item.failure = CurrentFailure("WriteTextFile");
+      }
+      if (!item.failure && item.done.locked) {
+        still.push_back(std::move(item));
+      } else {
+        item.file.reset();
+        done_.push_back({item.ticket, std::move(item.failure), item.done});
+      }
+    }
+    locked_ = std::move(still);
+    if (locked_.empty()) break;
+    if (std::chrono::steady_clock::now() >= end) {
+      for (Item& item : locked_) {
+        item.file.reset();
+        done_.push_back(
+            {item.ticket,
+             ErrorRecord{ErrPathFileAccess, "WriteTextFile", "Locked by another program"},
+             {}});
+      }
+      locked_.clear();
+      break;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
 }
 
 // Makes every new text of the group durable. The files are flushed on
@@ -130,7 +184,8 @@ void GroupCommit::CommitGroup(Group& group, FolderSync& renamed) noexcept {
         item.failure = CurrentFailure("WriteTextFile");
       }
     }
-    item.file.reset();
+    // A locked file waits in the group for its second try.
+    if (item.failure || !item.done.locked) item.file.reset();
   }
 }
 

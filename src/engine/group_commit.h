@@ -8,6 +8,13 @@
 // or new. The folders that got renames are flushed when the run finishes.
 // A run thus writes out only what it wrote itself, never what other
 // programs have left waiting for the same disk.
+//
+// A page whose lock another program holds is not waited for when its turn
+// comes: it is set aside and tried again, with the others set aside, when
+// everything else is in place. They get one wait for the whole run, of
+// `lockWaitSeconds`; each one still locked then fails with "Locked by
+// another program". For example, four pages held locked by readers for
+// minutes end a run with a 30 s bound after about 30 s, those four failed.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +38,7 @@ class GroupCommit {
     ReplacementFile::Committed Done;
   };
 
-  GroupCommit() = default;
+  explicit GroupCommit(double lockWaitSeconds) : lockWaitSeconds_(lockWaitSeconds) {}
   // Waits for a commit under way; files not yet handed over are dropped
   // (their targets stay as they were).
   ~GroupCommit();
@@ -46,22 +53,24 @@ class GroupCommit {
   bool Pending(const FileIdentity& identity) const;
 
   // Puts in place every file added so far and waits for it, so that a file
-  // listed again is read with its earlier rewrite.
+  // listed again is read with its earlier rewrite; files set aside as
+  // locked stay aside.
   void Flush();
 
   // The outcomes of the commits finished so far, in ticket order; does not
   // wait.
   std::vector<Committed> Collect();
 
-  // Commits everything added, waits, and makes it durable. Returns the
-  // outcomes not collected before; `syncFailure` is set when a flush of a
-  // folder failed (its renames may not survive a crash).
+  // Commits everything added, tries the locked ones again within the
+  // run's wait, and makes it all durable. Returns the outcomes not
+  // collected before; `syncFailure` is set when a flush of a folder failed
+  // (its renames may not survive a crash).
   std::vector<Committed> Finish(std::optional<ErrorRecord>& syncFailure);
 
-  // Drops the files not yet handed to the second thread (their temporary
-  // files are removed) and waits for the commit under way, which is made
-  // durable. Returns the outcomes of the files that were committed or
-  // failed; the dropped ones are not among them.
+  // Drops the files not yet handed to the second thread and those set
+  // aside as locked (their temporary files are removed) and waits for the
+  // commit under way, which is made durable. Returns the outcomes of the files that were committed
+  // or failed; the dropped ones are not among them.
   std::vector<Committed> Abandon(std::optional<ErrorRecord>& syncFailure);
 
  private:
@@ -80,10 +89,14 @@ class GroupCommit {
 
   void HandOver();
   void Wait();
+  void TakeIn(Group& group);
+  void RetryLocked();
   static void SyncGroup(Group& group) noexcept;
   static void CommitGroup(Group& group, FolderSync& renamed) noexcept;
 
+  double lockWaitSeconds_;
   std::size_t nextTicket_ = 0;
+  Group locked_;  // in ticket order
   Group gathering_;
   std::size_t gatheringBytes_ = 0;
   std::vector<FileIdentity> committingIdentities_;

@@ -20,10 +20,8 @@ namespace {
 constexpr const char* kSource = "WriteTextFile";
 constexpr std::size_t kWriteBuffer = 256 * 1024;
 constexpr std::size_t kCompareChunk = 1 << 20;
-// How long a commit waits for another program's lock on the page.
-constexpr double kLockPatience = 30;
 // How often the page's name may move on to a newer file (another run's
-// rename) while the commit waits for its lock.
+// rename) while the commit takes its lock.
 constexpr int kLockAttempts = 64;
 
 // A write past the file-size limit must fail with EFBIG like any other write
@@ -277,9 +275,14 @@ ReplacementFile::Committed ReplacementFile::Commit(FolderSync& renamed) {
   // once more: a hostile swapper must not keep the run here for good.
   for (int round = 0; round < kLockAttempts; ++round) {
     // Held until the new text is in place: another run that rewrites the
-    // same page waits here, and then finds the page changed instead of
-    // writing over what this one put there.
+    // same page finds it locked, tries again later, and then finds the
+    // page changed instead of writing over what this one put there.
     const UniqueFd page = LockTarget(folder, guarded_);
+    if (!page) {
+      // Nothing has changed yet: the caller may try again later.
+      done.locked = true;
+      return done;
+    }
     FileFacts facts;
     Check(fs_->FactsOf(page.get(), facts));
     if (facts.Stamp() != expected_) {
@@ -368,9 +371,10 @@ bool ReplacementFile::PutInPlace(const HeldFolder& folder, const FileIdentity& l
 // Opens the target as it is named now, locks it, and makes sure the name
 // still holds the file locked (a rename by another run may have moved it
 // on meanwhile). Opened for writing when it is to be written in place.
-// Without `wait`, a lock held elsewhere (this process's own lock on its tag
-// file) is not waited for.
-UniqueFd ReplacementFile::LockTarget(const HeldFolder& folder, bool wait) {
+// Nothing is waited for: a lock held elsewhere gives no descriptor when
+// `needed`; without, it is gone past (this process's own lock on its tag
+// file).
+UniqueFd ReplacementFile::LockTarget(const HeldFolder& folder, bool needed) {
   const FileSystem::Access access =
       inPlace_ ? FileSystem::Access::ReadWrite : FileSystem::Access::Read;
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
@@ -379,9 +383,9 @@ UniqueFd ReplacementFile::LockTarget(const HeldFolder& folder, bool wait) {
       if (err == ENOENT || err == ELOOP || err == EISDIR) RaiseChangedMeanwhile(kSource);
       RaiseFileError(err, kSource);
     }
-    if (const int err = LockWithin(*fs_, page.get(), wait ? kLockPatience : 0)) {
+    if (const int err = fs_->Lock(page.get(), false)) {
       if (err != EWOULDBLOCK) RaiseFileError(err, kSource);
-      if (wait) Raise(ErrPathFileAccess, kSource, "Locked by another program");
+      if (needed) return UniqueFd();
     }
     FileFacts held, named;
     Check(fs_->FactsOf(page.get(), held));

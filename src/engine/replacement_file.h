@@ -60,13 +60,17 @@ class ReplacementFile {
     bool written = true;                 // false: the page already held its new text
     std::optional<std::int64_t> blocks;  // set when the page was spliced again
     bool inPlace = false;
+    // Another program holds the page's lock: nothing was done, and Commit
+    // may be called again.
+    bool locked = false;
   };
 
   // Checks the target and prepares the way to write it. With `read` (the
   // target's state when it was read), Commit compares the target with it
-  // under the target's lock, waiting for other runs that hold it. Without, Commit replaces the
-  // target without a lock (a run's lock on its own tag file must not stop
-  // a save of it). Throws on failure.
+  // under the target's lock, and does nothing while another program holds
+  // that lock (Committed::locked). Without, Commit replaces the target
+  // without a lock (a run's lock on its own tag file must not stop a save
+  // of it). Throws on failure.
   ReplacementFile(FileSystem& fs, const std::string& name, const FileStamp* read = nullptr);
   explicit ReplacementFile(const std::string& name)
       : ReplacementFile(FileSystem::Default(), name) {}
@@ -106,7 +110,7 @@ class ReplacementFile {
   void CreateTemporary(const HeldFolder& folder, mode_t mode);
   void WriteTemporary(std::string_view text);
   void FlushBuffer();
-  UniqueFd LockTarget(const HeldFolder& folder, bool wait);
+  UniqueFd LockTarget(const HeldFolder& folder, bool needed);
   // Whether the target's name still holds the file `locked`; throws
   // ErrChangedMeanwhile when the name is gone.
   bool StillNamed(const HeldFolder& folder, const FileIdentity& locked);

@@ -33,7 +33,10 @@ struct ByIdentity {
 class Run {
  public:
   Run(const RunJob& job, RunObserver& observer)
-      : job_(job), observer_(observer), fs_(job.Fs ? *job.Fs : FileSystem::Default()) {
+      : job_(job),
+        observer_(observer),
+        fs_(job.Fs ? *job.Fs : FileSystem::Default()),
+        commit_(fs_.LockWaitSeconds()) {
     summary_.Listed = job.Files.size();
     summary_.LeftOut = job.LeftOut;
     if (job.Blocks.size() > 1) scanner_ = std::make_unique<const BlockScanner>(job.Blocks);

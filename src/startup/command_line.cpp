@@ -67,16 +67,66 @@ NameSpans FindNames(std::string_view lowered) {
   return names;
 }
 
-// A hyphen-minus, or one of the dashes that a word processor or a web page
-// puts in its place (U+2010 to U+2015, U+2212, in UTF-8): a word pasted
-// with one is still meant as an option.
+// The code point that begins `text` (UTF-8) and how many bytes it takes;
+// a byte that begins no character stands for itself.
+char32_t FirstCodePoint(std::string_view text, std::size_t& length) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (length > text.size()) length = 1;
+  if (length == 1) return lead;
+  char32_t point = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) {
+      length = 1;
+      return lead;
+    }
+    point = (point << 6) | (byte(i) & 0x3F);
+  }
+  return point;
+}
+
+// Blanks typed or pasted before a word: spaces of every width.
+bool IsBlank(char32_t c) {
+  return c == ' ' || c == '\t' || c == 0xA0 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F ||
+         c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+// Every dash, hyphen and minus sign: a word processor, a web page or a
+// font's look-alikes put any of them where a hyphen-minus was typed, and
+// a word pasted with one is still meant as an option.
+bool IsDash(char32_t c) {
+  static constexpr char32_t kDashes[] = {
+      // Dash punctuation.
+      0x002D, 0x058A, 0x05BE, 0x1400, 0x1806, 0x2010, 0x2011, 0x2012, 0x2013, 0x2014, 0x2015,
+      0x2E17, 0x2E1A, 0x2E3A, 0x2E3B, 0x2E40, 0x2E5D, 0x301C, 0x3030, 0x30A0, 0xFE31, 0xFE32,
+      0xFE58, 0xFE63, 0xFF0D, 0x10EAD,
+      // Minus signs and hyphens of other classes.
+      0x00AD, 0x02D7, 0x2043, 0x207B, 0x208B, 0x2212, 0x2796};
+  for (const char32_t dash : kDashes) {
+    if (c == dash) return true;
+  }
+  return false;
+}
+
+// `word` without the blanks before it and the spaces and tabs after it.
+std::string_view WithoutBlanks(std::string_view word) {
+  for (;;) {
+    if (word.empty()) return word;
+    std::size_t length = 0;
+    if (!IsBlank(FirstCodePoint(word, length))) break;
+    word.remove_prefix(length);
+  }
+  while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) word.remove_suffix(1);
+  return word;
+}
+
+// True when the first character of `word` that is not a blank is a dash.
 bool BeginsWithDash(std::string_view word) {
-  if (word.starts_with('-')) return true;
-  if (word.size() < 3) return false;
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(word[i]); };
-  if (byte(0) != 0xE2) return false;
-  return (byte(1) == 0x80 && byte(2) >= 0x90 && byte(2) <= 0x95) ||
-         (byte(1) == 0x88 && byte(2) == 0x92);
+  word = WithoutBlanks(word);
+  if (word.empty()) return false;
+  std::size_t length = 0;
+  return IsDash(FirstCodePoint(word, length));
 }
 
 std::string NameText(const std::string& original, const NameSpan& span) {
@@ -149,26 +199,28 @@ Request ReadRequest(const std::vector<std::string>& words,
   std::vector<const std::string*> kept;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
+    // Blanks quoted with an option (" --check") are not part of it.
+    const std::string_view option = WithoutBlanks(word);
     if (names.Inside(starts[i], starts[i] + word.size())) {
       kept.push_back(&word);
-    } else if (word == "--console") {
+    } else if (option == "--console") {
       request.Console = true;
-    } else if (word == "--check") {
+    } else if (option == "--check") {
       request.Check = true;
-    } else if (word == "--diff") {
+    } else if (option == "--diff") {
       request.Diff = true;
-    } else if (word == "--quiet") {
+    } else if (option == "--quiet") {
       request.Quiet = true;
-    } else if (word == "--no-wait") {
+    } else if (option == "--no-wait") {
       request.NoWait = true;
-    } else if (word == "--shared-end-tag") {
+    } else if (option == "--shared-end-tag") {
       request.SharedEndTag = true;
-    } else if (word == "--fit-links") {
+    } else if (option == "--fit-links") {
       request.FitLinks = true;
-    } else if (word == "--help" || word == "-h") {
+    } else if (option == "--help" || option == "-h") {
       request.ask = Request::Ask::Help;
       return request;
-    } else if (word == "--version") {
+    } else if (option == "--version") {
       request.ask = Request::Ask::Version;
       return request;
     } else if (BeginsWithDash(word)) {

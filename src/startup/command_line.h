@@ -82,9 +82,11 @@ struct Request {
 // Reads `words` (the arguments after the program's name). Outside the
 // names, a whole word "--console", "--check", "--diff", "--quiet",
 // "--no-wait", "--shared-end-tag", "--fit-links", "--help" or "-h", or "--version" is an
-// option and any other word beginning with "-", or with a dash that stands
-// in for it (U+2010 to U+2015, U+2212), is a bad one: "-check", and "check"
-// behind an em dash, are refused rather than read as text. The first help,
+// option (blanks quoted with it are passed over: " --check" is --check)
+// and any other word whose first character that is not a blank is a dash,
+// a hyphen or a minus sign of any kind (U+2010 to U+2015, U+2212, U+FF0D,
+// U+00AD, ...) is a bad one: "-check", "check" behind an em dash and
+// " \u2014check" are refused rather than read as text. The first help,
 // version or bad option decides `ask`. Inside a name every word is part of
 // it. When the first of the other words is exactly "update" or "clear" and
 // more words follow, they are a site command's paths. Otherwise the other

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -57,6 +58,13 @@ class PageKeys {
   std::unordered_map<std::string, std::string> folders_;
 };
 
+// Identities ordered, to look pages up by them.
+struct ByIdentity {
+  bool operator()(const FileIdentity& a, const FileIdentity& b) const {
+    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+  }
+};
+
 // Whether two lists name the same pages in the same order.
 bool SamePaths(const std::vector<ListedFile>& a, const std::vector<ListedFile>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -81,7 +89,12 @@ std::vector<std::string> SiteTagFiles(const std::vector<std::string>& paths, Not
           path);
       continue;
     }
-    if (facts.kind != EntryKind::Folder) {
+    // Only the status is asked of a FIFO: opening it would wait for a
+    // writer.
+    if (facts.kind != EntryKind::Folder && facts.kind != EntryKind::File) {
+      routing.RefuseNotAFile(path, facts.kind);
+    }
+    if (facts.kind == EntryKind::File) {
       tagFiles.push_back(path);
       continue;
     }
@@ -129,6 +142,7 @@ std::optional<DocumentRun> PrepareSiteRun(const std::vector<TagDocument>& docs,
   run.CheckOnly = options.CheckOnly;
   run.TagFiles = tagFiles;
   std::unordered_map<std::string, std::size_t> pageIndex;
+  std::map<FileIdentity, std::size_t, ByIdentity> pageByIdentity;
   PageKeys PageKey(fs);
   std::vector<std::string> leftOut;
   // Every block first: reading a text's HTML for fitted links forks, and a
@@ -157,7 +171,19 @@ std::optional<DocumentRun> PrepareSiteRun(const std::vector<TagDocument>& docs,
       places.reserve(files->size());
       for (const ListedFile& file : *files) {
         const auto [at, isNew] = pageIndex.try_emplace(PageKey(file.Path), run.Files.size());
-        if (isNew) run.Files.push_back({NameFromHere(file.Path, here), file.Path, {}});
+        if (isNew) {
+          // Another name of a page already listed (a hard link, a link):
+          // written twice, the second write would find the first's text,
+          // and the page would be counted twice.
+          FileFacts facts;
+          if (listings->Facts(file.Path, true, facts) == 0 && facts.kind == EntryKind::File) {
+            const auto [known, first] = pageByIdentity.try_emplace(facts.identity, at->second);
+            at->second = known->second;
+            if (first) run.Files.push_back({NameFromHere(file.Path, here), file.Path, {}});
+          } else {
+            run.Files.push_back({NameFromHere(file.Path, here), file.Path, {}});
+          }
+        }
         places.push_back(at->second);
       }
       list = lists.emplace(lists.end(), std::move(files), std::move(places));

@@ -34,14 +34,19 @@ void StartupRouting::RequireFile(const std::string& name) {
   bool exists = false;
   Step([&] { exists = FileExists(name); });
   if (exists) return;
+  // Something stands there (a folder, a FIFO, a device): it is not missing,
+  // and saying so would send the user looking for the wrong fault.
   FileFacts facts;
-  if (FileSystem::Default().FactsOfPath(name, true, facts) == 0 &&
-      facts.kind == EntryKind::Folder) {
-    failed_ = true;
-    notices_.ShowInfo("Couldn't open " + ShownName(name) + ": it is a folder, not a file.");
-    throw EndOfProgram{2};
-  }
+  if (FileSystem::Default().FactsOfPath(name, true, facts) == 0) RefuseNotAFile(name, facts.kind);
   Step([] { Raise(ErrNoFile, "Form.Load", "No file"); });
+}
+
+void StartupRouting::RefuseNotAFile(const std::string& name, EntryKind kind) {
+  failed_ = true;
+  notices_.ShowInfo("Couldn't open " + ShownName(name) +
+                    (kind == EntryKind::Folder ? ": it is a folder, not a file."
+                                               : ": it is not an ordinary file."));
+  throw EndOfProgram{2};
 }
 
 }  // namespace wexpan

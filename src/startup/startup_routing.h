@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/file_system.h"
 #include "startup/notices.h"
 
 namespace wexpan {
@@ -30,6 +31,10 @@ class StartupRouting {
   // The existence test of a named file, then ErrNoFile when it is missing.
   // A folder in its place ends the program too, called a folder.
   void RequireFile(const std::string& name);
+  // Ends the program (2) on `name`, which is there but of `kind`, no
+  // ordinary file: "Couldn't open NAME: it is not an ordinary file." (a
+  // FIFO, a device), or "...: it is a folder, not a file."
+  [[noreturn]] void RefuseNotAFile(const std::string& name, EntryKind kind);
   // True once a step's failure was shown.
   bool failed() const { return failed_; }
 

@@ -3,7 +3,9 @@
 // the program stops itself (SIGSTOP) the first time it is about to make
 // that call on a file of that name (lock, write in place, rename over it),
 // so that a test can act on the disk at exactly that moment, as a hostile
-// user would race to, and then let it go on with SIGCONT.
+// user would race to, and then let it go on with SIGCONT. With
+// WEXPAN_TEST_LOCK_WAIT=SECONDS it waits that long in all, instead of the
+// program's own bound, for other programs' locks on its pages.
 #include <signal.h>
 
 #include <cstdlib>
@@ -25,13 +27,16 @@ FaultyFileSystem::Call CallNamed(const std::string& word) {
 struct PauseAtChosenCall {
   PauseAtChosenCall() {
     const char* chosen = std::getenv("WEXPAN_TEST_PAUSE");
-    if (!chosen) return;
+    const char* lockWait = std::getenv("WEXPAN_TEST_LOCK_WAIT");
+    if (!chosen && !lockWait) return;
+    const bool asked = chosen != nullptr;
+    if (!asked) chosen = "";
     const std::string words = chosen;
     const std::size_t colon = words.find(':');
     const FaultyFileSystem::Call call = CallNamed(words.substr(0, colon));
     const std::string name = colon == std::string::npos ? "" : words.substr(colon + 1);
     static FaultyFileSystem pausing(
-        [call, name, paused = false](const FaultyFileSystem::Event& e, std::size_t&) mutable {
+        [call, name, paused = !asked](const FaultyFileSystem::Event& e, std::size_t&) mutable {
           // A write in place is one at an offset; a temporary file's is not.
           const bool inPlace = e.call != FaultyFileSystem::Call::Write || e.offset >= 0;
           if (!paused && e.call == call && e.name == name && inPlace) {
@@ -40,6 +45,7 @@ struct PauseAtChosenCall {
           }
           return 0;
         });
+    if (lockWait) pausing.lockWaitSeconds = std::atof(lockWait);
     wexpan::UseFileSystem(pausing);
   }
 } pauseAtChosenCall;

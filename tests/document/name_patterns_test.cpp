@@ -135,6 +135,14 @@ TEST_F(NamePatternsTest, ExpandsPatternsAndKeepsNames) {
        {"gone.html", "about.html", "!gone.html"},
        {"about.html -> about.html"}},
       {"LoneBangIsAName", {"!"}, {"! -> !"}},
+      // Blanks around a leave-out line's name are typing; a line that
+      // leaves out nothing stays, so that the run finds no such file.
+      {"LeaveOutWithBlanksAround",
+       {"index.html", "about.html", "q1.html", "!about.html ", "! index.html", "!\tq1.html\t"},
+       {}},
+      {"LeaveOutOfNothingStaysAsItsName",
+       {"about.html", "!abuot.html", "! "},
+       {"about.html -> about.html", "!abuot.html -> !abuot.html", "!  -> ! "}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Shown(FilesToRun(c.listed, TagFile(), "/nowhere"), dir_.path()), c.expected)

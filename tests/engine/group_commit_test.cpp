@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -51,7 +53,7 @@ std::vector<std::string> Describe(const std::vector<GroupCommit::Committed>& com
 TEST(GroupCommit, PutsEveryFileInPlaceAndReportsEachInTicketOrder) {
   test::TempDir dir;
   std::filesystem::create_directory(dir.File("gone"));
-  GroupCommit commit;
+  GroupCommit commit(30);
   std::vector<std::string> expected;
   std::vector<std::string> paths;
   for (int i = 0; i < 600; ++i) {
@@ -77,7 +79,7 @@ TEST(GroupCommit, PendingUntilFlushed) {
   test::TempDir dir;
   const std::string path = dir.Write("page", "old");
   const FileIdentity identity = IdentityOf(path);
-  GroupCommit commit;
+  GroupCommit commit(30);
   commit.Add(Finished(path, "new"), identity);
   EXPECT_TRUE(commit.Pending(identity));
   EXPECT_EQ(ReadBytes(path), "old");
@@ -91,7 +93,7 @@ TEST(GroupCommit, AbandonDropsWhatIsGatheredAndLeavesNoTemporaryFile) {
   test::TempDir dir;
   const std::string path = dir.Write("page", "old");
   {
-    GroupCommit commit;
+    GroupCommit commit(30);
     commit.Add(Finished(path, "new"), IdentityOf(path));
     std::optional<ErrorRecord> syncFailure;
     EXPECT_TRUE(commit.Abandon(syncFailure).empty());
@@ -107,7 +109,7 @@ TEST(GroupCommit, FailedFlushOfOneNewTextFailsOnlyItsPage) {
   FaultyFileSystem faulty([](const Event& e, std::size_t&) {
     return e.call == Call::SyncData && e.name.starts_with(".p1.wexpan-") ? EIO : 0;
   });
-  GroupCommit commit;
+  GroupCommit commit(30);
   std::vector<std::string> paths;
   for (int i = 0; i < 3; ++i) {
     paths.push_back(dir.Write("p" + std::to_string(i), "old"));
@@ -138,7 +140,7 @@ TEST(GroupCommit, FlushesEachNewTextBeforeItsRenameAndEachFolderAfterItsLast) {
     }
     return 0;
   });
-  GroupCommit commit;
+  GroupCommit commit(30);
   for (int i = 0; i < kPages; ++i) {
     const std::string folder = "d" + std::to_string(i % kFolders);
     std::filesystem::create_directories(dir.File(folder));
@@ -168,6 +170,52 @@ TEST(GroupCommit, FlushesEachNewTextBeforeItsRenameAndEachFolderAfterItsLast) {
     ASSERT_TRUE(folderSynced.count(folder)) << folder << " never flushed";
     EXPECT_GT(folderSynced[folder], at) << folder;
   }
+}
+
+// Pages whose locks others hold share one wait at the end, not one each:
+// four held for good fail together when it is over, one let go meanwhile
+// is put in place, and a free page never waits.
+TEST(GroupCommit, LockedPagesShareOneWaitAtTheEnd) {
+  test::TempDir dir;
+  const auto start = std::chrono::steady_clock::now();
+  const auto letGoAt = start + std::chrono::milliseconds(300);
+  FaultyFileSystem fs([&](const Event& e, std::size_t&) {
+    if (e.call != Call::Lock) return 0;
+    if (e.name == "e") return std::chrono::steady_clock::now() < letGoAt ? EWOULDBLOCK : 0;
+    return e.name == "f" ? 0 : EWOULDBLOCK;
+  });
+  constexpr double kWait = 1.0;
+  GroupCommit commit(kWait);
+  std::vector<std::string> paths;
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+    const std::string path = dir.Write(name, "old");
+    paths.push_back(path);
+    FileFacts facts;
+    ASSERT_EQ(fs.FactsOfPath(path, true, facts), 0);
+    const FileStamp read = facts.Stamp();
+    ReplacementFile file(fs, path, &read);
+    file.Append(std::string("new ") + name);
+    file.Finish();
+    commit.Add(std::move(file), facts.identity);
+  }
+  std::vector<GroupCommit::Committed> all = commit.Collect();
+  std::optional<ErrorRecord> syncFailure;
+  for (auto& c : commit.Finish(syncFailure)) all.push_back(std::move(c));
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(took, kWait);
+  EXPECT_LT(took, 2 * kWait) << "waited for each page in turn";
+  std::sort(all.begin(), all.end(),
+            [](const auto& x, const auto& y) { return x.Ticket < y.Ticket; });
+  EXPECT_EQ(Describe(all),
+            (std::vector<std::string>{"0 75", "1 75", "2 75", "3 75", "4 ok", "5 ok"}));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadBytes(paths[i]), "old") << paths[i];
+  EXPECT_EQ(ReadBytes(paths[4]), "new e");
+  EXPECT_EQ(ReadBytes(paths[5]), "new f");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            6)
+      << "a temporary file was left";
 }
 
 }  // namespace

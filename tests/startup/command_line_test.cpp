@@ -249,7 +249,101 @@ INSTANTIATE_TEST_SUITE_P(
                     {"/tag/", "-check", "\xE2\x80\x94x.tag", "/tag/", "/update/"},
                     Ask::Start,
                     "/tag/ -check \xE2\x80\x94x.tag /tag/ /update/"},
-        RequestCase{"LoneTagFileWithADash", {"-site.tag"}, Ask::BadOption, "-site.tag"}),
+        RequestCase{"LoneTagFileWithADash", {"-site.tag"}, Ask::BadOption, "-site.tag"},
+        // Every other dash, hyphen and minus sign, also behind blanks.
+        RequestCase{"FullwidthHyphenMinusUFF0D",
+                    {"\xEF\xBC\x8D"
+                     "check",
+                     "/tag/a.tag/tag/", "/update/"},
+                    Ask::BadOption,
+                    "\xEF\xBC\x8D"
+                    "check"},
+        RequestCase{"SmallHyphenMinusUFE63",
+                    {"\xEF\xB9\xA3"
+                     "check",
+                     "/tag/a.tag/tag/", "/update/"},
+                    Ask::BadOption,
+                    "\xEF\xB9\xA3"
+                    "check"},
+        RequestCase{"SmallEmDashUFE58",
+                    {"\xEF\xB9\x98"
+                     "check",
+                     "/tag/a.tag/tag/", "/update/"},
+                    Ask::BadOption,
+                    "\xEF\xB9\x98"
+                    "check"},
+        RequestCase{"HyphenBulletU2043",
+                    {"\xE2\x81\x83"
+                     "check",
+                     "/tag/a.tag/tag/", "/update/"},
+                    Ask::BadOption,
+                    "\xE2\x81\x83"
+                    "check"},
+        RequestCase{"TwoEmDashU2E3A",
+                    {"\xE2\xB8\xBA"
+                     "check",
+                     "/tag/a.tag/tag/", "/update/"},
+                    Ask::BadOption,
+                    "\xE2\xB8\xBA"
+                    "check"},
+        RequestCase{"ThreeEmDashU2E3B",
+                    {"\xE2\xB8\xBB"
+                     "check",
+                     "/tag/a.tag/tag/", "/update/"},
+                    Ask::BadOption,
+                    "\xE2\xB8\xBB"
+                    "check"},
+        RequestCase{"ModifierMinusU02D7",
+                    {"\xCB\x97"
+                     "check",
+                     "/tag/a.tag/tag/", "/update/"},
+                    Ask::BadOption,
+                    "\xCB\x97"
+                    "check"},
+        RequestCase{"HeavyMinusU2796",
+                    {"\xE2\x9E\x96"
+                     "check",
+                     "/tag/a.tag/tag/", "/update/"},
+                    Ask::BadOption,
+                    "\xE2\x9E\x96"
+                    "check"},
+        RequestCase{"SoftHyphenU00AD",
+                    {"\xC2\xAD"
+                     "check",
+                     "/tag/a.tag/tag/", "/update/"},
+                    Ask::BadOption,
+                    "\xC2\xAD"
+                    "check"},
+        RequestCase{"SuperscriptMinusU207B",
+                    {"\xE2\x81\xBB"
+                     "check",
+                     "/tag/a.tag/tag/", "/update/"},
+                    Ask::BadOption,
+                    "\xE2\x81\xBB"
+                    "check"},
+        RequestCase{"BlankThenEmDash",
+                    {" \xE2\x80\x94"
+                     "check",
+                     "/tag/a.tag/tag/", "/update/"},
+                    Ask::BadOption,
+                    " \xE2\x80\x94"
+                    "check"},
+        RequestCase{"NoBreakSpaceThenDash",
+                    {"\xC2\xA0-"
+                     "check",
+                     "/tag/a.tag/tag/", "/update/"},
+                    Ask::BadOption,
+                    "\xC2\xA0-"
+                    "check"},
+        // Blanks quoted with a known option are not part of it.
+        RequestCase{"BlankThenKnownOption",
+                    {" --console ", "/tag/a.tag/tag/"},
+                    Ask::Start,
+                    "/tag/a.tag/tag/",
+                    true},
+        // A letter after a blank is text, as before.
+        RequestCase{
+            "BlankThenLetter", {" x", "/tag/a.tag/tag/"}, Ask::Start, " x /tag/a.tag/tag/"}),
     [](const testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

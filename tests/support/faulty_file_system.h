@@ -65,6 +65,8 @@ class FaultyFileSystem : public FileSystem {
   void SetHook(Hook hook);
   // Where the process's file-size limit would stop a write.
   std::uint64_t sizeLimit = UINT64_MAX;
+  // How long a run waits in all for locks held by other programs.
+  double lockWaitSeconds = 30;
 
   int FactsOfPath(const std::string& path, bool followLinks, FileFacts& facts) override;
   int ReadLink(const std::string& path, std::string& target) override;
@@ -100,6 +102,7 @@ class FaultyFileSystem : public FileSystem {
   int Close(UniqueFd& fd) override;
   int CurrentFolder(std::string& path) override;
   std::uint64_t FileSizeLimit() override;
+  double LockWaitSeconds() override { return lockWaitSeconds; }
 
  private:
   int Ask(Call call, const std::string& name, std::int64_t offset = -1, std::size_t size = 0,
