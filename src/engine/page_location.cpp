@@ -34,13 +34,13 @@ std::string PathIn(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-int RealPathOf(FileSystem& fs, const std::string& path, std::string& real) {
-  if (path.empty()) return ENOENT;
-  std::string resolved;  // empty for the root
-  if (path.front() != '/') {
-    if (const int err = fs.CurrentFolder(resolved)) return err;
-    if (resolved == "/") resolved.clear();
-  }
+namespace {
+
+// Resolves `path` part by part from `resolved` (empty for the root, "."
+// for the current folder, kept relative, or a real folder's path), as
+// RealPathOf; adds the owner of each link followed to `linkOwners`.
+int ResolveFrom(FileSystem& fs, const std::string& path, std::string& resolved,
+                std::vector<uid_t>* linkOwners) {
   // The parts still to resolve, the next one last. Empty parts are kept:
   // like any part they show that the one before must be a folder
   // ("page.html/" is no file).
@@ -61,13 +61,18 @@ int RealPathOf(FileSystem& fs, const std::string& path, std::string& real) {
     rest.pop_back();
     if (part.empty() || part == ".") continue;
     if (part == "..") {
-      resolved.erase(std::min(resolved.rfind('/'), resolved.size()));
+      if (resolved == "." || resolved.ends_with("/..")) {
+        resolved += "/..";  // above the current folder, still relative
+      } else {
+        resolved.erase(std::min(resolved.rfind('/'), resolved.size()));
+      }
       continue;
     }
     const std::string next = resolved + "/" + part;
     FileFacts facts;
     if (const int err = fs.FactsOfPath(next, false, facts)) return err;
     if (facts.kind == EntryKind::Link) {
+      if (linkOwners) linkOwners->push_back(facts.owner);
       std::string target;
       if (const int err = fs.ReadLink(next, target)) return err;
       if (++links > kMaxLinkHops) return ELOOP;
@@ -79,8 +84,42 @@ int RealPathOf(FileSystem& fs, const std::string& path, std::string& real) {
     if (!rest.empty() && facts.kind != EntryKind::Folder) return ENOTDIR;
     resolved = next;
   }
+  return 0;
+}
+
+}  // namespace
+
+int RealPathOf(FileSystem& fs, const std::string& path, std::string& real,
+               std::vector<uid_t>* linkOwners) {
+  if (path.empty()) return ENOENT;
+  std::string resolved;  // empty for the root
+  if (path.front() != '/') {
+    if (const int err = fs.CurrentFolder(resolved)) return err;
+    if (resolved == "/") resolved.clear();
+  }
+  if (const int err = ResolveFrom(fs, path, resolved, linkOwners)) return err;
   real = resolved.empty() ? "/" : resolved;
   return 0;
+}
+
+int RealPathOf(FileSystem& fs, const std::string& path, std::string& real) {
+  return RealPathOf(fs, path, real, nullptr);
+}
+
+bool LinksMayLead(const std::vector<uid_t>& linkOwners, uid_t fileOwner) {
+  const uid_t self = ::geteuid();
+  return std::all_of(linkOwners.begin(), linkOwners.end(), [&](uid_t owner) {
+    return owner == self || owner == 0 || owner == fileOwner;
+  });
+}
+
+int FolderLinkOwners(FileSystem& fs, const std::string& folder, std::vector<uid_t>& owners) {
+  if (folder.empty()) return ENOENT;
+  // From the current folder as it is reached, not by its whole path: the
+  // folders above it may not be searchable by this user, and their links
+  // are not on the way.
+  std::string resolved = folder.front() == '/' ? "" : ".";
+  return ResolveFrom(fs, folder, resolved, &owners);
 }
 
 PageLocation LocatePage(FileSystem& fs, const std::string& name) {
@@ -98,6 +137,11 @@ PageLocation LocatePage(FileSystem& fs, const std::string& name) {
       break;
     }
     linkOwners.push_back(where.facts.owner);
+    // The folders on the way to each link count as much as the link: a
+    // link `x` to another user's folder leads into it as surely.
+    if (const int err = FolderLinkOwners(fs, FolderOf(path), linkOwners)) {
+      RaiseFileError(err, "LocatePage");
+    }
     std::string link;
     if (const int err = fs.ReadLink(path, link)) RaiseFileError(err, "LocatePage");
     if (!link.empty() && link.front() == '/') {
@@ -108,11 +152,11 @@ PageLocation LocatePage(FileSystem& fs, const std::string& name) {
     }
     if (hop + 1 == kMaxLinkHops) RaiseFileError(ELOOP, "LocatePage");
   }
-  if (where.exists && !linkOwners.empty()) {
-    const uid_t self = ::geteuid();
-    for (const uid_t owner : linkOwners) {
-      where.foreignLink |= owner != self && owner != 0 && owner != where.facts.owner;
+  if (where.exists) {
+    if (const int err = FolderLinkOwners(fs, FolderOf(path), linkOwners)) {
+      RaiseFileError(err, "LocatePage");
     }
+    where.foreignLink = !LinksMayLead(linkOwners, where.facts.owner);
   }
   where.folder = FolderOf(path);
   where.base = BaseOf(path);

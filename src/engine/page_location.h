@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/file_system.h"
 
@@ -25,7 +26,10 @@ struct PageLocation {
 // the system would. A link counts only when it belongs to this user, to
 // root, or to the owner of the file it finally leads to: a link that
 // another user put in a shared folder must not lead a run of root's (or of
-// anyone's) into files of a third owner (`foreignLink`). A name under a
+// anyone's) into files of a third owner (`foreignLink`). The rule holds for
+// every link on the way, in the folders of the name as in its last part:
+// "site/x/index.html", `x` a user's link to another user's folder, is
+// foreign. A name under a
 // missing folder or a file is missing. Throws the file error when a name
 // on the way cannot be examined (a folder that may not be searched, a loop
 // of links).
@@ -46,6 +50,20 @@ std::string PathIn(const std::string& folder, const std::string& name);
 //   RealPathOf(fs, "/w/x/../link.html", real)   // link.html -> pages/a.html
 //   // real == "/w/pages/a.html"
 int RealPathOf(FileSystem& fs, const std::string& path, std::string& real);
+// As above, and adds the owner of every link followed to `linkOwners`.
+int RealPathOf(FileSystem& fs, const std::string& path, std::string& real,
+               std::vector<uid_t>* linkOwners);
+
+// The owners of the links the system follows on its way to the folder
+// `folder`, added to `owners`; 0 or errno as RealPathOf.
+int FolderLinkOwners(FileSystem& fs, const std::string& folder, std::vector<uid_t>& owners);
+
+// Whether a file of `fileOwner` may be worked on through links of
+// `linkOwners`: each must belong to this user, to root or to the file's
+// owner.
+//
+//   LinksMayLead({1001}, 1002)   // as root: false, a third owner's file
+bool LinksMayLead(const std::vector<uid_t>& linkOwners, uid_t fileOwner);
 
 // The folder `path` opened, held with its identity, so that it can be
 // opened again later and shown to be the same folder.

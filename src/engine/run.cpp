@@ -267,6 +267,7 @@ class Run {
         where.path = outcome.Path;
         where.folder = FolderOf(where.path);
         where.base = BaseOf(where.path);
+        where.foreignLink = !LinksMayLead(FolderLinks(where.folder), where.facts.owner);
       } else if (err != ENOENT && err != ENOTDIR) {
         // A link (followed a step at a time), or a page that may not be read.
         where = LocatePage(fs_, outcome.Path);
@@ -299,6 +300,16 @@ class Run {
         mayBeTorn_[finding.page] = *finding.failure;
       }
     }
+  }
+
+  // The owners of the links on the way to `folder`, looked up once per
+  // folder and run: the pages of a folder share them.
+  const std::vector<uid_t>& FolderLinks(const std::string& folder) {
+    auto known = folderLinks_.find(folder);
+    if (known != folderLinks_.end()) return known->second;
+    std::vector<uid_t> owners;
+    if (const int err = FolderLinkOwners(fs_, folder, owners)) RaiseFileError(err, "FileExists");
+    return folderLinks_.emplace(folder, std::move(owners)).first->second;
   }
 
   // Deals with what interrupted runs left in `folder`, once per run.
@@ -372,6 +383,7 @@ class Run {
   // For a run of several kinds of block: their tags, found in one pass.
   std::unique_ptr<const BlockScanner> scanner_;
   std::set<std::string> lookedThrough_;
+  std::unordered_map<std::string, std::vector<uid_t>> folderLinks_;
   std::map<FileIdentity, std::string, ByIdentity> restored_;
   std::map<FileIdentity, ErrorRecord, ByIdentity> mayBeTorn_;
   std::string source_;  // one file at a time; its capacity is reused
