@@ -38,9 +38,11 @@ namespace {
 
 // Resolves `path` part by part from `resolved` (empty for the root, "."
 // for the current folder, kept relative, or a real folder's path), as
-// RealPathOf; adds the owner of each link followed to `linkOwners`.
+// RealPathOf; adds the owner of each link followed to `linkOwners`, and
+// gives the facts of the entry it comes to in `last` (when the path ends
+// in an entry, not in "." or "..").
 int ResolveFrom(FileSystem& fs, const std::string& path, std::string& resolved,
-                std::vector<uid_t>* linkOwners) {
+                std::vector<uid_t>* linkOwners, FileFacts* last = nullptr) {
   // The parts still to resolve, the next one last. Empty parts are kept:
   // like any part they show that the one before must be a folder
   // ("page.html/" is no file).
@@ -60,6 +62,7 @@ int ResolveFrom(FileSystem& fs, const std::string& path, std::string& resolved,
     const std::string part = std::move(rest.back());
     rest.pop_back();
     if (part.empty() || part == ".") continue;
+    if (last) *last = FileFacts{};
     if (part == "..") {
       if (resolved == "." || resolved.ends_with("/..")) {
         resolved += "/..";  // above the current folder, still relative
@@ -83,6 +86,7 @@ int ResolveFrom(FileSystem& fs, const std::string& path, std::string& resolved,
     }
     if (!rest.empty() && facts.kind != EntryKind::Folder) return ENOTDIR;
     resolved = next;
+    if (last) *last = facts;
   }
   return 0;
 }
@@ -113,19 +117,24 @@ bool LinksMayLead(const std::vector<uid_t>& linkOwners, uid_t fileOwner) {
   });
 }
 
-int FolderLinkOwners(FileSystem& fs, const std::string& folder, std::vector<uid_t>& owners) {
-  if (folder.empty()) return ENOENT;
+int WayTo(FileSystem& fs, const std::string& name, FileFacts& facts,
+          std::vector<uid_t>& linkOwners) {
+  if (name.empty()) return ENOENT;
   // From the current folder as it is reached, not by its whole path: the
   // folders above it may not be searchable by this user, and their links
   // are not on the way.
-  std::string resolved = folder.front() == '/' ? "" : ".";
-  return ResolveFrom(fs, folder, resolved, &owners);
+  std::string resolved = name.front() == '/' ? "" : ".";
+  facts = FileFacts{};
+  if (const int err = ResolveFrom(fs, name, resolved, &linkOwners, &facts)) return err;
+  if (facts.identity == FileFacts{}.identity) {
+    return fs.FactsOfPath(resolved.empty() ? "/" : resolved, false, facts);
+  }
+  return 0;
 }
 
 PageLocation LocatePage(FileSystem& fs, const std::string& name) {
   PageLocation where;
   std::string path = name;
-  std::vector<uid_t> linkOwners;
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     if (const int err = fs.FactsOfPath(path, false, where.facts)) {
       if (err != ENOENT && err != ENOTDIR) RaiseFileError(err, "LocatePage");
@@ -135,12 +144,6 @@ PageLocation LocatePage(FileSystem& fs, const std::string& name) {
     if (where.facts.kind != EntryKind::Link) {
       where.exists = true;
       break;
-    }
-    linkOwners.push_back(where.facts.owner);
-    // The folders on the way to each link count as much as the link: a
-    // link `x` to another user's folder leads into it as surely.
-    if (const int err = FolderLinkOwners(fs, FolderOf(path), linkOwners)) {
-      RaiseFileError(err, "LocatePage");
     }
     std::string link;
     if (const int err = fs.ReadLink(path, link)) RaiseFileError(err, "LocatePage");
@@ -153,8 +156,14 @@ PageLocation LocatePage(FileSystem& fs, const std::string& name) {
     if (hop + 1 == kMaxLinkHops) RaiseFileError(ELOOP, "LocatePage");
   }
   if (where.exists) {
-    if (const int err = FolderLinkOwners(fs, FolderOf(path), linkOwners)) {
-      RaiseFileError(err, "LocatePage");
+    // The links of the folders count as much as those of the last part: a
+    // link `x` to another user's folder leads into it as surely. One walk
+    // sees them all and the file they come to; a file opened later is
+    // worked on only when it is that file.
+    std::vector<uid_t> linkOwners;
+    if (const int err = WayTo(fs, name, where.facts, linkOwners)) {
+      if (err != ENOENT && err != ENOTDIR) RaiseFileError(err, "LocatePage");
+      RaiseChangedMeanwhile("LocatePage");
     }
     where.foreignLink = !LinksMayLead(linkOwners, where.facts.owner);
   }

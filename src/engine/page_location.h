@@ -16,7 +16,9 @@ struct PageLocation {
   std::string folder;   // its folder ("." for a bare name)
   std::string base;     // its name in that folder
   bool exists = false;  // false: a dangling link or a missing name, `path` the missing file
-  FileFacts facts;      // of the file, when it exists (links not followed)
+  // Of the file, when it exists (links not followed); a file opened later
+  // by `path` is the one located only when it has this identity.
+  FileFacts facts;
   // A link on the way belongs to another user than this one, root or the
   // file's owner: the file must not be worked on through it.
   bool foreignLink = false;
@@ -29,7 +31,8 @@ struct PageLocation {
 // anyone's) into files of a third owner (`foreignLink`). The rule holds for
 // every link on the way, in the folders of the name as in its last part:
 // "site/x/index.html", `x` a user's link to another user's folder, is
-// foreign. A name under a
+// foreign. A name that no longer leads where it led a moment ago throws
+// ErrChangedMeanwhile. A name under a
 // missing folder or a file is missing. Throws the file error when a name
 // on the way cannot be examined (a folder that may not be searched, a loop
 // of links).
@@ -54,9 +57,15 @@ int RealPathOf(FileSystem& fs, const std::string& path, std::string& real);
 int RealPathOf(FileSystem& fs, const std::string& path, std::string& real,
                std::vector<uid_t>* linkOwners);
 
-// The owners of the links the system follows on its way to the folder
-// `folder`, added to `owners`; 0 or errno as RealPathOf.
-int FolderLinkOwners(FileSystem& fs, const std::string& folder, std::vector<uid_t>& owners);
+// Follows `name` as the system does, every link on the way, and gives the
+// facts of the entry it comes to (not followed) and the owners of the links
+// followed (added to `linkOwners`); 0 or errno as RealPathOf. A relative
+// name is taken from the current folder as it is reached.
+//
+//   WayTo(fs, "site/x/index.html", facts, owners)   // x -> ../other
+//   // facts of other/index.html, owners {owner of x}
+int WayTo(FileSystem& fs, const std::string& name, FileFacts& facts,
+          std::vector<uid_t>& linkOwners);
 
 // Whether a file of `fileOwner` may be worked on through links of
 // `linkOwners`: each must belong to this user, to root or to the file's

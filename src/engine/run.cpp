@@ -267,15 +267,29 @@ class Run {
         where.path = outcome.Path;
         where.folder = FolderOf(where.path);
         where.base = BaseOf(where.path);
-        where.foreignLink = !LinksMayLead(FolderLinks(where.folder), where.facts.owner);
+        // The folders of the name may hold links: the one walk through
+        // them must come to the file opened.
+        std::vector<uid_t> linkOwners;
+        FileFacts walked;
+        if (WayTo(fs_, outcome.Path, walked, linkOwners) != 0 ||
+            walked.identity != where.facts.identity) {
+          page.fd.reset();
+          page.openError = ELOOP;  // changed meanwhile
+        }
+        where.foreignLink = !LinksMayLead(linkOwners, where.facts.owner);
       } else if (err != ENOENT && err != ENOTDIR) {
         // A link (followed a step at a time), or a page that may not be read.
         where = LocatePage(fs_, outcome.Path);
         if (where.exists && where.facts.kind == EntryKind::File && !where.foreignLink) {
+          const FileIdentity located = where.facts.identity;
           page.openError = fs_.OpenPath(where.path, FileSystem::Access::Read, page.fd);
           if (page.openError == 0) {
             if (const int factsErr = fs_.FactsOf(page.fd.get(), where.facts)) {
               RaiseFileError(factsErr, "FileExists");
+            }
+            if (where.facts.identity != located) {
+              page.fd.reset();
+              page.openError = ELOOP;  // changed meanwhile
             }
           }
         }
@@ -300,16 +314,6 @@ class Run {
         mayBeTorn_[finding.page] = *finding.failure;
       }
     }
-  }
-
-  // The owners of the links on the way to `folder`, looked up once per
-  // folder and run: the pages of a folder share them.
-  const std::vector<uid_t>& FolderLinks(const std::string& folder) {
-    auto known = folderLinks_.find(folder);
-    if (known != folderLinks_.end()) return known->second;
-    std::vector<uid_t> owners;
-    if (const int err = FolderLinkOwners(fs_, folder, owners)) RaiseFileError(err, "FileExists");
-    return folderLinks_.emplace(folder, std::move(owners)).first->second;
   }
 
   // Deals with what interrupted runs left in `folder`, once per run.
@@ -383,7 +387,6 @@ class Run {
   // For a run of several kinds of block: their tags, found in one pass.
   std::unique_ptr<const BlockScanner> scanner_;
   std::set<std::string> lookedThrough_;
-  std::unordered_map<std::string, std::vector<uid_t>> folderLinks_;
   std::map<FileIdentity, std::string, ByIdentity> restored_;
   std::map<FileIdentity, ErrorRecord, ByIdentity> mayBeTorn_;
   std::string source_;  // one file at a time; its capacity is reused

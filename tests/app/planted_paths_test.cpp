@@ -5,7 +5,9 @@
 // before its user's first run. Nothing of the third party may be read or
 // written, held back or left unsaid.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -108,6 +110,47 @@ TEST(PlantedPaths, LinksOfAUserInTheFoldersOfANameLeadNowhereElse) {
     EXPECT_EQ(ReadBytes(ownPage), S + (c.ownPageWritten ? "NEW" : "mine") + E + "\n") << c.name;
     EXPECT_EQ(ReadBytes(ownPage).find("secret"), std::string::npos) << c.name;
   }
+}
+
+// The same link as a race: the user swaps `x` between a link to their own
+// folder and one to the other user's site while root runs over
+// x/index.html again and again. Whatever the moment, the other user's page
+// is never read through `x`, nor written.
+TEST(PlantedPaths, FolderLinkSwappedInARaceNeverLeadsToTheOthersPage) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as three owners";
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  const std::string other = Folder(dir.File("other"), kOther, 0755);
+  const std::string othersPage = WriteBelow(other, "index.html", S + "theirs" + E + "\n");
+  Own(othersPage, kOther);
+  const std::string site = Folder(dir.File("site"), kUser, 0755);
+  Folder(site + "/mine", kUser, 0755);
+  const std::string ownPage = WriteBelow(site, "mine/index.html", S + "mine" + E + "\n");
+  Own(ownPage, kUser);
+  const std::string x = Link("mine", site + "/x", kUser);
+  const std::string tag = dir.Write("site.tag", TagFileText(S, E, "NEW", {x + "/index.html"}));
+  const pid_t swapper = ::fork();
+  if (swapper == 0) {
+    if (::setgid(kUser) != 0 || ::setuid(kUser) != 0) ::_exit(1);
+    const std::string next = site + "/x.next";
+    for (bool theirs = true;; theirs = !theirs) {
+      ::unlink(next.c_str());
+      if (::symlink(theirs ? "../other" : "mine", next.c_str()) == 0) {
+        ::rename(next.c_str(), x.c_str());
+      }
+    }
+  }
+  for (int run = 0; run < 60; ++run) {
+    std::vector<std::string> argv = Batch(tag);
+    if (run % 2) argv.back() = "/clear/";
+    RunAndWait(argv);
+  }
+  ::kill(swapper, SIGKILL);
+  ::waitpid(swapper, nullptr, 0);
+  EXPECT_EQ(ReadBytes(othersPage), S + "theirs" + E + "\n");
+  const std::string mine = ReadBytes(ownPage);
+  EXPECT_TRUE(mine == S + "mine" + E + "\n" || mine == S + "NEW" + E + "\n" || mine == S + E + "\n")
+      << mine;
 }
 
 // --- A forged journal entry ---------------------------------------------------
