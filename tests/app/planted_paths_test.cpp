@@ -114,8 +114,10 @@ TEST(PlantedPaths, LinksOfAUserInTheFoldersOfANameLeadNowhereElse) {
 
 // The same link as a race: the user swaps `x` between a link to their own
 // folder and one to the other user's site while root runs over
-// x/index.html again and again. Whatever the moment, the other user's page
-// is never read through `x`, nor written.
+// x/index.html again and again (a run checks the links and then opens the
+// page: a swap between the two must not win; 400 runs make it near
+// certain that some swap falls there). Whatever the moment, the other
+// user's page is never written through `x`.
 TEST(PlantedPaths, FolderLinkSwappedInARaceNeverLeadsToTheOthersPage) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as three owners";
   TempDir dir;
@@ -140,7 +142,7 @@ TEST(PlantedPaths, FolderLinkSwappedInARaceNeverLeadsToTheOthersPage) {
       }
     }
   }
-  for (int run = 0; run < 60; ++run) {
+  for (int run = 0; run < 400; ++run) {
     std::vector<std::string> argv = Batch(tag);
     if (run % 2) argv.back() = "/clear/";
     RunAndWait(argv);
