@@ -99,9 +99,9 @@ std::vector<JournalFinding> ClearUpGoneRuns(FileSystem& fs, bool restore) {
             continue;
           }
           if (folder->identity() != identity) continue;  // the name now holds another folder
-          const bool state = std::any_of(states.begin(), states.end(), [&](const HeldFolder& s) {
-            return s.identity() == identity;
-          });
+          const bool state = std::any_of(
+              states.begin(), states.end(),
+              [&noted = identity](const HeldFolder& s) { return s.identity() == noted; });
           allDealtWith &= LookThrough(fs, *folder,
                                       state ? JournalPlace::StateFolder : JournalPlace::BesidePages,
                                       true, run.token, ours, findings);
