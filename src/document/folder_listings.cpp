@@ -39,18 +39,19 @@ const FolderListings::Resolved& FolderListings::Resolve(const std::string& path)
   Resolved resolved;
   const std::size_t slash = SplitPoint(path);
   if (slash == std::string::npos) {
-    resolved.err = RealPathOf(fs_, path, resolved.real);
+    resolved.err = RealPathOf(fs_, path, resolved.real, &resolved.linkOwners);
   } else {
     const Resolved& folder = Resolve(slash == 0 ? std::string("/") : path.substr(0, slash));
     if (folder.err != 0) {
       resolved.err = folder.err;
     } else {
+      resolved.linkOwners = folder.linkOwners;
       const std::string next = PathIn(folder.real, path.substr(slash + 1));
       const Examined& entry = FactsOfReal(next);
       if (entry.err != 0) {
         resolved.err = entry.err;
       } else if (entry.facts.kind == EntryKind::Link) {
-        resolved.err = RealPathOf(fs_, next, resolved.real);
+        resolved.err = RealPathOf(fs_, next, resolved.real, &resolved.linkOwners);
       } else {
         resolved.real = next;
       }
@@ -61,6 +62,10 @@ const FolderListings::Resolved& FolderListings::Resolve(const std::string& path)
 }
 
 std::string FolderListings::RealPath(const std::string& path) { return Resolve(path).real; }
+
+bool FolderListings::LinksMayLead(const std::string& path, uid_t owner) {
+  return wexpan::LinksMayLead(Resolve(path).linkOwners, owner);
+}
 
 int FolderListings::Facts(const std::string& path, bool followLinks, FileFacts& facts) {
   std::string real;

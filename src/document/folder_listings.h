@@ -45,6 +45,10 @@ class FolderListings {
   // for every path below them.
   std::string RealPath(const std::string& path);
 
+  // Whether every link on the way to `path` (its last part included) may
+  // lead to a file of `owner`, as LinksMayLead says.
+  bool LinksMayLead(const std::string& path, uid_t owner);
+
   // A file list as it was resolved for one tag file, with the real path
   // of every file its patterns matched: the tag files of a site that share
   // a list and a folder get the same files, unless the patterns match one
@@ -62,6 +66,7 @@ class FolderListings {
   struct Resolved {
     int err = 0;
     std::string real;
+    std::vector<uid_t> linkOwners;  // of every link followed on the way
   };
   struct Examined {
     int err = 0;

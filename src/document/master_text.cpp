@@ -54,7 +54,10 @@ std::string ReadMasterText(const std::string& path, FileSystem& fs) {
     // As for pages: a link that another user put on the way must not lead
     // a run (root's from cron, say) to copy a third owner's file into pages.
     if (where.foreignLink) RaiseFileError(EACCES, "ReadTextFile");
-    ReadPage(fs, where.path, text);
+    FileStamp read;
+    ReadPage(fs, where.path, text, &read);
+    // Only the file the checked links led to.
+    if (read.identity != where.facts.identity) RaiseChangedMeanwhile("ReadTextFile");
   } catch (const WexpanError& e) {
     RaiseMasterFailure("read", path, e.record());
   }

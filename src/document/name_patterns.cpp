@@ -201,6 +201,9 @@ class PatternWalk {
     const std::string path = PathOf(name);
     FileFacts facts;
     if (listings_.Facts(path, true, facts) != 0 || facts.kind != kind) return {};
+    // A user's link to another user's folder would bring that user's pages
+    // into the walk of a run of root's; such a link is not followed.
+    if (!listings_.LinksMayLead(path, facts.owner)) return {};
     return listings_.RealPath(path);
   }
 

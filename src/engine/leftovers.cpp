@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -17,8 +18,9 @@ using MayRemove = std::function<bool(std::string_view token, uid_t owner)>;
 // Looks through `folder` for the files of writers other than this process;
 // with `onlyToken`, for that writer's alone. Returns false when some file
 // of that writer had to stay.
-bool LookThrough(FileSystem& fs, const HeldFolder& folder, bool restore, std::string_view onlyToken,
-                 const MayRemove& mayRemove, std::vector<JournalFinding>& findings) {
+bool LookThrough(FileSystem& fs, const HeldFolder& folder, JournalPlace place, bool restore,
+                 std::string_view onlyToken, const MayRemove& mayRemove,
+                 std::vector<JournalFinding>& findings) {
   std::vector<std::string> names;
   if (fs.ListFolder(folder.fd(), names) != 0) return false;
   bool allDealtWith = true;
@@ -29,7 +31,7 @@ bool LookThrough(FileSystem& fs, const HeldFolder& folder, bool restore, std::st
     FileFacts facts;
     if (fs.FactsIn(folder.fd(), name, facts) != 0 || facts.kind != EntryKind::File) continue;
     if (parts->journal) {
-      JournalFinding finding = LookAtJournal(fs, folder, name, restore);
+      JournalFinding finding = LookAtJournal(fs, folder, name, place, restore);
       switch (finding.result) {
         case JournalFinding::Result::Torn:
           // Only its maker, shown to be gone, may lose an entry.
@@ -66,7 +68,7 @@ std::vector<JournalFinding> LookThroughFolder(FileSystem& fs, const HeldFolder& 
     return writers.GoneAndMadeIt(token, owner, folder.identity());
   };
   try {
-    LookThrough(fs, folder, restore, {}, gone, findings);
+    LookThrough(fs, folder, JournalPlace::BesidePages, restore, {}, gone, findings);
   } catch (...) {
     // What could not be looked at stays for a later run.
   }
@@ -76,6 +78,7 @@ std::vector<JournalFinding> LookThroughFolder(FileSystem& fs, const HeldFolder& 
 std::vector<JournalFinding> ClearUpGoneRuns(FileSystem& fs, bool restore) {
   std::vector<JournalFinding> findings;
   try {
+    const std::vector<HeldFolder> states = OpenStateFolders(fs, false);
     if (restore) {
       GoneRuns gone(fs);
       // The gone run was this user's, and it noted the folder: its files there
@@ -96,17 +99,22 @@ std::vector<JournalFinding> ClearUpGoneRuns(FileSystem& fs, bool restore) {
             continue;
           }
           if (folder->identity() != identity) continue;  // the name now holds another folder
-          allDealtWith &= LookThrough(fs, *folder, true, run.token, ours, findings);
+          const bool state = std::any_of(
+              states.begin(), states.end(),
+              [&noted = identity](const HeldFolder& s) { return s.identity() == noted; });
+          allDealtWith &= LookThrough(fs, *folder,
+                                      state ? JournalPlace::StateFolder : JournalPlace::BesidePages,
+                                      true, run.token, ours, findings);
         }
         if (allDealtWith) gone.Forget(run);
       }
     }
-    for (const HeldFolder& state : OpenStateFolders(fs, false)) {
+    for (const HeldFolder& state : states) {
       WriterCheck writers(fs);
       const MayRemove gone = [&](std::string_view token, uid_t owner) {
         return writers.GoneAndMadeIt(token, owner, state.identity());
       };
-      LookThrough(fs, state, restore, {}, gone, findings);
+      LookThrough(fs, state, JournalPlace::StateFolder, restore, {}, gone, findings);
     }
   } catch (...) {
   }

@@ -145,6 +145,11 @@ std::vector<HeldFolder> OpenStateFolders(FileSystem& fs, bool create) {
   }
   paths.push_back("/var/tmp/wexpan-state-" + std::to_string(::geteuid()));
   std::vector<HeldFolder> folders;
+  // Why each folder tried was not used, for the message when none was.
+  std::string whyNot;
+  const auto notUsed = [&whyNot](const std::string& path, std::string_view why) {
+    whyNot += (whyNot.empty() ? "" : "; ") + path + " " + std::string(why);
+  };
   for (const std::string& path : paths) {
     if (create) {
       // Each missing level made private, as the state folder's rules ask.
@@ -153,20 +158,40 @@ std::vector<HeldFolder> OpenStateFolders(FileSystem& fs, bool create) {
         fs.CreateFolder(path.substr(0, slash), 0700);
       }
     }
+    // A link someone else put in the place of the folder (in /var/tmp, say)
+    // would send entries to a folder of their choosing.
+    FileFacts named;
+    if (fs.FactsOfPath(path, false, named) == 0 && named.kind == EntryKind::Link &&
+        named.owner != ::geteuid() && named.owner != 0) {
+      notUsed(path, "is another user's link");
+      continue;
+    }
     try {
       HeldFolder folder(fs, path, kSource);
       FileFacts facts;
       // Entries here are trusted as the user's own: nobody else may put one in.
-      if (fs.FactsOf(folder.fd(), facts) != 0 || facts.owner != ::geteuid() ||
-          (facts.permissions & 022) != 0) {
+      if (fs.FactsOf(folder.fd(), facts) != 0) {
+        notUsed(path, "cannot be examined");
+        continue;
+      }
+      if (facts.owner != ::geteuid()) {
+        notUsed(path, "belongs to another user");
+        continue;
+      }
+      if ((facts.permissions & 022) != 0) {
+        notUsed(path, "may be written by others");
         continue;
       }
       folders.push_back(std::move(folder));
       if (create) return folders;
-    } catch (const WexpanError&) {
+    } catch (const WexpanError& e) {
+      notUsed(path, "cannot be made or opened (" + e.record().Description + ")");
     }
   }
-  if (create) RaiseFileError(EACCES, kSource);
+  if (create) {
+    Raise(ErrPermissionDenied, kSource,
+          "Permission denied: no state folder for the journal entry (" + whyNot + ")");
+  }
   return folders;
 }
 
@@ -242,7 +267,7 @@ void PageJournal::Remove() {
 }
 
 JournalFinding LookAtJournal(FileSystem& fs, const HeldFolder& folder, const std::string& name,
-                             bool restore) {
+                             JournalPlace place, bool restore) {
   JournalFinding finding;
   UniqueFd entry;
   FileFacts entryFacts;
@@ -284,6 +309,10 @@ JournalFinding LookAtJournal(FileSystem& fs, const HeldFolder& folder, const std
 
   // Where the page is: beside the entry, or at the whole path it names.
   const bool beside = header->path.find('/') == std::string::npos;
+  // Anyone who may write a folder of pages may put an entry there; one
+  // that sent a run to a page elsewhere would let them hold back (or, with
+  // root's entry forged in a shared folder, rewrite) another user's page.
+  if (!beside && place == JournalPlace::BesidePages) return JournalFinding{};
   HeldFolder elsewhere;
   if (!beside) {
     try {

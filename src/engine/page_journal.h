@@ -75,19 +75,29 @@ struct JournalFinding {
   std::optional<ErrorRecord> failure;  // why a Pending page was not put back
 };
 
+// Where a journal entry lies: beside the pages of its folder, where anyone
+// who may write the folder can put one, or in the user's own state folder.
+enum class JournalPlace { BesidePages, StateFolder };
+
 // Looks at the entry `name` in `folder`. With `restore`, a page whose
 // writer is gone is put back (or the finished write's entry removed);
 // without it (a check), such a page is only reported as Pending. An entry
-// is trusted only when root, this user or the page's owner made it.
+// is trusted only when root, this user or the page's owner made it. An
+// entry beside pages is about a page of that folder only: one that names
+// its page with folders (".a.html.wexpan-T-X.journal" saying
+// "/home/other/a.html") is no entry of ours and is left alone (None);
+// whole paths count only in the state folder.
 JournalFinding LookAtJournal(FileSystem& fs, const HeldFolder& folder, const std::string& name,
-                             bool restore);
+                             JournalPlace place, bool restore);
 
 // The user's state folders for journal entries that exist, in the order
 // they are tried: $XDG_STATE_HOME/wexpan, ~/.local/state/wexpan (the home
 // named by $HOME), and /var/tmp/wexpan-state-UID for a user without a home
 // of their own. Only a folder that belongs to the user and that nobody else
 // may write counts. With `create` the first that can be made is made
-// (private to the user) and only it is given; throws when none can be had.
+// (private to the user) and only it is given; when none can be had, throws
+// Permission denied naming each folder tried and why it was not used:
+//   "... for the journal entry (/var/tmp/wexpan-state-1001 belongs to another user)"
 std::vector<HeldFolder> OpenStateFolders(FileSystem& fs, bool create);
 
 }  // namespace wexpan

@@ -34,13 +34,15 @@ std::string PathIn(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-int RealPathOf(FileSystem& fs, const std::string& path, std::string& real) {
-  if (path.empty()) return ENOENT;
-  std::string resolved;  // empty for the root
-  if (path.front() != '/') {
-    if (const int err = fs.CurrentFolder(resolved)) return err;
-    if (resolved == "/") resolved.clear();
-  }
+namespace {
+
+// Resolves `path` part by part from `resolved` (empty for the root, "."
+// for the current folder, kept relative, or a real folder's path), as
+// RealPathOf; adds the owner of each link followed to `linkOwners`, and
+// gives the facts of the entry it comes to in `last` (when the path ends
+// in an entry, not in "." or "..").
+int ResolveFrom(FileSystem& fs, const std::string& path, std::string& resolved,
+                std::vector<uid_t>* linkOwners, FileFacts* last = nullptr) {
   // The parts still to resolve, the next one last. Empty parts are kept:
   // like any part they show that the one before must be a folder
   // ("page.html/" is no file).
@@ -60,14 +62,20 @@ int RealPathOf(FileSystem& fs, const std::string& path, std::string& real) {
     const std::string part = std::move(rest.back());
     rest.pop_back();
     if (part.empty() || part == ".") continue;
+    if (last) *last = FileFacts{};
     if (part == "..") {
-      resolved.erase(std::min(resolved.rfind('/'), resolved.size()));
+      if (resolved == "." || resolved.ends_with("/..")) {
+        resolved += "/..";  // above the current folder, still relative
+      } else {
+        resolved.erase(std::min(resolved.rfind('/'), resolved.size()));
+      }
       continue;
     }
     const std::string next = resolved + "/" + part;
     FileFacts facts;
     if (const int err = fs.FactsOfPath(next, false, facts)) return err;
     if (facts.kind == EntryKind::Link) {
+      if (linkOwners) linkOwners->push_back(facts.owner);
       std::string target;
       if (const int err = fs.ReadLink(next, target)) return err;
       if (++links > kMaxLinkHops) return ELOOP;
@@ -78,15 +86,55 @@ int RealPathOf(FileSystem& fs, const std::string& path, std::string& real) {
     }
     if (!rest.empty() && facts.kind != EntryKind::Folder) return ENOTDIR;
     resolved = next;
+    if (last) *last = facts;
   }
+  return 0;
+}
+
+}  // namespace
+
+int RealPathOf(FileSystem& fs, const std::string& path, std::string& real,
+               std::vector<uid_t>* linkOwners) {
+  if (path.empty()) return ENOENT;
+  std::string resolved;  // empty for the root
+  if (path.front() != '/') {
+    if (const int err = fs.CurrentFolder(resolved)) return err;
+    if (resolved == "/") resolved.clear();
+  }
+  if (const int err = ResolveFrom(fs, path, resolved, linkOwners)) return err;
   real = resolved.empty() ? "/" : resolved;
+  return 0;
+}
+
+int RealPathOf(FileSystem& fs, const std::string& path, std::string& real) {
+  return RealPathOf(fs, path, real, nullptr);
+}
+
+bool LinksMayLead(const std::vector<uid_t>& linkOwners, uid_t fileOwner) {
+  const uid_t self = ::geteuid();
+  return std::all_of(linkOwners.begin(), linkOwners.end(), [&](uid_t owner) {
+    return owner == self || owner == 0 || owner == fileOwner;
+  });
+}
+
+int WayTo(FileSystem& fs, const std::string& name, FileFacts& facts,
+          std::vector<uid_t>& linkOwners) {
+  if (name.empty()) return ENOENT;
+  // From the current folder as it is reached, not by its whole path: the
+  // folders above it may not be searchable by this user, and their links
+  // are not on the way.
+  std::string resolved = name.front() == '/' ? "" : ".";
+  facts = FileFacts{};
+  if (const int err = ResolveFrom(fs, name, resolved, &linkOwners, &facts)) return err;
+  if (facts.identity == FileFacts{}.identity) {
+    return fs.FactsOfPath(resolved.empty() ? "/" : resolved, false, facts);
+  }
   return 0;
 }
 
 PageLocation LocatePage(FileSystem& fs, const std::string& name) {
   PageLocation where;
   std::string path = name;
-  std::vector<uid_t> linkOwners;
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     if (const int err = fs.FactsOfPath(path, false, where.facts)) {
       if (err != ENOENT && err != ENOTDIR) RaiseFileError(err, "LocatePage");
@@ -97,7 +145,6 @@ PageLocation LocatePage(FileSystem& fs, const std::string& name) {
       where.exists = true;
       break;
     }
-    linkOwners.push_back(where.facts.owner);
     std::string link;
     if (const int err = fs.ReadLink(path, link)) {
       // A link a moment ago and no link now: swapped meanwhile.
@@ -112,11 +159,17 @@ PageLocation LocatePage(FileSystem& fs, const std::string& name) {
     }
     if (hop + 1 == kMaxLinkHops) RaiseFileError(ELOOP, "LocatePage");
   }
-  if (where.exists && !linkOwners.empty()) {
-    const uid_t self = ::geteuid();
-    for (const uid_t owner : linkOwners) {
-      where.foreignLink |= owner != self && owner != 0 && owner != where.facts.owner;
+  if (where.exists) {
+    // The links of the folders count as much as those of the last part: a
+    // link `x` to another user's folder leads into it as surely. One walk
+    // sees them all and the file they come to; a file opened later is
+    // worked on only when it is that file.
+    std::vector<uid_t> linkOwners;
+    if (const int err = WayTo(fs, name, where.facts, linkOwners)) {
+      if (err != ENOENT && err != ENOTDIR) RaiseFileError(err, "LocatePage");
+      RaiseChangedMeanwhile("LocatePage");
     }
+    where.foreignLink = !LinksMayLead(linkOwners, where.facts.owner);
   }
   where.folder = FolderOf(path);
   where.base = BaseOf(path);

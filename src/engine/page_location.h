@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/file_system.h"
 
@@ -15,7 +16,9 @@ struct PageLocation {
   std::string folder;   // its folder ("." for a bare name)
   std::string base;     // its name in that folder
   bool exists = false;  // false: a dangling link or a missing name, `path` the missing file
-  FileFacts facts;      // of the file, when it exists (links not followed)
+  // Of the file, when it exists (links not followed); a file opened later
+  // by `path` is the one located only when it has this identity.
+  FileFacts facts;
   // A link on the way belongs to another user than this one, root or the
   // file's owner: the file must not be worked on through it.
   bool foreignLink = false;
@@ -25,7 +28,11 @@ struct PageLocation {
 // the system would. A link counts only when it belongs to this user, to
 // root, or to the owner of the file it finally leads to: a link that
 // another user put in a shared folder must not lead a run of root's (or of
-// anyone's) into files of a third owner (`foreignLink`). A name under a
+// anyone's) into files of a third owner (`foreignLink`). The rule holds for
+// every link on the way, in the folders of the name as in its last part:
+// "site/x/index.html", `x` a user's link to another user's folder, is
+// foreign. A name that no longer leads where it led a moment ago throws
+// ErrChangedMeanwhile. A name under a
 // missing folder or a file is missing. Throws the file error when a name
 // on the way cannot be examined (a folder that may not be searched, a loop
 // of links).
@@ -46,6 +53,26 @@ std::string PathIn(const std::string& folder, const std::string& name);
 //   RealPathOf(fs, "/w/x/../link.html", real)   // link.html -> pages/a.html
 //   // real == "/w/pages/a.html"
 int RealPathOf(FileSystem& fs, const std::string& path, std::string& real);
+// As above, and adds the owner of every link followed to `linkOwners`.
+int RealPathOf(FileSystem& fs, const std::string& path, std::string& real,
+               std::vector<uid_t>* linkOwners);
+
+// Follows `name` as the system does, every link on the way, and gives the
+// facts of the entry it comes to (not followed) and the owners of the links
+// followed (added to `linkOwners`); 0 or errno as RealPathOf. A relative
+// name is taken from the current folder as it is reached.
+//
+//   WayTo(fs, "site/x/index.html", facts, owners)   // x -> ../other
+//   // facts of other/index.html, owners {owner of x}
+int WayTo(FileSystem& fs, const std::string& name, FileFacts& facts,
+          std::vector<uid_t>& linkOwners);
+
+// Whether a file of `fileOwner` may be worked on through links of
+// `linkOwners`: each must belong to this user, to root or to the file's
+// owner.
+//
+//   LinksMayLead({1001}, 1002)   // as root: false, a third owner's file
+bool LinksMayLead(const std::vector<uid_t>& linkOwners, uid_t fileOwner);
 
 // The folder `path` opened, held with its identity, so that it can be
 // opened again later and shown to be the same folder.

@@ -97,6 +97,9 @@ ReplacementFile::ReplacementFile(FileSystem& fs, const std::string& name, const 
   }
   FileFacts facts;
   Check(fs.FactsOf(page.get(), facts));
+  // Only the file the checked links led to: the folders of the name may
+  // have been swapped for links since.
+  if (facts.identity != where.facts.identity) RaiseChangedMeanwhile(kSource);
   // Another run may have put its new text in place since the read: the
   // commit finds the page changed and splices it again, under its lock.
   // The page was a file when it was read: anything else was swapped in.

@@ -270,14 +270,29 @@ class Run {
         where.path = outcome.Path;
         where.folder = FolderOf(where.path);
         where.base = BaseOf(where.path);
+        // The folders of the name may hold links: the one walk through
+        // them must come to the file opened.
+        std::vector<uid_t> linkOwners;
+        FileFacts walked;
+        if (WayTo(fs_, outcome.Path, walked, linkOwners) != 0 ||
+            walked.identity != where.facts.identity) {
+          page.fd.reset();
+          page.openError = ELOOP;  // changed meanwhile
+        }
+        where.foreignLink = !LinksMayLead(linkOwners, where.facts.owner);
       } else if (err != ENOENT && err != ENOTDIR) {
         // A link (followed a step at a time), or a page that may not be read.
         where = LocatePage(fs_, outcome.Path);
         if (where.exists && where.facts.kind == EntryKind::File && !where.foreignLink) {
+          const FileIdentity located = where.facts.identity;
           page.openError = fs_.OpenPath(where.path, FileSystem::Access::Read, page.fd);
           if (page.openError == 0) {
             if (const int factsErr = fs_.FactsOf(page.fd.get(), where.facts)) {
               RaiseFileError(factsErr, "FileExists");
+            }
+            if (where.facts.identity != located) {
+              page.fd.reset();
+              page.openError = ELOOP;  // changed meanwhile
             }
           }
         }

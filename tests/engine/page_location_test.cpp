@@ -3,6 +3,7 @@
 #include "engine/page_location.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -88,6 +90,48 @@ TEST(RealPathOf, RelativePathsStartFromTheCurrentFolder) {
   const std::string system = SystemSays("../file");
   fs::current_path(before);
   EXPECT_EQ(fromHere, system);
+}
+
+// The walk that checks a name's links comes to the very file the system
+// opens by that name, from the current folder and above it, and counts
+// every link on the way, in the folders as in the last part.
+TEST(WayTo, ComesToTheFileTheSystemOpensAndCountsEveryLink) {
+  TempDir dir;
+  fs::create_directories(dir.File("site/pages/inner"));
+  dir.Write("site/pages/a.html", "a");
+  fs::create_symlink("pages", dir.File("site/x"));
+  fs::create_symlink("a.html", dir.File("site/pages/link.html"));
+  fs::create_symlink("../x", dir.File("site/pages/up"));
+  fs::create_symlink("loop", dir.File("site/loop"));
+  fs::create_symlink("nowhere", dir.File("site/dangling"));
+  const test::InFolder here(dir.File("site/pages/inner"));
+  struct {
+    const char* name;
+    std::size_t links;  // followed on the way
+  } cases[] = {
+      {"../a.html", 0},
+      {"../../x/a.html", 1},
+      {"../../x/link.html", 2},
+      {"../up/link.html", 3},          // up -> ../x -> pages
+      {"../../x/inner/../a.html", 1},  // ".." after a link: from where it led
+      {"../../../site/x/../pages/a.html", 1},
+      {"../../dangling", 1},
+      {"../../loop/a.html", 41},  // given up after 40
+      {"../missing.html", 0},
+  };
+  for (const auto& c : cases) {
+    FileFacts facts;
+    std::vector<uid_t> owners;
+    const int err = WayTo(FileSystem::Real(), c.name, facts, owners);
+    struct stat system {};
+    const int systemErr = ::stat(c.name, &system) == 0 ? 0 : errno;
+    EXPECT_EQ(err, systemErr) << c.name;
+    if (err == 0) {
+      EXPECT_EQ(facts.identity.inode, system.st_ino) << c.name;
+      EXPECT_EQ(facts.kind, EntryKind::File) << c.name;
+    }
+    EXPECT_EQ(owners.size(), c.links) << c.name;
+  }
 }
 
 }  // namespace
