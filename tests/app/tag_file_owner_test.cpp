@@ -163,5 +163,21 @@ TEST_F(TagFileOwnerTest, SiteOfTwoOwnersGivesOneAccount) {
   }
 }
 
+// A check over two owners' tag files lists the pages of both on one
+// output, writes nothing, and its status says whether any would change.
+TEST_F(TagFileOwnerTest, CheckOfTwoOwnersListsBoth) {
+  OwnersTagFile("a.tag", TagFileText(S, E, "owner's", {"../index.html"}));
+  WriteBelow(place_.path(), "site/blocks/b.tag", TagFileText(S, E, "root's", {"../about.html"}));
+  const Ended stale = Run({"update", "--check", "site/blocks/"});
+  EXPECT_EQ(stale.status, 1) << stale.err;
+  EXPECT_EQ(stale.out, "site/index.html\nsite/about.html\n");
+  EXPECT_EQ(Bytes(place_.File("site/index.html")), Page("old"));
+  EXPECT_EQ(Bytes(place_.File("site/about.html")), Page("old"));
+  ASSERT_EQ(Run({"update", "site/blocks/"}).status, 0);
+  const Ended fresh = Run({"update", "--check", "site/blocks/"});
+  EXPECT_EQ(fresh.status, 0) << fresh.err;
+  EXPECT_EQ(fresh.out, "");
+}
+
 }  // namespace
 }  // namespace wexpan::test
