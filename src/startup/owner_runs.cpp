@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <type_traits>
 
 #include "engine/error.h"
+#include "startup/interruption.h"
 
 namespace wexpan {
 
@@ -71,10 +73,14 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-bool ReadAll(int fd, char* data, std::size_t size) {
+// `interrupted` is called whenever a signal broke the wait.
+bool ReadAll(int fd, char* data, std::size_t size, const std::function<void()>& interrupted) {
   while (size > 0) {
     const ssize_t n = ::read(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      interrupted();
+      continue;
+    }
     if (n <= 0) return false;
     data += n;
     size -= static_cast<std::size_t>(n);
@@ -260,13 +266,25 @@ bool OwnerChild::Send(const std::string& message) {
 }
 
 std::optional<std::string> OwnerChild::Receive() {
+  // A signal meant for the run (SIGTERM from `timeout` or `kill` to this
+  // process alone) stops the share at work as it would stop this process's
+  // own run: after the file at hand.
+  const auto passOn = [this] {
+    if (pid_ > 0 && !signalPassed_ && Interrupted()) {
+      signalPassed_ = true;
+      ::kill(pid_, InterruptSignal());
+    }
+  };
+  passOn();
   std::uint64_t size = 0;
-  if (!ReadAll(in_.get(), reinterpret_cast<char*>(&size), sizeof size)) return std::nullopt;
+  if (!ReadAll(in_.get(), reinterpret_cast<char*>(&size), sizeof size, passOn)) {
+    return std::nullopt;
+  }
   // Both ends are this program; a size past any message it sends means
   // the other end is not what it should be.
   if (size > (1u << 20)) return std::nullopt;
   std::string message(size, '\0');
-  if (!ReadAll(in_.get(), message.data(), message.size())) return std::nullopt;
+  if (!ReadAll(in_.get(), message.data(), message.size(), passOn)) return std::nullopt;
   return message;
 }
 

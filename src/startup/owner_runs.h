@@ -97,7 +97,9 @@ class OwnerChild {
 
   // A message to the other end; false when it has gone.
   bool Send(const std::string& message);
-  // The next message from the other end; nothing when it has gone.
+  // The next message from the other end; nothing when it has gone. In the
+  // parent, a signal caught while it waits (interruption.h) is passed on
+  // to the child once.
   std::optional<std::string> Receive();
   // The parent's ends of the link, for a later child to close.
   std::vector<int> ParentFds() const { return {out_.get(), in_.get()}; }
@@ -106,6 +108,7 @@ class OwnerChild {
   pid_t pid_ = -1;
   UniqueFd out_;  // to the other end
   UniqueFd in_;   // from the other end
+  bool signalPassed_ = false;
 };
 
 }  // namespace wexpan
