@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   wexpan::TagDocument doc;
   wexpan::TerminalNotices notices(std::cerr);
   const wexpan::StartupOutcome outcome =
-      wexpan::RunStartup(request, doc, notices, wexpan::Terminal{&std::cout, &std::cerr});
+      wexpan::RunStartup(request, doc, notices, wexpan::Terminal{&std::cout, &std::cerr, true});
   if (!outcome.RunWindow) return outcome.ExitStatus;
   std::cerr << (request.Console ? "Wexpan: the main window does not open with --console"
                                 : "Wexpan: the main window needs a display (DISPLAY or "

@@ -1,7 +1,10 @@
 #include "startup/batch_action.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <list>
 #include <optional>
@@ -15,6 +18,7 @@
 #include "engine/fitted_text.h"
 #include "engine/splice_diff.h"
 #include "startup/interruption.h"
+#include "startup/owner_runs.h"
 #include "startup/run_report.h"
 #include "startup/site_run.h"
 #include "startup/tag_file_lock.h"
@@ -38,7 +42,24 @@ class BatchAction {
     } else {
       tagFiles_ = {request_.TagFile};
     }
-    if (tagFiles_.empty() || !Lock() || !Load()) return std::move(result_);
+    if (tagFiles_.empty() || !Lock()) return std::move(result_);
+    if (terminal_.AsTagFileOwners && ::geteuid() == 0) {
+      const std::vector<OwnerTagFiles> owners =
+          TagFilesByOwner(FileSystem::Default(), tagFiles_, 0);
+      if (owners.size() > 1 || owners.front().Owner != 0) {
+        RunByOwners(owners);
+        result_.Failed = result_.Failed || routing_.failed();
+        return std::move(result_);
+      }
+    }
+    if (!Load()) return std::move(result_);
+    Act();
+    result_.Failed = result_.Failed || routing_.failed();
+    return std::move(result_);
+  }
+
+ private:
+  void Act() {
     if (request_.action == Request::Action::Import) {
       Import();
     } else if (result_.CheckOnly) {
@@ -46,11 +67,155 @@ class BatchAction {
     } else {
       UpdateOrClear();
     }
-    result_.Failed = result_.Failed || routing_.failed();
-    return std::move(result_);
   }
 
- private:
+  // Root's run of tag files that other users own: each owner's share runs
+  // in a child that is that owner (root's own share here), every share
+  // loaded before any page is touched, one share after the other, and the
+  // account line and the result cover them all.
+  void RunByOwners(const std::vector<OwnerTagFiles>& owners) {
+    const std::vector<std::string> all = tagFiles_;
+    apart_ = true;
+    std::list<OwnerChild> children;  // one for each owner but root, in order
+    std::vector<int> parentFds;
+    ShareOutcome whole;
+    // A share that did not load stops the run before any page is touched.
+    const auto stop = [&](const ShareOutcome& share) {
+      whole.Add(share);
+      EndByOwners(whole, all, false);
+    };
+    // The children are started before root loads anything, so that none
+    // holds a copy of what root read.
+    for (const OwnerTagFiles& owner : owners) {
+      if (owner.Owner == 0) continue;
+      children.emplace_back(owner.Owner, parentFds, [&](int dropError, OwnerChild& link) {
+        WorkAsOwner(owner, dropError, link);
+      });
+      for (const int fd : children.back().ParentFds()) parentFds.push_back(fd);
+      const std::optional<ShareOutcome> loaded = ShareOutcome::FromBytes(children.back().Receive());
+      if (!loaded) return stop(LostShare(owner));
+      if (!loaded->Loaded) return stop(*loaded);
+    }
+    for (const OwnerTagFiles& owner : owners) {
+      if (owner.Owner != 0) continue;
+      ShareOutcome share;
+      try {
+        tagFiles_ = owner.TagFiles;
+        share.Loaded = Load();
+      } catch (const EndOfProgram& end) {
+        share.EndStatus = end.status;
+      }
+      if (!share.Loaded) return stop(TakeShare(share));
+    }
+    auto child = children.begin();
+    for (const OwnerTagFiles& owner : owners) {
+      if (Interrupted()) {
+        whole.Signal = InterruptSignal();
+        whole.Cancelled = true;
+        break;
+      }
+      ShareOutcome share;
+      if (owner.Owner == 0) {
+        tagFiles_ = owner.TagFiles;
+        try {
+          Act();
+        } catch (const EndOfProgram& end) {
+          share.EndStatus = end.status;
+        }
+        share = TakeShare(share);
+      } else {
+        const std::optional<ShareOutcome> sent =
+            child->Send("go") ? ShareOutcome::FromBytes(child->Receive()) : std::nullopt;
+        share = sent ? *sent : LostShare(owner);
+        ++child;
+      }
+      whole.Add(share);
+      // The rest is not begun once the user stopped the run, a check's
+      // reader went away or the program is to end.
+      if (whole.Signal != 0 || whole.OutputClosed || whole.EndStatus >= 0) break;
+    }
+    children.clear();
+    EndByOwners(whole, all, true);
+  }
+
+  // In the child, once it is `owner`: loads the owner's tag files, says
+  // so, and on the word to go works on them and says what it came to.
+  void WorkAsOwner(const OwnerTagFiles& owner, int dropError, OwnerChild& link) {
+    // The parent's descriptors of the tag files: closing this copy lets no
+    // lock go, and the owner's process keeps nothing that root opened.
+    locks_.clear();
+    ShareOutcome share;
+    if (dropError != 0) {
+      notices_.ShowError("Couldn't work as " + OwnerName(owner.Owner) + ", the owner of " +
+                         ShownName(owner.TagFiles.front()) + ": " + std::strerror(dropError) +
+                         "; its tag files were not run.");
+      share.FailureTold = true;
+      link.Send(share.Bytes());
+      return;
+    }
+    tagFiles_ = owner.TagFiles;
+    try {
+      share.Loaded = Load();
+    } catch (const EndOfProgram& end) {
+      share.EndStatus = end.status;
+    }
+    if (!share.Loaded) {
+      link.Send(TakeShare(share).Bytes());
+      return;
+    }
+    if (!link.Send(share.Bytes()) || !link.Receive()) return;
+    try {
+      Act();
+    } catch (const EndOfProgram& end) {
+      share.EndStatus = end.status;
+    }
+    link.Send(TakeShare(share).Bytes());
+  }
+
+  // `share` with what this process's part of the action came to, which is
+  // then cleared for the next share.
+  ShareOutcome TakeShare(ShareOutcome share) {
+    if (shareSummary_) share.Count(*shareSummary_);
+    share.Signal = shareSignal_ != 0 ? shareSignal_ : result_.Signal;
+    share.NotFound = result_.NotFound;
+    share.FailureTold = result_.Failed || routing_.failed();
+    share.OutputClosed = result_.OutputClosed;
+    share.OutputFailed = result_.OutputFailed;
+    shareSummary_.reset();
+    shareSignal_ = 0;
+    const bool checkOnly = result_.CheckOnly;
+    result_ = BatchResult{};
+    result_.CheckOnly = checkOnly;
+    docs_.clear();
+    return share;
+  }
+
+  // The share of a child that ended without saying what it came to.
+  ShareOutcome LostShare(const OwnerTagFiles& owner) {
+    notices_.ShowError("The run as " + OwnerName(owner.Owner) + " of " +
+                       ShownName(owner.TagFiles.front()) +
+                       " ended without a word; its pages may or may not be written.");
+    ShareOutcome share;
+    share.FailureTold = true;
+    return share;
+  }
+
+  // The end of a run by owners, as one run's end.
+  void EndByOwners(const ShareOutcome& whole, const std::vector<std::string>& all, bool ran) {
+    apart_ = false;
+    tagFiles_ = all;
+    if (whole.EndStatus >= 0) throw EndOfProgram{whole.EndStatus};
+    result_.NotFound = whole.NotFound;
+    result_.Failed = whole.FailureTold;
+    result_.OutputClosed = whole.OutputClosed;
+    result_.OutputFailed = whole.OutputFailed;
+    if (!ran) return;
+    if (request_.action == Request::Action::Import) return;
+    if (!result_.CheckOnly) return EndUpdate(whole.Summary(), whole.Signal);
+    result_.Signal = whole.Signal;
+    if (result_.Signal == 0) result_.Summary = whole.Summary();
+  }
+
   // Takes every tag file's lock, in the order of their names so that two
   // runs over the same tag files cannot each wait for the other. False
   // when the action is not to go on: another run holds one (with
@@ -145,12 +310,23 @@ class BatchAction {
 
   void UpdateOrClear() {
     const std::optional<RunSummary> summary = RunJob(Options());
+    if (apart_) {
+      shareSummary_ = summary;
+      shareSignal_ = StoppedBy(summary);
+      return;
+    }
+    EndUpdate(summary, StoppedBy(summary));
+  }
+
+  // The account line, the words of a stop by `signal` (or 0), and the
+  // Working notice, once for the whole run.
+  void EndUpdate(const std::optional<RunSummary>& summary, int signal) {
     // A run that wrote nothing says so too: from cron, silence would not
     // tell a site up to date from a list that names no page with the block.
     if (summary && terminal_.Status && !request_.Quiet && summary->Read > 0) {
       *terminal_.Status << "Wexpan: " << AccountText(*summary) << '\n' << std::flush;
     }
-    if (const int signal = StoppedBy(summary)) {
+    if (signal != 0) {
       notices_.ShowError("Stopped by signal " + std::to_string(signal) + " after " +
                          std::to_string(summary ? summary->Written : 0) +
                          " files were written; the files not reached are as they were.");
@@ -179,6 +355,8 @@ class BatchAction {
       return;
     }
     if (result_.OutputClosed) return;
+    shareSummary_ = summary;
+    shareSignal_ = StoppedBy(summary);
     result_.Signal = StoppedBy(summary);
     if (result_.Signal == 0) result_.Summary = summary;
   }
@@ -293,6 +471,11 @@ class BatchAction {
   ErrorRecord outputFailure_;
   // Where a site run's diff names its pages from, once the first is listed.
   std::optional<std::string> diffFolder_;
+  // One owner's share of a run by owners is being worked on: the run's end
+  // (the account line, a stop's words) is said once for all shares.
+  bool apart_ = false;
+  std::optional<RunSummary> shareSummary_;  // the share's run, also when stopped
+  int shareSignal_ = 0;
 };
 
 }  // namespace

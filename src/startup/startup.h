@@ -23,6 +23,9 @@ struct ReportLine;
 struct Terminal {
   std::ostream* Output = nullptr;
   std::ostream* Status = nullptr;
+  // Run as root, each tag file that another user owns is worked on with
+  // that owner's rights (owner_runs.h); a window's run is the user's own.
+  bool AsTagFileOwners = false;
 };
 
 // What a batch action came to.

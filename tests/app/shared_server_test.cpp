@@ -3,8 +3,8 @@
 // while a root run works, plants files that look like ours and a FIFO
 // where our lock files go; the run is killed in the middle of in-place
 // writes, meets a file-size limit, and runs beside seven others over the
-// same pages. Nothing may be written outside the pages, no page may be
-// torn, and nothing of the user's may be deleted.
+// same pages; root's run of the user's own tag file is stopped by a signal. Nothing may be written
+// outside the pages, no page may be torn, and nothing of the user's may be deleted.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -442,6 +442,34 @@ TEST(SharedServer, EightOverlappingRunsLandEveryBlock) {
   int wrong = 0;
   for (int i = 0; i < kPages; ++i) wrong += ReadBytes(names[i]) != Page(i, true);
   EXPECT_EQ(wrong, 0) << "pages without all eight blocks";
+}
+
+// --- A signal while another user's tag file runs ------------------------------
+
+// Root runs a tag file of the other user's, so the pages are worked on by a
+// child that is that user; SIGTERM sent to the program alone (as `kill` or
+// `timeout` send it) still stops the run after the page at hand.
+TEST(SharedServer, SignalToRootsRunStopsTheOwnersShare) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root to run another user's tag file";
+  TempDir dir;
+  const std::string site = UsersFolder(dir, "site");
+  const std::string old = "x" + S + "old" + E + "y\n";
+  std::vector<std::string> pages;
+  for (int i = 1; i <= 2000; ++i) {
+    pages.push_back(WriteBelow(site, "p" + std::to_string(i) + ".html", old));
+    GiveToOtherUser(pages.back());
+  }
+  const std::string tag = WriteBelow(site, "site.tag", TagFileText(S, E, "NEW", pages));
+  GiveToOtherUser(tag);
+  Started run(Batch(kProgram, tag));
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (ReadBytes(pages.front()) == old && run.Running() && Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.Wait(), 128 + SIGTERM) << run.Err();
+  EXPECT_NE(run.Err().find("Stopped by signal 15"), std::string::npos) << run.Err();
+  EXPECT_EQ(ReadBytes(pages.back()), old);
 }
 
 }  // namespace
