@@ -60,6 +60,10 @@ std::size_t CommonPrefix(FileSystem& fs, int fd, std::int64_t size, std::string_
   return same;
 }
 
+// How often a name is walked and opened again when the file opened is not
+// the one its walk reached, before that is taken for a swap.
+constexpr int kWalkAttempts = 8;
+
 }  // namespace
 
 void WriteTextFile(const std::string& name, std::string_view content) {
@@ -75,31 +79,38 @@ ReplacementFile::ReplacementFile(FileSystem& fs, const std::string& name, const 
     : fs_(&fs) {
   file_detail::CheckName(name, kSource);
   IgnoreFileSizeSignal();
-  const PageLocation where = LocatePage(fs, name);
-  if (where.foreignLink) RaiseFileError(EACCES, kSource);
-  target_ = where.path;
-  base_ = where.base;
-  exists_ = where.exists;
-  // A page read a moment ago and gone now was removed meanwhile: a new
-  // file there would bring back what its owner took away.
-  if (read && !exists_) RaiseChangedMeanwhile(kSource);
-  folder_ = HeldFolder(fs, where.folder, kSource);
-  if (!exists_) {
-    mode_ = 0666 & ~CurrentUmask();
-    CreateTemporary(folder_, mode_);
-    return;
-  }
   UniqueFd page;
-  if (const int err = fs.OpenIn(folder_.fd(), base_, FileSystem::Access::Read, page)) {
-    // Found a moment ago: it was removed or swapped for a link since.
-    if (err == ENOENT || err == ELOOP) RaiseChangedMeanwhile(kSource);
-    RaiseFileError(err, kSource);
-  }
   FileFacts facts;
-  Check(fs.FactsOf(page.get(), facts));
-  // Only the file the checked links led to: the folders of the name may
-  // have been swapped for links since.
-  if (facts.identity != where.facts.identity) RaiseChangedMeanwhile(kSource);
+  // The file opened must be the one the checked links led to: the folders
+  // of the name may have been swapped for links since. Another run that
+  // puts its new text in place between the walk and the open changes the
+  // page's identity too, harmlessly (the commit splices it again): only a
+  // name that keeps leading to another file than its walk is a swap.
+  for (int attempt = 0;; ++attempt) {
+    const PageLocation where = LocatePage(fs, name);
+    if (where.foreignLink) RaiseFileError(EACCES, kSource);
+    target_ = where.path;
+    base_ = where.base;
+    exists_ = where.exists;
+    // A page read a moment ago and gone now was removed meanwhile: a new
+    // file there would bring back what its owner took away.
+    if (read && !exists_) RaiseChangedMeanwhile(kSource);
+    folder_ = HeldFolder(fs, where.folder, kSource);
+    if (!exists_) {
+      mode_ = 0666 & ~CurrentUmask();
+      CreateTemporary(folder_, mode_);
+      return;
+    }
+    page.reset();
+    if (const int err = fs.OpenIn(folder_.fd(), base_, FileSystem::Access::Read, page)) {
+      // Found a moment ago: it was removed or swapped for a link since.
+      if (err == ENOENT || err == ELOOP) RaiseChangedMeanwhile(kSource);
+      RaiseFileError(err, kSource);
+    }
+    Check(fs.FactsOf(page.get(), facts));
+    if (facts.identity == where.facts.identity) break;
+    if (attempt + 1 == kWalkAttempts) RaiseChangedMeanwhile(kSource);
+  }
   // Another run may have put its new text in place since the read: the
   // commit finds the page changed and splices it again, under its lock.
   // The page was a file when it was read: anything else was swapped in.

@@ -255,6 +255,23 @@ class Run {
   // final (Missing), when it is not an existing ordinary file. A name that
   // cannot even be tested counts as missing.
   bool Find(FileOutcome& outcome, FoundPage& page) {
+    // Another run that puts its new text in place between the open and the
+    // walk changes the page's identity harmlessly: the page is looked for
+    // again, and only a name that keeps leading elsewhere is a swap.
+    for (int attempt = 1;; ++attempt) {
+      const bool found = FindOnce(outcome, page);
+      if (!found || page.openError != kWalkedElsewhere || attempt == kWalkAttempts) {
+        if (found && page.openError == kWalkedElsewhere) page.openError = ELOOP;
+        return found;
+      }
+    }
+  }
+
+  // Marks a page whose walk came to another file than the one opened.
+  static constexpr int kWalkedElsewhere = -1;
+  static constexpr int kWalkAttempts = 8;
+
+  bool FindOnce(FileOutcome& outcome, FoundPage& page) {
     try {
       file_detail::CheckName(outcome.Path, "FileExists");
       page = FoundPage{};
@@ -277,7 +294,7 @@ class Run {
         if (WayTo(fs_, outcome.Path, walked, linkOwners) != 0 ||
             walked.identity != where.facts.identity) {
           page.fd.reset();
-          page.openError = ELOOP;  // changed meanwhile
+          page.openError = kWalkedElsewhere;
         }
         where.foreignLink = !LinksMayLead(linkOwners, where.facts.owner);
       } else if (err != ENOENT && err != ENOTDIR) {
@@ -292,7 +309,7 @@ class Run {
             }
             if (where.facts.identity != located) {
               page.fd.reset();
-              page.openError = ELOOP;  // changed meanwhile
+              page.openError = kWalkedElsewhere;
             }
           }
         }

@@ -55,8 +55,11 @@ std::string Link(const std::string& target, const std::string& path, uid_t owner
 // --- Links in the folders of a name ------------------------------------------
 
 // The user owns site/ with a link `x` to the other user's site and a link
-// `lib` to a root-only folder; root runs the user's tag file. The user's
-// own links to the user's own folders, and root's links, still lead.
+// `lib` to a root-only folder; root runs a tag file of its own over the
+// site (the user's links are then checked), and one of the user's (which
+// root runs as the user: the system's permissions then stop the run). The
+// user's own links to the user's own folders, and root's links, still lead
+// in root's run.
 TEST(PlantedPaths, LinksOfAUserInTheFoldersOfANameLeadNowhereElse) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as three owners";
   struct {
@@ -81,34 +84,42 @@ TEST(PlantedPaths, LinksOfAUserInTheFoldersOfANameLeadNowhereElse) {
       {"RootsLinkToTheOthersSite", "../roots/index.html", "", true, 0, "1 written", true, false},
   };
   for (const auto& c : cases) {
-    TempDir dir;
-    ::chmod(dir.path().c_str(), 0755);
-    const std::string other = Folder(dir.File("other"), kOther, 0755);
-    const std::string othersPage = WriteBelow(other, "index.html", S + "theirs" + E + "\n");
-    Own(othersPage, kOther);
-    const std::string lib = Folder(dir.File("lib"), 0, 0700);
-    WriteBelow(lib, "secret.txt", "root's secret\n");
-    const std::string site = Folder(dir.File("site"), kUser, 0755);
-    Folder(site + "/pages", kUser, 0755);
-    Folder(site + "/blocks", kUser, 0755);
-    const std::string ownPage = WriteBelow(site, "pages/own.html", S + "mine" + E + "\n");
-    Own(ownPage, kUser);
-    Link("../other", site + "/x", kUser);
-    Link("../lib", site + "/lib", kUser);
-    Link("pages", site + "/mine", kUser);
-    if (c.rootsLink) Link("../other", site + "/roots", 0);
-    std::string tagText = TagFileText(S, E, *c.textFrom ? "" : "NEW", {c.listed});
-    if (*c.textFrom) tagText += "\"text-from:" + std::string(c.textFrom) + "\"\r\n";
-    const std::string tag = WriteBelow(site, "blocks/site.tag", tagText);
-    Own(tag, kUser);
+    for (const uid_t tagOwner : {uid_t{0}, kUser}) {
+      TempDir dir;
+      ::chmod(dir.path().c_str(), 0755);
+      const std::string other = Folder(dir.File("other"), kOther, 0755);
+      const std::string othersPage = WriteBelow(other, "index.html", S + "theirs" + E + "\n");
+      Own(othersPage, kOther);
+      const std::string lib = Folder(dir.File("lib"), 0, 0700);
+      WriteBelow(lib, "secret.txt", "root's secret\n");
+      const std::string site = Folder(dir.File("site"), kUser, 0755);
+      Folder(site + "/pages", kUser, 0755);
+      Folder(site + "/blocks", kUser, 0755);
+      const std::string ownPage = WriteBelow(site, "pages/own.html", S + "mine" + E + "\n");
+      Own(ownPage, kUser);
+      Link("../other", site + "/x", kUser);
+      Link("../lib", site + "/lib", kUser);
+      Link("pages", site + "/mine", kUser);
+      if (c.rootsLink) Link("../other", site + "/roots", 0);
+      std::string tagText = TagFileText(S, E, *c.textFrom ? "" : "NEW", {c.listed});
+      if (*c.textFrom) tagText += "\"text-from:" + std::string(c.textFrom) + "\"\r\n";
+      const std::string tag = WriteBelow(site, "blocks/site.tag", tagText);
+      Own(tag, tagOwner);
 
-    std::string err;
-    EXPECT_EQ(RunAndWait(Batch(tag), {}, &err), c.status) << c.name << ": " << err;
-    EXPECT_NE(err.find(c.said), std::string::npos) << c.name << ": " << err;
-    EXPECT_EQ(ReadBytes(othersPage), S + (c.othersPageWritten ? "NEW" : "theirs") + E + "\n")
-        << c.name;
-    EXPECT_EQ(ReadBytes(ownPage), S + (c.ownPageWritten ? "NEW" : "mine") + E + "\n") << c.name;
-    EXPECT_EQ(ReadBytes(ownPage).find("secret"), std::string::npos) << c.name;
+      std::string err;
+      const int status = RunAndWait(Batch(tag), {}, &err);
+      EXPECT_EQ(ReadBytes(ownPage).find("secret"), std::string::npos) << c.name;
+      if (tagOwner != 0) {
+        // As the user, nothing of the other user's may be written either.
+        EXPECT_EQ(ReadBytes(othersPage), S + "theirs" + E + "\n") << c.name << ", as the user";
+        continue;
+      }
+      EXPECT_EQ(status, c.status) << c.name << ": " << err;
+      EXPECT_NE(err.find(c.said), std::string::npos) << c.name << ": " << err;
+      EXPECT_EQ(ReadBytes(othersPage), S + (c.othersPageWritten ? "NEW" : "theirs") + E + "\n")
+          << c.name;
+      EXPECT_EQ(ReadBytes(ownPage), S + (c.ownPageWritten ? "NEW" : "mine") + E + "\n") << c.name;
+    }
   }
 }
 
