@@ -16,17 +16,6 @@ namespace {
 
 constexpr const char* kSource = "RunInChild";
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 [[noreturn]] void BeTheChild(int out, const std::function<std::string()>& work) {
   // Handlers inherited from the parent (a fuzzer's, a sanitizer's) would
   // treat this child's abort as the parent's own crash.
@@ -72,6 +61,17 @@ class ChildReaper {
 };
 
 }  // namespace
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 ChildOutcome RunInChild(const std::function<std::string()>& work) {
   int ends[2];

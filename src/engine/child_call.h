@@ -5,6 +5,7 @@
 //   if (!out.returned) ...   // out.signal == SIGABRT: the library gave up on `text`
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -28,5 +29,10 @@ struct ChildOutcome {
 // malloc's, nothing that another thread may hold. Throws the file error when
 // the child cannot be started or its output cannot be read.
 ChildOutcome RunInChild(const std::function<std::string()>& work);
+
+// Writes all `size` bytes of `data` to the descriptor `fd` (a pipe to or
+// from a child), going on after an interrupted or short write; false when a
+// write fails or writes nothing.
+bool WriteAll(int fd, const char* data, std::size_t size);
 
 }  // namespace wexpan

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <type_traits>
 
+#include "engine/child_call.h"
 #include "engine/error.h"
 #include "startup/interruption.h"
 
@@ -60,17 +61,6 @@ std::vector<gid_t> GroupListOf(const OwnerEntry& entry) {
   }
   groups.resize(static_cast<std::size_t>(count));
   return groups;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // `interrupted` is called whenever a signal broke the wait.
