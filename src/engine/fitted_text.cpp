@@ -18,6 +18,11 @@ std::string_view FittedText::ForFolder(std::string_view folder) const {
   return fitter_.For(folder);
 }
 
+std::vector<std::string> FittedText::UnreachedLinks() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return fitter_.UnreachedLinks();
+}
+
 std::string PageFolder(std::string_view pagePath) {
   std::filesystem::path path(pagePath);
   if (path.is_relative()) {

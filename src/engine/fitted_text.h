@@ -31,6 +31,9 @@ class FittedText {
   std::string_view ForPage(std::string_view pagePath) const;
   // The same for a page in `folder`, as PageFolder gives it.
   std::string_view ForFolder(std::string_view folder) const;
+  // The links of the text that reach no file from its home folder, as
+  // LinkFitter::UnreachedLinks gives them: the text is read once for both.
+  std::vector<std::string> UnreachedLinks() const;
 
  private:
   mutable std::mutex mutex_;

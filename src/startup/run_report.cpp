@@ -217,12 +217,16 @@ std::string UnreachedLinkText(const std::string& link, const std::string& master
 
 }  // namespace
 
-void ShowUnreachedLinks(const TagDocument& doc, const std::string& tagFile, Notices& notices) {
+void ShowUnreachedLinks(const TagDocument& doc, const std::string& tagFile, Notices& notices,
+                        const FittedText* fitted) {
   if (doc.TextFrom.empty()) return;
   const std::string here = CurrentFolder();
   std::vector<std::string> links;
   try {
-    links = LinkFitter(doc.BetweenText, HomeFolder(doc, tagFile, here), OnDisk()).UnreachedLinks();
+    // A text whose links are fitted was read already, from the same home.
+    links = fitted ? fitted->UnreachedLinks()
+                   : LinkFitter(doc.BetweenText, HomeFolder(doc, tagFile, here), OnDisk())
+                         .UnreachedLinks();
   } catch (const std::exception&) {
     // A text the HTML reader gives up on is said when its links are to be
     // fitted; otherwise the run has no need of its links.
@@ -264,7 +268,7 @@ std::optional<DocumentRun::Block> RunBlockOf(const TagDocument& doc, const std::
     }
   }
   // The master's editor mends them there, once, rather than in every page.
-  if (!clear) ShowUnreachedLinks(doc, tagFile, notices);
+  if (!clear) ShowUnreachedLinks(doc, tagFile, notices, block.Fitted.get());
   return block;
 }
 

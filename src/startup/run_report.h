@@ -145,8 +145,10 @@ struct DocumentRun {
 //   "The link ../animal.html in Library/menu.lbi reaches no file (tag file blocks/menu.tag)"
 //
 // Nothing for a document without a master, or a text that cannot be read
-// as HTML.
-void ShowUnreachedLinks(const TagDocument& doc, const std::string& tagFile, Notices& notices);
+// as HTML. `fitted`, when not null, is the fitter of that same text, which
+// is asked instead of reading the text again.
+void ShowUnreachedLinks(const TagDocument& doc, const std::string& tagFile, Notices& notices,
+                        const FittedText* fitted);
 
 // The block of `doc` (loaded from `tagFile`; its BetweenText is the text
 // to put in, a master's already read) for a run; nothing, after a box that
