@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/link_fitting.h"
-#include "engine/tag_splice.h"
-#include "engine/text.h"
+#include "html/link_fitting.h"
+#include "text/tag_splice.h"
+#include "text/text.h"
 
 namespace {
 

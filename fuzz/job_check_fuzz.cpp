@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "document/job_check.h"
-#include "engine/error.h"
-#include "engine/tag_splice.h"
-#include "engine/text.h"
 #include "fuzz_input.h"
+#include "text/tag_splice.h"
+#include "text/text.h"
 
 namespace {
 

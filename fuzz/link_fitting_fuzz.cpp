@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/error.h"
-#include "engine/html_url_attributes.h"
-#include "engine/link_fitting.h"
+#include "base/error.h"
+#include "html/html_url_attributes.h"
+#include "html/link_fitting.h"
 
 namespace {
 

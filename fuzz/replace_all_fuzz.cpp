@@ -4,8 +4,8 @@
 // from the original text left behind by the pass.
 #include <cstdlib>
 
-#include "engine/text.h"
 #include "fuzz_input.h"
+#include "text/text.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "document/job_check.h"
-#include "engine/block_scanner.h"
-#include "engine/error.h"
-#include "engine/tag_splice.h"
 #include "fuzz_input.h"
+#include "text/block_scanner.h"
+#include "text/tag_splice.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "engine/tag_splice.h"
 #include "fuzz_input.h"
+#include "text/tag_splice.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 // which the master holds instead.
 #include <cstdlib>
 
+#include "base/error.h"
 #include "document/tag_formats.h"
-#include "engine/error.h"
-#include "engine/text.h"
 #include "fuzz_input.h"
+#include "text/text.h"
 
 namespace {
 

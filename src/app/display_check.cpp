@@ -20,7 +20,7 @@
 #include <thread>
 #include <utility>
 
-#include "engine/unique_fd.h"
+#include "storage/unique_fd.h"
 
 namespace wexpan {
 

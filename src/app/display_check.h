@@ -4,7 +4,7 @@
 // server that refuses this user, a socket that is not a display at all).
 #pragma once
 
-#include "engine/unique_fd.h"
+#include "storage/unique_fd.h"
 
 namespace wexpan {
 

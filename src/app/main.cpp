@@ -12,13 +12,13 @@
 
 #include "app/display_check.h"
 #include "app/window_program.h"
+#include "base/error.h"
 #include "document/tag_document.h"
-#include "engine/error.h"
-#include "engine/file_io.h"
 #include "startup/command_line.h"
 #include "startup/program_answers.h"
 #include "startup/startup.h"
 #include "startup/terminal_notices.h"
+#include "storage/file_io.h"
 
 namespace {
 

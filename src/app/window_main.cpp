@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/error.h"
-#include "engine/file_io.h"
+#include "base/error.h"
 #include "startup/command_line.h"
 #include "startup/program_answers.h"
+#include "storage/file_io.h"
 #include "ui/gui_main.h"
 
 int main(int argc, char** argv) {

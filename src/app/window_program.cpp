@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "engine/unique_fd.h"
 #include "startup/startup.h"
 #include "startup/window_ready.h"
+#include "storage/unique_fd.h"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/page_location.h"
+#include "storage/page_location.h"
 
 namespace wexpan {
 

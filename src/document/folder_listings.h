@@ -19,8 +19,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/file_system.h"
-#include "engine/run.h"
+#include "batch/run.h"
+#include "storage/file_system.h"
 
 namespace wexpan {
 

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/tag_splice.h"
+#include "text/tag_splice.h"
 
 namespace wexpan {
 

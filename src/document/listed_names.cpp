@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/page_location.h"
+#include "storage/page_location.h"
 
 namespace wexpan {
 

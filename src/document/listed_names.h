@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "document/tag_document.h"
-#include "engine/file_system.h"
+#include "storage/file_system.h"
 
 namespace wexpan {
 

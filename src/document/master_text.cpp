@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "base/error.h"
 #include "document/listed_names.h"
-#include "engine/charset.h"
-#include "engine/error.h"
-#include "engine/file_io.h"
-#include "engine/page_location.h"
-#include "engine/text.h"
+#include "storage/file_io.h"
+#include "storage/page_location.h"
+#include "text/charset.h"
+#include "text/text.h"
 
 namespace wexpan {
 

@@ -26,7 +26,7 @@
 #include <string_view>
 
 #include "document/tag_document.h"
-#include "engine/file_system.h"
+#include "storage/file_system.h"
 
 namespace wexpan {
 

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "document/listed_names.h"
-#include "engine/page_location.h"
-#include "engine/run_token.h"
+#include "replacement/run_token.h"
+#include "storage/page_location.h"
 
 namespace wexpan {
 

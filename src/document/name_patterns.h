@@ -37,9 +37,9 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/run.h"
 #include "document/folder_listings.h"
-#include "engine/file_system.h"
-#include "engine/run.h"
+#include "storage/file_system.h"
 
 namespace wexpan {
 

@@ -1,6 +1,6 @@
 #include "document/tag_document.h"
 
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace wexpan {
 

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/error.h"
-#include "engine/file_io.h"
-#include "engine/reporter.h"
-#include "engine/text.h"
+#include "base/error.h"
+#include "batch/reporter.h"
+#include "storage/file_io.h"
+#include "text/text.h"
 
 namespace wexpan {
 

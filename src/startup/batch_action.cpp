@@ -10,18 +10,18 @@
 #include <optional>
 #include <ostream>
 
+#include "base/error.h"
+#include "base/interruption.h"
 #include "document/listed_names.h"
 #include "document/master_text.h"
 #include "document/tag_formats.h"
-#include "engine/error.h"
-#include "engine/file_io.h"
-#include "engine/fitted_text.h"
-#include "engine/splice_diff.h"
-#include "startup/interruption.h"
-#include "startup/owner_runs.h"
-#include "startup/run_report.h"
+#include "html/fitted_text.h"
+#include "site/owner_runs.h"
+#include "site/run_report.h"
 #include "startup/site_run.h"
-#include "startup/tag_file_lock.h"
+#include "storage/file_io.h"
+#include "storage/tag_file_lock.h"
+#include "text/splice_diff.h"
 
 namespace wexpan {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "document/tag_document.h"
+#include "site/notices.h"
 #include "startup/command_line.h"
-#include "startup/notices.h"
 #include "startup/startup.h"
 #include "startup/startup_routing.h"
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "engine/error.h"
-#include "engine/text.h"
+#include "base/error.h"
+#include "text/text.h"
 
 namespace wexpan {
 

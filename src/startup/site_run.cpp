@@ -7,9 +7,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/error.h"
 #include "document/listed_names.h"
-#include "engine/error.h"
-#include "engine/page_location.h"
+#include "storage/page_location.h"
 
 namespace wexpan {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "document/tag_document.h"
-#include "startup/notices.h"
-#include "startup/run_report.h"
+#include "site/notices.h"
+#include "site/run_report.h"
 #include "startup/startup_routing.h"
 
 namespace wexpan {

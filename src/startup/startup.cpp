@@ -1,10 +1,10 @@
 #include "startup/startup.h"
 
+#include "base/error.h"
 #include "document/tag_formats.h"
-#include "engine/error.h"
+#include "site/notices.h"
+#include "site/run_report.h"
 #include "startup/batch_action.h"
-#include "startup/notices.h"
-#include "startup/run_report.h"
 #include "startup/startup_routing.h"
 
 namespace wexpan {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/run.h"
 #include "document/tag_document.h"
-#include "engine/run.h"
 #include "startup/command_line.h"
 
 namespace wexpan {

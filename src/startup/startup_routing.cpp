@@ -1,8 +1,8 @@
 #include "startup/startup_routing.h"
 
-#include "engine/error.h"
-#include "engine/file_io.h"
-#include "engine/file_system.h"
+#include "base/error.h"
+#include "storage/file_io.h"
+#include "storage/file_system.h"
 
 namespace wexpan {
 

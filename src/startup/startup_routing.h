@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/file_system.h"
-#include "startup/notices.h"
+#include "site/notices.h"
+#include "storage/file_system.h"
 
 namespace wexpan {
 

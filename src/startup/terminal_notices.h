@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "startup/notices.h"
+#include "site/notices.h"
 
 namespace wexpan {
 

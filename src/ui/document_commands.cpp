@@ -1,9 +1,9 @@
 #include "ui/document_commands.h"
 
+#include "base/error.h"
 #include "document/listed_names.h"
 #include "document/tag_formats.h"
-#include "engine/error.h"
-#include "startup/notices.h"
+#include "site/notices.h"
 #include "ui/document_view.h"
 #include "ui/file_list_commands.h"
 #include "ui/file_list_model.h"

@@ -1,7 +1,7 @@
 #include "ui/event_guard.h"
 
-#include "engine/error.h"
-#include "startup/notices.h"
+#include "base/error.h"
+#include "site/notices.h"
 
 namespace wexpan {
 

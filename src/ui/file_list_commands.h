@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_system.h"
+#include "storage/file_system.h"
 
 namespace wexpan {
 

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <iostream>
 
+#include "base/interruption.h"
 #include "document/tag_document.h"
-#include "startup/interruption.h"
 #include "startup/startup.h"
 #include "startup/window_ready.h"
 #include "ui/main_window.h"

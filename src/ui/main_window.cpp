@@ -19,7 +19,7 @@
 #include <utility>
 
 #include "document/master_text.h"
-#include "startup/notices.h"
+#include "site/notices.h"
 #include "ui/document_commands.h"
 #include "ui/event_guard.h"
 #include "ui/file_list_commands.h"

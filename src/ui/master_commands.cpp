@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
+#include "base/error.h"
 #include "document/listed_names.h"
 #include "document/master_text.h"
-#include "engine/error.h"
-#include "startup/notices.h"
+#include "site/notices.h"
 #include "ui/document_view.h"
 #include "ui/window_dialogs.h"
 

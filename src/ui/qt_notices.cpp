@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QSocketNotifier>
 
-#include "startup/interruption.h"
+#include "base/interruption.h"
 #include "ui/about_window.h"
 #include "ui/file_dialogs.h"
 #include "ui/help_file.h"

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "startup/notices.h"
+#include "site/notices.h"
 #include "ui/window_dialogs.h"
 
 namespace wexpan {

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "startup/run_report.h"
+#include "site/run_report.h"
 #include "ui/text_codec.h"
 
 namespace wexpan {

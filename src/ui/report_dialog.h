@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <vector>
 
-#include "engine/run.h"
-#include "startup/notices.h"
+#include "batch/run.h"
+#include "site/notices.h"
 
 class QLabel;
 class QPlainTextEdit;

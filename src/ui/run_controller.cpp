@@ -4,12 +4,12 @@
 #include <QWidget>
 #include <utility>
 
+#include "base/error.h"
+#include "batch/run.h"
 #include "document/listed_names.h"
-#include "engine/error.h"
-#include "engine/run.h"
-#include "startup/notices.h"
-#include "startup/run_report.h"
-#include "startup/tag_file_lock.h"
+#include "site/notices.h"
+#include "site/run_report.h"
+#include "storage/tag_file_lock.h"
 #include "ui/progress_window.h"
 #include "ui/text_codec.h"
 

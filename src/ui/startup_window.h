@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "startup/notices.h"
+#include "site/notices.h"
 #include "startup/startup.h"
 
 namespace wexpan {

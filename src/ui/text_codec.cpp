@@ -1,6 +1,6 @@
 #include "ui/text_codec.h"
 
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace wexpan {
 

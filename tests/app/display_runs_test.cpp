@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/unique_fd.h"
 #include "started_program.h"
+#include "storage/unique_fd.h"
 #include "support/temp_dir.h"
 
 namespace wexpan::test {

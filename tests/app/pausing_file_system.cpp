@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/file_system.h"
+#include "storage/file_system.h"
 #include "support/faulty_file_system.h"
 
 namespace {

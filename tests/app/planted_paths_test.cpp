@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content_hash.h"
+#include "replacement/content_hash.h"
 #include "site_tree.h"
 #include "started_program.h"
 #include "support/file_checks.h"

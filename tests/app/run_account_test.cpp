@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_token.h"
 #include "program_runner.h"
+#include "replacement/run_token.h"
 #include "site_tree.h"
 #include "support/temp_dir.h"
 

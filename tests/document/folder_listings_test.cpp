@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/page_location.h"
+#include "storage/page_location.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {

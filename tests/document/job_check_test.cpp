@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/block_scanner.h"
-#include "engine/error.h"
-#include "engine/tag_splice.h"
+#include "base/error.h"
+#include "text/block_scanner.h"
+#include "text/tag_splice.h"
 
 namespace wexpan {
 namespace {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/run_token.h"
+#include "replacement/run_token.h"
 #include "support/faulty_file_system.h"
 #include "support/file_checks.h"
 #include "support/temp_dir.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "document/tag_document.h"
 #include "document/tag_formats.h"
-#include "engine/error.h"
 #include "support/file_checks.h"
 #include "support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "startup/notices.h"
+#include "site/notices.h"
 
 namespace wexpan {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "document/tag_formats.h"
-#include "engine/error.h"
 #include "startup/startup.h"
 #include "support/scripted_user_test.h"
 #include "support/temp_dir.h"

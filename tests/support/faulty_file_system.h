@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/file_system.h"
+#include "storage/file_system.h"
 
 namespace wexpan::test {
 

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/error.h"
+#include "base/error.h"
 
 namespace wexpan::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run.h"
+#include "batch/run.h"
 
 namespace wexpan::test {
 

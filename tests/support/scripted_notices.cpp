@@ -1,6 +1,6 @@
 #include "support/scripted_notices.h"
 
-#include "startup/run_report.h"
+#include "site/run_report.h"
 
 namespace wexpan::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/notices.h"
+#include "site/notices.h"
 #include "ui/window_dialogs.h"
 
 namespace wexpan::test {

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "engine/error.h"
+#include "base/error.h"
 #include "support/temp_dir.h"
 #include "window_test_support.h"
 

@@ -22,7 +22,7 @@
 #include <csignal>
 #include <string>
 
-#include "startup/interruption.h"
+#include "base/interruption.h"
 #include "support/temp_dir.h"
 #include "ui/about_window.h"
 #include "ui/file_dialogs.h"

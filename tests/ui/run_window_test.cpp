@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "startup/tag_file_lock.h"
+#include "storage/tag_file_lock.h"
 #include "support/temp_dir.h"
 #include "ui/progress_window.h"
 #include "ui/report_dialog.h"

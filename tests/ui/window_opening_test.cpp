@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/error.h"
+#include "base/error.h"
 #include "support/scripted_notices.h"
 #include "ui/startup_window.h"
 

@@ -1,0 +1,136 @@
+// A run: the tag splice applied to every listed file in turn, as a value.
+//
+// The run knows nothing of how its results are shown. For each listed file
+// it yields an outcome, in list order, once that outcome is final (after
+// the file's new text is in place); the run as a whole yields a summary.
+// Whoever started the run turns outcomes into notices, lines or a report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "storage/file_system.h"
+#include "text/tag_splice.h"
+
+namespace wexpan {
+
+// One file of a run: the name the user listed, for every word on it,
+// the path that is opened, and which of the run's blocks it gets.
+struct ListedFile {
+  std::string Name;
+  std::string Path;
+  // Indices into RunJob::Blocks, in the order they are applied; empty:
+  // every block of the run, in its order.
+  std::vector<std::size_t> Blocks = {};
+};
+
+// Each name as its own path.
+std::vector<ListedFile> AsListed(const std::vector<std::string>& names);
+
+// What a run is asked to do: one pass over the files, each read once, every
+// block it gets applied in turn, and written at most once.
+struct RunJob {
+  RunJob(const std::vector<ListedFile>& files, std::string_view tagStart, std::string_view tagEnd,
+         std::string_view between)
+      : Files(files), Blocks{BlockJob{tagStart, tagEnd, between, EndTagMode::Strict, {}}} {}
+  RunJob(const std::vector<ListedFile>& files, std::vector<BlockJob> blocks)
+      : Files(files), Blocks(std::move(blocks)) {}
+
+  const std::vector<ListedFile>& Files;  // in list order; repeats allowed
+  std::vector<BlockJob> Blocks;          // at least one
+  bool CheckOnly = false;                // read and splice, write nothing
+  std::size_t LeftOut = 0;               // pages the lists named and then left out
+  // Files that are never pages (the tag files the blocks came from):
+  // listed by any name or link, they are refused.
+  std::vector<std::string> ProtectedFiles;
+  FileSystem* Fs = nullptr;  // the file system worked on; nothing: the default one
+};
+
+enum class FileStatus {
+  Written,        // its new text is in place
+  UpToDate,       // its text would not change: it was not written at all
+  WouldChange,    // a check found that its text would change
+  Missing,        // not an existing ordinary file
+  MissingTagEnd,  // a start tag without its end tag: left as it was
+  Refused,        // its new text may not be written there: left as it was
+  Failed,         // reading or writing it failed: left as it was
+  Cancelled,      // prepared, but the run stopped before it was put in place
+};
+
+// The status in a few plain words ("written", "missing end tag", ...).
+const char* StatusWord(FileStatus status);
+
+struct FileOutcome {
+  std::string Name;        // as listed
+  std::string Path;        // as opened
+  std::size_t Listed = 0;  // its place in RunJob::Files
+  FileStatus Status = FileStatus::Written;
+  std::int64_t Blocks = 0;  // blocks accepted, also before a missing end tag
+  bool InPlace = false;     // Written by overwriting the file itself
+  // An interrupted in-place write of an earlier run was undone before the
+  // page was read: the page held its old text again.
+  bool Restored = false;
+  // Why it was not written. For Missing: ErrNoFile, or the failure of the
+  // existence test itself.
+  std::optional<ErrorRecord> Error;
+  // For MissingTagEnd: the line (from 1) of the start tag that lost its end
+  // tag, 0 when it cannot be told, and the Origin of its block.
+  std::size_t Line = 0;
+  std::string BlockOrigin;
+};
+
+struct RunSummary {
+  std::size_t Listed = 0;   // names in the job, whether reached or not
+  std::size_t LeftOut = 0;  // pages the lists left out (RunJob::LeftOut)
+  std::size_t Read = 0;     // files read whole
+  std::size_t Matched = 0;  // files in which a start tag was found
+  std::size_t Written = 0;  // outcomes Written
+  std::size_t WrittenInPlace = 0;
+  std::size_t UpToDate = 0;      // outcomes UpToDate whose blocks already hold the text
+  std::size_t WithoutBlock = 0;  // outcomes UpToDate in which no start tag was found
+  std::size_t WouldChange = 0;
+  std::size_t Failed = 0;  // Missing, MissingTagEnd, Refused and Failed
+  // Blocks replaced: those of the files written (of a check, of the files
+  // that would change); never those of files left as they were.
+  std::int64_t Blocks = 0;
+  bool Cancelled = false;  // stopped early at the observer's request
+  // The final flush of what was written failed: it may not survive a crash.
+  std::optional<ErrorRecord> SyncFailure;
+  // Pages that are not among the listed files but whose interrupted
+  // in-place write the run undid (beside a listed page, or recorded in the
+  // user's state folder), by their paths.
+  std::vector<std::string> RestoredElsewhere;
+};
+
+// Told of a run's progress; every call comes on the run's own thread.
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  // Before file `index` (from 0) of `total` is read.
+  virtual void FileStarting(std::size_t index, std::size_t total, const std::string& name) {
+    (void)index, (void)total, (void)name;
+  }
+  // Each outcome once it is final, in list order.
+  virtual void FileDone(const FileOutcome& outcome) = 0;
+  // Asked before each file; true stops the run there. Files already put in
+  // place stay new; files prepared but not yet in place stay as they were.
+  virtual bool CancelRequested() { return false; }
+};
+
+// Runs `job` over its files in list order: for each name, the existence
+// test, the read, one splice, and the hand-over of the new text to the
+// commit. A file whose text would not change is not written. A failure in
+// one file never stops the run. Every new text in place is durable before
+// this returns. A page that another program writes between its read and
+// its rewrite is read and spliced again under its lock, so neither change
+// is lost. Before the first page of a folder is read, what interrupted
+// runs left there is dealt with (leftovers.h); a run that may write also
+// clears up after this user's gone runs first.
+RunSummary RunFiles(const RunJob& job, RunObserver& observer);
+
+}  // namespace wexpan

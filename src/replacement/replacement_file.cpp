@@ -1,0 +1,441 @@
+#include "replacement/replacement_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+#include <utility>
+
+#include "base/error.h"
+#include "replacement/page_journal.h"
+#include "replacement/run_token.h"
+#include "storage/file_attributes.h"
+#include "storage/file_io.h"
+
+namespace wexpan {
+
+namespace {
+
+constexpr const char* kSource = "WriteTextFile";
+constexpr std::size_t kWriteBuffer = 256 * 1024;
+constexpr std::size_t kCompareChunk = 1 << 20;
+// How often the page's name may move on to a newer file (another run's
+// rename) while the commit takes its lock.
+constexpr int kLockAttempts = 64;
+
+// A write past the file-size limit must fail with EFBIG like any other write
+// error; by default the signal would end the whole program mid-run.
+void IgnoreFileSizeSignal() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
+
+// The only way to read the umask is to set it; it is put straight back.
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+void Check(int err) {
+  if (err) RaiseFileError(err, kSource);
+}
+
+// How many leading bytes of the open file (`size` long) equal `text`.
+std::size_t CommonPrefix(FileSystem& fs, int fd, std::int64_t size, std::string_view text) {
+  std::string chunk(kCompareChunk, '\0');
+  std::size_t same = 0;
+  const std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(size), text.size());
+  while (same < limit) {
+    std::size_t got = 0;
+    Check(fs.Read(fd, chunk.data(), std::min(chunk.size(), limit - same),
+                  static_cast<std::int64_t>(same), got));
+    if (got == 0) break;
+    for (std::size_t i = 0; i < got; ++i) {
+      if (chunk[i] != text[same + i]) return same + i;
+    }
+    same += got;
+  }
+  return same;
+}
+
+// How often a name is walked and opened again when the file opened is not
+// the one its walk reached, before that is taken for a swap.
+constexpr int kWalkAttempts = 8;
+
+}  // namespace
+
+void WriteTextFile(const std::string& name, std::string_view content) {
+  ReplacementFile file(name);
+  file.Append(content);
+  file.Finish(true);
+  FolderSync renamed;
+  file.Commit(renamed);
+  renamed.SyncAll();
+}
+
+ReplacementFile::ReplacementFile(FileSystem& fs, const std::string& name, const FileStamp* read)
+    : fs_(&fs) {
+  file_detail::CheckName(name, kSource);
+  IgnoreFileSizeSignal();
+  UniqueFd page;
+  FileFacts facts;
+  // The file opened must be the one the checked links led to: the folders
+  // of the name may have been swapped for links since. Another run that
+  // puts its new text in place between the walk and the open changes the
+  // page's identity too, harmlessly (the commit splices it again): only a
+  // name that keeps leading to another file than its walk is a swap.
+  for (int attempt = 0;; ++attempt) {
+    const PageLocation where = LocatePage(fs, name);
+    if (where.foreignLink) RaiseFileError(EACCES, kSource);
+    target_ = where.path;
+    base_ = where.base;
+    exists_ = where.exists;
+    // A page read a moment ago and gone now was removed meanwhile: a new
+    // file there would bring back what its owner took away.
+    if (read && !exists_) RaiseChangedMeanwhile(kSource);
+    folder_ = HeldFolder(fs, where.folder, kSource);
+    if (!exists_) {
+      mode_ = 0666 & ~CurrentUmask();
+      CreateTemporary(folder_, mode_);
+      return;
+    }
+    page.reset();
+    if (const int err = fs.OpenIn(folder_.fd(), base_, FileSystem::Access::Read, page)) {
+      // Found a moment ago: it was removed or swapped for a link since.
+      if (err == ENOENT || err == ELOOP) RaiseChangedMeanwhile(kSource);
+      RaiseFileError(err, kSource);
+    }
+    Check(fs.FactsOf(page.get(), facts));
+    if (facts.identity == where.facts.identity) break;
+    if (attempt + 1 == kWalkAttempts) RaiseChangedMeanwhile(kSource);
+  }
+  // Another run may have put its new text in place since the read: the
+  // commit finds the page changed and splices it again, under its lock.
+  // The page was a file when it was read: anything else was swapped in.
+  if (read && facts.kind != EntryKind::File) RaiseChangedMeanwhile(kSource);
+  if (facts.kind == EntryKind::Folder) RaiseFileError(EISDIR, kSource);
+  if (facts.kind != EntryKind::File) RaiseFileError(EINVAL, kSource);
+  // Root could write anything; a file nobody may write is still meant to
+  // stay as it is.
+  if ((facts.permissions & 0222) == 0) RaiseFileError(EACCES, kSource);
+  Check(fs.MayWriteIn(folder_.fd(), base_));
+  mode_ = facts.permissions;
+  expected_ = read ? *read : facts.Stamp();
+  guarded_ = read != nullptr;
+  inPlace_ = facts.links > 1 || !TryTemporary(folder_, page.get(), facts);
+}
+
+void ReplacementFile::CreateTemporary(const HeldFolder& folder, mode_t mode) {
+  NoteFolder(*fs_, folder);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_ = TempNameFor(base_);
+    const int err = fs_->CreateIn(folder.fd(), temp_, mode, fd_);
+    if (err == 0) return;
+    if (err != EEXIST) {
+      temp_.clear();
+      RaiseFileError(err, kSource);
+    }
+  }
+  temp_.clear();
+  RaiseFileError(EEXIST, kSource);
+}
+
+// Prepares a temporary file that can become the target in every respect;
+// false when it cannot (the caller then writes in place).
+bool ReplacementFile::TryTemporary(const HeldFolder& folder, int page, const FileFacts& facts) {
+  try {
+    CreateTemporary(folder, mode_ & 0777);
+  } catch (const WexpanError& e) {
+    if (e.number() == ErrPermissionDenied) return false;  // a folder the user may not write
+    throw;
+  }
+  FileFacts made;
+  if (const int err = fs_->FactsOf(fd_.get(), made)) {
+    DiscardTemporary(folder);
+    RaiseFileError(err, kSource);
+  }
+  chmod_ = false;
+  if (made.owner != facts.owner || made.group != facts.group) {
+    if (fs_->SetOwner(fd_.get(), facts.owner, facts.group) != 0) {
+      DiscardTemporary(folder);
+      return false;
+    }
+    chmod_ = true;  // a new owner clears the set-id bits
+  }
+  chmod_ = chmod_ || made.permissions != mode_;
+  if (!CopyExtendedAttributes(*fs_, page, fd_.get())) {
+    DiscardTemporary(folder);
+    return false;
+  }
+  return true;
+}
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept { *this = std::move(other); }
+
+ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
+  if (this == &other) return *this;
+  Discard();
+  fs_ = other.fs_;
+  target_ = std::move(other.target_);
+  base_ = std::move(other.base_);
+  folder_ = std::move(other.folder_);
+  exists_ = other.exists_;
+  inPlace_ = other.inPlace_;
+  temp_ = std::exchange(other.temp_, {});
+  fd_ = std::move(other.fd_);
+  mode_ = other.mode_;
+  chmod_ = other.chmod_;
+  buffer_ = std::move(other.buffer_);
+  size_ = other.size_;
+  expected_ = other.expected_;
+  guarded_ = other.guarded_;
+  resplice_ = std::move(other.resplice_);
+  return *this;
+}
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+void ReplacementFile::DiscardTemporary(const HeldFolder& folder) noexcept {
+  fd_.reset();
+  if (!temp_.empty()) fs_->RemoveIn(folder.fd(), temp_);
+  temp_.clear();
+}
+
+void ReplacementFile::Discard() noexcept {
+  if (temp_.empty()) return;
+  if (folder_.open()) return DiscardTemporary(folder_);
+  try {
+    const HeldFolder folder = folder_.Reopen(*fs_, kSource);
+    DiscardTemporary(folder);
+  } catch (...) {
+    // The folder is gone or was swapped: what is left there is a later
+    // run's to remove, once it can show the file is ours.
+  }
+}
+
+void ReplacementFile::FlushBuffer() {
+  Check(WriteWhole(*fs_, fd_.get(), buffer_));
+  buffer_.clear();
+}
+
+void ReplacementFile::Append(std::string_view bytes) {
+  size_ += bytes.size();
+  if (inPlace_) {
+    buffer_.append(bytes);
+    return;
+  }
+  if (buffer_.capacity() < kWriteBuffer) buffer_.reserve(kWriteBuffer);
+  if (bytes.size() <= kWriteBuffer - buffer_.size()) {
+    buffer_.append(bytes);
+    return;
+  }
+  FlushBuffer();
+  if (bytes.size() < kWriteBuffer) {
+    buffer_.append(bytes);
+  } else {
+    Check(WriteWhole(*fs_, fd_.get(), bytes));
+  }
+}
+
+void ReplacementFile::Finish(bool syncData) {
+  if (!inPlace_) {
+    FlushBuffer();
+    std::string().swap(buffer_);
+    // After the content: a write by a user other than root clears set-id bits.
+    if (chmod_) Check(fs_->SetPermissions(fd_.get(), mode_));
+    if (syncData) {
+      Check(fs_->SyncData(fd_.get()));
+    } else {
+      // Only a head start for SyncData, which waits for the bytes and
+      // reports what went wrong with them: a refusal here changes nothing.
+      fs_->StartWriteback(fd_.get());
+    }
+    // A finished file waits for its commit without a descriptor: a group of
+    // hundreds must not run into the process's limit.
+    Check(fs_->Close(fd_));
+  }
+  folder_.Close();
+}
+
+void ReplacementFile::SyncData() {
+  if (inPlace_ || temp_.empty()) return;
+  // Opened again by name: a group of finished files keeps no descriptors.
+  const HeldFolder folder = folder_.Reopen(*fs_, kSource);
+  UniqueFd fd;
+  Check(fs_->OpenIn(folder.fd(), temp_, FileSystem::Access::Read, fd));
+  Check(fs_->SyncData(fd.get()));
+  Check(fs_->Close(fd));
+}
+
+void ReplacementFile::WriteTemporary(std::string_view text) {
+  buffer_.clear();
+  size_ = 0;
+  Append(text);
+  Finish(true);  // renamed at once, without a group's flush
+}
+
+ReplacementFile::Committed ReplacementFile::Commit(FolderSync& renamed) {
+  HeldFolder folder = folder_.Reopen(*fs_, kSource);
+  Committed done;
+  if (!exists_ || (!guarded_ && !inPlace_)) {
+    Check(fs_->RenameIn(folder.fd(), temp_, base_));
+    temp_.clear();
+    renamed.Remember(*fs_, std::move(folder));
+    return done;
+  }
+  // Each round finds the page changed, or its name taken by another file,
+  // once more: a hostile swapper must not keep the run here for good.
+  for (int round = 0; round < kLockAttempts; ++round) {
+    // Held until the new text is in place: another run that rewrites the
+    // same page finds it locked, tries again later, and then finds the
+    // page changed instead of writing over what this one put there.
+    const UniqueFd page = LockTarget(folder, guarded_);
+    if (!page) {
+      // Nothing has changed yet: the caller may try again later.
+      done.locked = true;
+      return done;
+    }
+    FileFacts facts;
+    Check(fs_->FactsOf(page.get(), facts));
+    if (facts.Stamp() != expected_) {
+      if (!resplice_) RaiseChangedMeanwhile(kSource);
+      std::string current;
+      Check(ReadWhole(*fs_, page.get(), current));
+      std::int64_t blocks = 0;
+      std::string text = resplice_(current, blocks);
+      done.blocks = blocks;
+      if (text == current) {
+        DiscardTemporary(folder);
+        done.written = false;
+        done.inPlace = inPlace_;
+        return done;
+      }
+      expected_ = facts.Stamp();
+      mode_ = facts.permissions;
+      if (!inPlace_) {
+        DiscardTemporary(folder);
+        if (facts.links > 1 || !TryTemporary(folder, page.get(), facts)) {
+          // Now it must be written in place: locked again for writing.
+          inPlace_ = true;
+          buffer_ = std::move(text);
+          continue;
+        }
+        WriteTemporary(text);
+      } else {
+        buffer_ = std::move(text);
+      }
+    }
+    if (inPlace_) {
+      WriteInPlace(folder, page.get(), facts);
+      // The name may have been taken from the file while it was written:
+      // the page now named so is another program's to have spliced too.
+      if (!StillNamed(folder, facts.identity)) continue;
+    } else {
+      if (!PutInPlace(folder, facts.identity)) continue;
+      renamed.Remember(*fs_, std::move(folder));
+    }
+    done.inPlace = inPlace_;
+    return done;
+  }
+  RaiseChangedMeanwhile(kSource);
+}
+
+bool ReplacementFile::StillNamed(const HeldFolder& folder, const FileIdentity& locked) {
+  FileFacts named;
+  if (const int err = fs_->FactsIn(folder.fd(), base_, named)) {
+    if (err == ENOENT) RaiseChangedMeanwhile(kSource);
+    RaiseFileError(err, kSource);
+  }
+  return named.identity == locked;
+}
+
+bool ReplacementFile::PutInPlace(const HeldFolder& folder, const FileIdentity& locked) {
+  // An exchange, not a rename: a page removed since its check makes it
+  // fail, where a rename would put a new page where none stands.
+  const int err = fs_->ExchangeIn(folder.fd(), temp_, base_);
+  if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) {
+    // A file system that cannot exchange: the check under the lock is all
+    // there is.
+    Check(fs_->RenameIn(folder.fd(), temp_, base_));
+    temp_.clear();
+    return true;
+  }
+  if (err == ENOENT) RaiseChangedMeanwhile(kSource);
+  Check(err);
+  FileFacts old;
+  if (fs_->FactsIn(folder.fd(), temp_, old) == 0 && old.identity == locked) {
+    // The old page is gone once this name goes; a failure leaves it for a
+    // later run, which removes our leftovers.
+    fs_->RemoveIn(folder.fd(), temp_);
+    temp_.clear();
+    return true;
+  }
+  // Another file was put there after the check: it gets its name back and
+  // is spliced in turn.
+  if (fs_->ExchangeIn(folder.fd(), temp_, base_) != 0) {
+    // What our name holds now is not ours to remove.
+    temp_.clear();
+    RaiseChangedMeanwhile(kSource);
+  }
+  return false;
+}
+
+// Opens the target as it is named now, locks it, and makes sure the name
+// still holds the file locked (a rename by another run may have moved it
+// on meanwhile). Opened for writing when it is to be written in place.
+// Nothing is waited for: a lock held elsewhere gives no descriptor when
+// `needed`; without, it is gone past (this process's own lock on its tag
+// file).
+UniqueFd ReplacementFile::LockTarget(const HeldFolder& folder, bool needed) {
+  const FileSystem::Access access =
+      inPlace_ ? FileSystem::Access::ReadWrite : FileSystem::Access::Read;
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    UniqueFd page;
+    if (const int err = fs_->OpenIn(folder.fd(), base_, access, page)) {
+      if (err == ENOENT || err == ELOOP || err == EISDIR) RaiseChangedMeanwhile(kSource);
+      RaiseFileError(err, kSource);
+    }
+    if (const int err = fs_->Lock(page.get(), false)) {
+      if (err != EWOULDBLOCK) RaiseFileError(err, kSource);
+      if (needed) return UniqueFd();
+    }
+    FileFacts held, named;
+    Check(fs_->FactsOf(page.get(), held));
+    if (held.kind != EntryKind::File) RaiseChangedMeanwhile(kSource);
+    if (fs_->FactsIn(folder.fd(), base_, named) == 0 && named.identity == held.identity) {
+      return page;
+    }
+  }
+  RaiseChangedMeanwhile(kSource);
+}
+
+void ReplacementFile::WriteInPlace(const HeldFolder& folder, int page, const FileFacts& facts) {
+  const std::string_view text = buffer_;
+  const std::size_t from = CommonPrefix(*fs_, page, facts.size, text);
+  // Nothing is touched when the new size is past the file-size limit: the
+  // write would stop there and the page's tail would be gone.
+  if (text.size() > fs_->FileSizeLimit()) RaiseFileError(EFBIG, kSource);
+  const auto length = static_cast<std::int64_t>(text.size());
+  // Every block the new text needs is taken before its first byte is
+  // written, so a full disk refuses the file instead of cutting it short.
+  if (length > facts.size) Check(fs_->Reserve(page, length));
+  PageJournal journal(*fs_, folder, base_, page, facts, static_cast<std::int64_t>(from), text);
+  int err = WriteWhole(*fs_, page, text.substr(from), static_cast<std::int64_t>(from));
+  if (!err) err = fs_->Truncate(page, length);
+  if (!err) err = fs_->SyncData(page);
+  if (err) {
+    try {
+      journal.Restore(page);
+      journal.Remove();
+    } catch (...) {
+      // The entry stays: the next run puts the page back.
+    }
+    RaiseFileError(err, kSource);
+  }
+  journal.Remove();
+  std::string().swap(buffer_);
+}
+
+}  // namespace wexpan

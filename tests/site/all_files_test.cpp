@@ -1,0 +1,65 @@
+// The two runs as the document drives them; the routing of each failure is
+// the batch run's own and is tested with it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "site/run_report.h"
+#include "support/scripted_user_test.h"
+#include "support/temp_dir.h"
+
+namespace wexpan {
+namespace {
+
+using test::ReadBytes;
+using Lines = std::vector<std::string>;
+
+class AllFilesTest : public test::ScriptedUserTest {
+ protected:
+  AllFilesTest() {
+    doc_.TagStart = "<!-- s -->";
+    doc_.TagEnd = "<!-- e -->";
+    doc_.BetweenText = "new\r\ntext";
+    doc_.Files.Names = {dir_.Write("a.html", "a<!-- s -->old<!-- e -->b<!-- s --><!-- e -->"),
+                        dir_.File("missing.html")};
+  }
+
+  static std::vector<std::string> Unchanged(const TagDocument& doc) {
+    std::vector<std::string> parts = {doc.TagStart, doc.TagEnd, doc.BetweenText};
+    parts.insert(parts.end(), doc.Files.Names.begin(), doc.Files.Names.end());
+    return parts;
+  }
+
+  test::TempDir dir_;
+  TagDocument doc_;
+};
+
+TEST_F(AllFilesTest, UpdatePutsBetweenTextIntoEveryBlock) {
+  const auto before = Unchanged(doc_);
+  EXPECT_EQ(RunDocument(doc_, "", false, notices_, {})->Blocks, 2);
+  EXPECT_EQ(ReadBytes(dir_.File("a.html")),
+            "a<!-- s -->new\r\ntext<!-- e -->b<!-- s -->new\r\ntext<!-- e -->");
+  EXPECT_EQ(notices_.Lines(),
+            (Lines{"info: The file " + dir_.File("missing.html") + " can't be found: -2147221488",
+                   "info: Files updated: 1\r\n\r\nChanges made: 2"}));
+  EXPECT_EQ(Unchanged(doc_), before);
+}
+
+TEST_F(AllFilesTest, EmptyLeavesTagsSideBySideAndKeepsBetweenText) {
+  const auto before = Unchanged(doc_);
+  EXPECT_EQ(RunDocument(doc_, "", true, notices_, {})->Blocks, 2);
+  EXPECT_EQ(ReadBytes(dir_.File("a.html")), "a<!-- s --><!-- e -->b<!-- s --><!-- e -->");
+  EXPECT_EQ(notices_.Lines().back(), "info: Files updated: 1\r\n\r\nChanges made: 2");
+  EXPECT_EQ(Unchanged(doc_), before);
+}
+
+TEST_F(AllFilesTest, NoSummaryWhenNotAsked) {
+  doc_.Files.Names.pop_back();
+  RunDocument(doc_, "", false, notices_, {false});
+  EXPECT_EQ(RunDocument(doc_, "", true, notices_, {false})->Blocks, 2);
+  EXPECT_EQ(notices_.Lines(), Lines{});
+}
+
+}  // namespace
+}  // namespace wexpan
