@@ -62,27 +62,27 @@ std::string NameFromHere(const std::string& path, const std::string& here) {
   return relative.empty() ? whole.string() : relative.string();
 }
 
+ListedNameResolver::ListedNameResolver(std::string_view tagFile, std::string_view currentFolder) {
+  stdfs::path whole =
+      tagFile.empty() ? stdfs::path(currentFolder) : stdfs::path(tagFile).parent_path();
+  if (whole.is_relative()) whole = stdfs::path(currentFolder) / whole;
+  folder_ = whole.string();
+  if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
+}
+
+std::string ListedNameResolver::Resolve(std::string_view name) const {
+  if (!name.empty() && name.front() == '/') return std::string(name);
+  // Appended, not normalised: "a/../b" means what the file system says.
+  std::string path;
+  path.reserve(folder_.size() + name.size());
+  path.append(folder_).append(name);
+  return path;
+}
+
 std::string ResolveListedName(std::string_view name, std::string_view tagFile,
                               std::string_view currentFolder) {
   if (!name.empty() && name.front() == '/') return std::string(name);
-  // A run resolves thousands of names against the same tag file: its
-  // folder is worked out once.
-  thread_local std::string lastTagFile, lastCurrent, folder;
-  thread_local bool known = false;
-  if (!known || tagFile != lastTagFile || currentFolder != lastCurrent) {
-    stdfs::path whole =
-        tagFile.empty() ? stdfs::path(currentFolder) : stdfs::path(tagFile).parent_path();
-    if (whole.is_relative()) whole = stdfs::path(currentFolder) / whole;
-    folder = whole.string();
-    lastTagFile = tagFile;
-    lastCurrent = currentFolder;
-    known = true;
-  }
-  // Appended, not normalised: "a/../b" means what the file system says.
-  std::string path = folder;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
+  return ListedNameResolver(tagFile, currentFolder).Resolve(name);
 }
 
 std::string NameForPatch(std::string_view name, std::string_view path, std::string_view tagFile,

@@ -33,6 +33,21 @@ std::string CurrentFolder(FileSystem& fs = FileSystem::Default());
 std::string ResolveListedName(std::string_view name, std::string_view tagFile,
                               std::string_view currentFolder);
 
+// ResolveListedName for every name of one list: the folder its relative
+// names are taken from is worked out once, for the thousands of names and
+// pattern matches of a site's list.
+//
+//   const ListedNameResolver names("site.tag", "/srv/site");
+//   names.Resolve("a.html")   // "/srv/site/a.html"
+class ListedNameResolver {
+ public:
+  ListedNameResolver(std::string_view tagFile, std::string_view currentFolder);
+  std::string Resolve(std::string_view name) const;
+
+ private:
+  std::string folder_;  // ends in "/" unless empty
+};
+
 // A file as git names it: its path from `here` (the current folder),
 // lexically normal; a path with no lexical way from `here` (a relative
 // one, say) made normal.

@@ -95,8 +95,7 @@ class PatternWalk {
  public:
   PatternWalk(FolderListings& listings, std::string_view tagFile, std::string_view currentFolder)
       : listings_(listings),
-        tagFile_(tagFile),
-        currentFolder_(currentFolder),
+        names_(tagFile, currentFolder),
         realTagFile_(tagFile.empty()
                          ? std::string()
                          : listings.RealPath(ResolveListedName(tagFile, "", currentFolder))) {}
@@ -147,7 +146,7 @@ class PatternWalk {
   }
 
   std::string PathOf(const std::string& name) const {
-    return ResolveListedName(name.empty() ? "." : name, tagFile_, currentFolder_);
+    return names_.Resolve(name.empty() ? "." : name);
   }
 
   // Matches parts_[index...] in the folder `prefix` (empty, or ending in a
@@ -213,8 +212,7 @@ class PatternWalk {
   }
 
   FolderListings& listings_;
-  std::string_view tagFile_;
-  std::string_view currentFolder_;
+  const ListedNameResolver names_;
   std::string realTagFile_;
   std::vector<std::string> parts_;
   std::vector<Match> found_;
@@ -248,18 +246,17 @@ std::string LeftOutName(std::string_view line) {
 // Takes out of `files` (and `reals`, kept beside them) every file that
 // `what`, a name or a pattern, stands for; returns how many. A page left
 // out may come back through a line below, as in .gitignore.
-std::size_t LeaveOut(const std::string& what, std::string_view tagFile,
-                     std::string_view currentFolder, FolderListings& listings, PatternWalk& walk,
-                     std::vector<RunFile>& files, std::vector<std::string>& reals,
-                     std::set<std::string>& taken, const std::set<std::string>& named,
-                     std::vector<std::string>* leftOut) {
+std::size_t LeaveOut(const std::string& what, const ListedNameResolver& names,
+                     FolderListings& listings, PatternWalk& walk, std::vector<RunFile>& files,
+                     std::vector<std::string>& reals, std::set<std::string>& taken,
+                     const std::set<std::string>& named, std::vector<std::string>* leftOut) {
   std::set<std::string> gone;
   std::string path;
   if (what.empty()) return 0;
   if (HoldsPattern(what)) {
     for (Match& match : walk.Matches(what)) gone.insert(std::move(match.Real));
   } else {
-    path = ResolveListedName(what, tagFile, currentFolder);
+    path = names.Resolve(what);
     std::string real = listings.RealPath(path);
     if (!real.empty()) gone.insert(std::move(real));
   }
@@ -294,7 +291,8 @@ std::shared_ptr<const std::vector<RunFile>> SharedFilesToRun(const std::vector<s
   // The tag files of a site share their lists: what one list comes to in
   // one folder is worked out once, and is the same for every tag file
   // there that none of its patterns matches.
-  std::string key = ResolveListedName("", tagFile, currentFolder);
+  const ListedNameResolver resolver(tagFile, currentFolder);
+  std::string key = resolver.Resolve("");
   for (const std::string& name : names) {
     key += '\0';
     key += name;
@@ -317,7 +315,7 @@ std::shared_ptr<const std::vector<RunFile>> SharedFilesToRun(const std::vector<s
   // A list without patterns costs nothing more than it did before.
   if (!anyPattern) {
     for (const std::string& name : names) {
-      files->push_back({name, ResolveListedName(name, tagFile, currentFolder)});
+      files->push_back({name, resolver.Resolve(name)});
     }
     listings.KeepList(key, {files, {}, {}});
     return files;
@@ -329,7 +327,7 @@ std::shared_ptr<const std::vector<RunFile>> SharedFilesToRun(const std::vector<s
   std::set<std::string> named;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (pattern[i]) continue;
-    const std::string real = listings.RealPath(ResolveListedName(names[i], tagFile, currentFolder));
+    const std::string real = listings.RealPath(resolver.Resolve(names[i]));
     if (!real.empty()) named.insert(real);
   }
   std::set<std::string> taken = named;
@@ -341,28 +339,28 @@ std::shared_ptr<const std::vector<RunFile>> SharedFilesToRun(const std::vector<s
       // A line that leaves out nothing is a mistyped name or pattern: it
       // fails the run as a pattern that matches nothing does, instead of
       // letting the page it meant be written.
-      if (LeaveOut(LeftOutName(names[i]), tagFile, currentFolder, listings, walk, *files, reals,
-                   taken, named, &listLeftOut) == 0) {
-        files->push_back({names[i], ResolveListedName(names[i], tagFile, currentFolder)});
+      if (LeaveOut(LeftOutName(names[i]), resolver, listings, walk, *files, reals, taken, named,
+                   &listLeftOut) == 0) {
+        files->push_back({names[i], resolver.Resolve(names[i])});
         reals.emplace_back();
       }
       continue;
     }
     if (!pattern[i]) {
-      std::string path = ResolveListedName(names[i], tagFile, currentFolder);
+      std::string path = resolver.Resolve(names[i]);
       reals.push_back(listings.RealPath(path));
       files->push_back({names[i], std::move(path)});
       continue;
     }
     std::vector<Match> matches = walk.Matches(names[i]);
     if (matches.empty()) {
-      files->push_back({names[i], ResolveListedName(names[i], tagFile, currentFolder)});
+      files->push_back({names[i], resolver.Resolve(names[i])});
       reals.emplace_back();
       continue;
     }
     for (Match& match : matches) {
       if (!taken.insert(match.Real).second) continue;
-      std::string path = ResolveListedName(match.Name, tagFile, currentFolder);
+      std::string path = resolver.Resolve(match.Name);
       files->push_back({std::move(match.Name), std::move(path)});
       reals.push_back(std::move(match.Real));
     }

@@ -4,17 +4,11 @@
 #pragma once
 
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/run.h"
-#include "document/folder_listings.h"
-#include "document/tag_document.h"
-#include "html/fitted_text.h"
 #include "site/notices.h"
-#include "text/charset.h"
 
 namespace wexpan {
 
@@ -73,15 +67,10 @@ std::string AccountText(const RunSummary& summary);
 // a run that changed nothing because nothing matched.
 bool NothingMatched(const RunSummary& summary);
 
-// How a run over a document reports.
+// How a run reports.
 struct ReportOptions {
   ReportOptions(bool showSummary = true) : ShowSummary(showSummary) {}
   bool ShowSummary;  // end with the summary box
-  // Look for each end tag behind its start tag even when the document does
-  // not ask for it.
-  bool SharedEndTag = false;
-  bool FitLinks = false;   // fit every block's links to each page's folder
-  bool CheckOnly = false;  // read and splice every file, write none
   // Told of every outcome after its notice (a check's listing, a report).
   std::function<void(const FileOutcome&, const RunJob&)> onOutcome;
   bool Cancelled() const { return cancel && cancel(); }
@@ -94,93 +83,7 @@ struct ReportOptions {
 // that gather run reports get them all at the end in one report instead.
 RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions& options);
 
-// The files a run over `doc` takes: its list split into names (blank ones
-// left out), relative names taken from the folder of `tagFile` (or the
-// current folder while the document has none).
-// Patterns stand for the files they match, the folders read through
-// `listings` (shared by the tag files of one run, so that each folder is
-// read once); without it through the default file system.
-// The paths of the pages that `!` lines left out are added to `leftOut`.
-// Tag files of one run that list the same names in one folder get the
-// same list (SharedFilesToRun).
-std::shared_ptr<const std::vector<ListedFile>> FilesOf(const TagDocument& doc,
-                                                       const std::string& tagFile,
-                                                       FolderListings& listings,
-                                                       std::vector<std::string>* leftOut = nullptr);
-std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFile,
-                                std::vector<std::string>* leftOut = nullptr);
-
-// A run ready to start, with its own copies of every text: one kind of
-// block for a tag file, one for each tag file of a site run. A job made
-// from it refers to them.
-struct DocumentRun {
-  struct Block {
-    std::string TagStart;
-    std::string TagEnd;
-    std::string Between;
-    EndTagMode Mode = EndTagMode::Strict;
-    std::string Origin;  // its tag file, named in notices of a site run
-    // Its text fitted to each page's folder, when the tag file or the run
-    // asks for fitted links.
-    std::shared_ptr<const FittedText> Fitted;
-    // Its text converted for pages that declare another charset than its
-    // master does; none when the master declares none.
-    std::shared_ptr<const ConvertedTexts> Converted;
-  };
-  std::vector<Block> Blocks;
-  std::string TagFile;                // the tag file of a run over one document
-  std::vector<std::string> TagFiles;  // never among the pages
-  std::vector<ListedFile> Files;
-  std::size_t LeftOut = 0;  // pages the lists left out, none of them in Files
-  bool CheckOnly = false;
-  RunJob Job() const;
-};
-
-// One information box for each relative link of the master text of `doc`
-// (its BetweenText, read from the master) that reaches no file or folder
-// from the master's folder, each once, in text order, with the link as
-// written, the master named from the current folder and the tag file as
-// given:
-//
-//   "The link ../animal.html in Library/menu.lbi reaches no file (tag file blocks/menu.tag)"
-//
-// Nothing for a document without a master, or a text that cannot be read
-// as HTML. `fitted`, when not null, is the fitter of that same text, which
-// is asked instead of reading the text again.
-void ShowUnreachedLinks(const TagDocument& doc, const std::string& tagFile, Notices& notices,
-                        const FittedText* fitted);
-
-// The block of `doc` (loaded from `tagFile`; its BetweenText is the text
-// to put in, a master's already read) for a run; nothing, after a box that
-// names the tag file, when its links are to be fitted and its text cannot
-// be read as HTML, or after one that names the master, when the master's
-// text is not valid in the charset it declares. Unless it clears,
-// ShowUnreachedLinks then names the broken links of a master's text; the
-// run goes on.
-std::optional<DocumentRun::Block> RunBlockOf(const TagDocument& doc, const std::string& tagFile,
-                                             bool clear, Notices& notices,
-                                             const ReportOptions& options);
-
-// Why `run` may not run once each page gets its own fitted texts: the job
-// check of the texts as they are for each folder of its pages. Nothing when
-// no block is fitted or every folder's texts pass.
-std::optional<std::string> FittedRunRefusal(const DocumentRun& run);
-
-// Why `run` may not run: each block's own check, the blocks that meet on a
-// page checked against each other, then FittedRunRefusal.
-std::optional<std::string> WholeRunRefusal(const DocumentRun& run);
-
-// The run that updates (or, with `clear`, empties) the document's blocks;
-// nothing, after an information box that says why, when the job may not
-// run.
-std::optional<DocumentRun> PrepareRun(const TagDocument& doc, const std::string& tagFile,
-                                      bool clear, Notices& notices, const ReportOptions& options);
-
-// The run over the document's files with its tags that puts its between
-// text between them, or (with `clear`) empties every block. A job that may
-// not run is refused with an information box that says why, and nothing is
-// touched: then nothing is returned. The tag file is never one of the pages.
-std::optional<RunSummary> RunDocument(const TagDocument& doc, const std::string& tagFile,
-                                      bool clear, Notices& notices, const ReportOptions& options);
+// Each line as its own box, in order.
+void ShowLines(const std::vector<ReportLine>& lines, Notices& notices);
 
 }  // namespace wexpan

@@ -9,6 +9,7 @@
 #include <list>
 #include <optional>
 #include <ostream>
+#include <span>
 
 #include "base/error.h"
 #include "base/interruption.h"
@@ -17,6 +18,7 @@
 #include "document/tag_formats.h"
 #include "html/fitted_text.h"
 #include "site/owner_runs.h"
+#include "site/run_plan.h"
 #include "site/run_report.h"
 #include "startup/site_run.h"
 #include "storage/file_io.h"
@@ -285,24 +287,28 @@ class BatchAction {
 
   ReportOptions Options() const {
     ReportOptions report(false);
-    report.SharedEndTag = request_.SharedEndTag;
-    report.FitLinks = request_.FitLinks;
     report.cancel = &Interrupted;
     return report;
   }
 
-  // Runs the job as `report` says; nothing when it did not run (refused: a
-  // box said why) or failed.
+  // Plans the run (a tag file of its own, or a site command's) and runs it
+  // as `report` says; nothing when it did not run (refused: a box said why)
+  // or failed.
   std::optional<RunSummary> RunJob(const ReportOptions& report) {
-    const bool clear = request_.action == Request::Action::Clear;
+    PlanOptions options;
+    options.Clear = request_.action == Request::Action::Clear;
+    options.CheckOnly = result_.CheckOnly;
+    options.SharedEndTag = request_.SharedEndTag;
+    options.FitLinks = request_.FitLinks;
+    options.Site = request_.SiteCommand;
+    const std::span<const TagDocument> docs = request_.SiteCommand
+                                                  ? std::span<const TagDocument>(docs_)
+                                                  : std::span<const TagDocument>(&doc_, 1);
     std::optional<RunSummary> summary;
     routing_.Step([&] {
-      if (!request_.SiteCommand) {
-        summary = RunDocument(doc_, tagFiles_.front(), clear, notices_, report);
-      } else if (const std::optional<DocumentRun> run =
-                     PrepareSiteRun(docs_, tagFiles_, clear, notices_, report)) {
-        summary = RunAndReport(run->Job(), notices_, report);
-      }
+      const RunPlan plan = PlanRun(docs, tagFiles_, options, FileSystem::Default());
+      ShowLines(plan.Said, notices_);
+      if (!plan.Refused) summary = RunAndReport(plan.Job(), notices_, report);
     });
     if (!summary) result_.Failed = true;
     return summary;
@@ -344,7 +350,6 @@ class BatchAction {
   // says on the output which files would change.
   void Check() {
     ReportOptions report = Options();
-    report.CheckOnly = true;
     report.cancel = [&] { return result_.OutputClosed || Interrupted(); };
     report.onOutcome = [&](const FileOutcome& outcome, const wexpan::RunJob& job) {
       if (outcome.Status == FileStatus::WouldChange && terminal_.Output) List(outcome, job);

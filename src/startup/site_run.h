@@ -1,5 +1,6 @@
-// A site command: `wexpan update PATH…` and `wexpan clear PATH…`, every
-// block of every tag file named, in one pass over the pages they list.
+// The tag files of a site command: `wexpan update PATH…` and `wexpan clear
+// PATH…` run every block of every tag file named, in one pass over the pages
+// they list (site/run_plan.h).
 //
 //   wexpan update site/blocks/             every *.tag directly in that folder
 //   wexpan update --check site/blocks/     the same, writing nothing
@@ -9,13 +10,10 @@
 // by its path from the current folder, as git names files.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "document/tag_document.h"
 #include "site/notices.h"
-#include "site/run_report.h"
 #include "startup/startup_routing.h"
 
 namespace wexpan {
@@ -26,14 +24,5 @@ namespace wexpan {
 // through `routing` (status 2).
 std::vector<std::string> SiteTagFiles(const std::vector<std::string>& paths, Notices& notices,
                                       StartupRouting& routing);
-
-// The run of every block of `docs` (loaded from `tagFiles`, in that order)
-// over the pages they list, each page once with the blocks of every tag
-// file that lists it; with `clear` every block is emptied. Nothing, after
-// a box that says why (naming the tag files), when one block, or the run as
-// a whole, may not run: then nothing is touched.
-std::optional<DocumentRun> PrepareSiteRun(const std::vector<TagDocument>& docs,
-                                          const std::vector<std::string>& tagFiles, bool clear,
-                                          Notices& notices, const ReportOptions& options);
 
 }  // namespace wexpan

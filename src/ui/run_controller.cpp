@@ -8,6 +8,7 @@
 #include "batch/run.h"
 #include "document/listed_names.h"
 #include "site/notices.h"
+#include "site/run_plan.h"
 #include "site/run_report.h"
 #include "storage/tag_file_lock.h"
 #include "ui/progress_window.h"
@@ -18,14 +19,16 @@ namespace wexpan {
 // What the run's thread reads and writes: the window's thread touches it
 // only before the thread starts and after it has been joined.
 struct RunController::Work {
-  DocumentRun run;  // its files are found on the run's thread, from `listed`
-  TagDocument listed;
+  // One tag file's copy of the document: the window may change its own
+  // while the run goes.
+  std::vector<TagDocument> docs;
+  std::vector<std::string> tagFiles;
+  PlanOptions options;
   TagFileLock lock;  // held for the run's whole length, as a batch run holds it
+  RunPlan plan;      // planned on the run's thread: patterns walk the disk
   std::vector<FileOutcome> outcomes;
   RunSummary summary;
   std::optional<ErrorRecord> failure;  // the run itself failed
-  // The texts fitted to a folder of the pages found would not hold.
-  std::optional<std::string> refusal;
 };
 
 class RunController::Observer : public RunObserver {
@@ -69,22 +72,17 @@ RunController::~RunController() {
 
 bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Kind kind) {
   if (running_) return false;
-  // The job check and its box belong to the window's thread; the walk of
-  // the list's patterns over the disk, which may take long on a big site,
-  // does not. So the texts are checked here and the list goes to the run.
   auto work = std::make_unique<Work>();
-  TagDocument texts = doc;
-  work->listed.Files = std::exchange(texts.Files, {});
-  std::optional<DocumentRun> run = PrepareRun(texts, tagFile, kind != Kind::Update, notices_, {});
-  if (!run) return false;
   // A run from cron on the same tag file must not interleave with this one.
   if (!tagFile.empty() && work->lock.TryLock(tagFile) == TagFileLock::Result::Busy) {
     notices_.ShowInfo("Another run is working on " + ShownName(tagFile) +
                       "; start this one again when it has ended.");
     return false;
   }
+  work->docs = {doc};
+  work->tagFiles = {tagFile};
+  work->options.Clear = kind != Kind::Update;
   work_ = std::move(work);
-  work_->run = std::move(*run);
   cancel_ = false;
   running_ = true;
   progressShown_ = false;
@@ -92,7 +90,7 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
     const std::lock_guard<std::mutex> hold(positionLock_);
     index_ = 0;
     // Until the patterns are walked, the names are the best count there is.
-    total_ = NamesToRun(work_->listed.Files).size();
+    total_ = NamesToRun(doc.Files).size();
     name_.clear();
   }
   emit runningChanged(true);
@@ -101,11 +99,8 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
   worker_ = std::thread([this, work = work_.get()] {
     Observer observer(*this, *work);
     try {
-      std::vector<std::string> leftOut;
-      work->run.Files = FilesOf(work->listed, work->run.TagFile, &leftOut);
-      work->run.LeftOut = leftOut.size();
-      work->refusal = FittedRunRefusal(work->run);
-      if (!work->refusal) work->summary = RunFiles(work->run.Job(), observer);
+      work->plan = PlanRun(work->docs, work->tagFiles, work->options, FileSystem::Default());
+      if (!work->plan.Refused) work->summary = RunFiles(work->plan.Job(), observer);
     } catch (const std::exception&) {
       work->failure = CurrentFailure("Run");
     }
@@ -162,12 +157,12 @@ void RunController::Finished() {
   }
   const std::unique_ptr<Work> work = std::move(work_);
   running_ = false;
+  // What planning found comes first, as it was found before any page.
+  ShowLines(work->plan.Said, notices_);
   if (work->failure) {
     notices_.ShowError(ErrorText(*work->failure));
-  } else if (work->refusal) {
-    notices_.ShowInfo(*work->refusal);
-  } else {
-    const RunJob job = work->run.Job();
+  } else if (!work->plan.Refused) {
+    const RunJob job = work->plan.Job();
     ShowGatheredRun(notices_, work->summary, RunReportLines(job, work->summary, work->outcomes),
                     true);
   }

@@ -1,8 +1,8 @@
 // A run over the document's files, started from the window.
 //
 // The run goes on a thread of its own, so the window stays responsive over
-// a big site; it finds the listed files there too (patterns walk the disk),
-// and never touches notices or widgets. It records the file it is at, and
+// a big site; it is planned there too (patterns walk the disk, a master's
+// links are looked up), and never touches notices or widgets. It records the file it is at, and
 // the window's thread looks at that a few times a second: a run faster than
 // the window can paint never leaves the progress behind. A run that lasts
 // longer than the progress delay shows a progress window with Cancel. At the end the
@@ -43,9 +43,11 @@ class RunController : public QObject {
 
   enum class Kind { Update, Empty };
   // Starts a run over `doc`'s files (relative names from `tagFile`'s
-  // folder) with a copy of its texts and list. A job that may not run is
-  // refused with an information box before anything starts. Returns whether a run
-  // started; false also while another run is going.
+  // folder) with a copy of its texts and list, planned on the run's thread
+  // (run_plan.h). A job that may not run touches no page; why is said when
+  // the run ends, after what else planning found. Returns whether a run
+  // started; false, after an information box, while another run holds the
+  // tag file, and false while another run of the window's is going.
   bool Start(const TagDocument& doc, const std::string& tagFile, Kind kind);
   bool Running() const { return running_; }
   // Stops the run after the file at hand. Safe on any thread.

@@ -2,9 +2,12 @@
 // the batch run's own and is tested with it.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "site/run_plan.h"
 #include "site/run_report.h"
 #include "support/scripted_user_test.h"
 #include "support/temp_dir.h"
@@ -25,6 +28,18 @@ class AllFilesTest : public test::ScriptedUserTest {
                         dir_.File("missing.html")};
   }
 
+  // The run of the document on its own, as the command line and the window
+  // plan it.
+  std::optional<RunSummary> Run(bool clear, bool showSummary = true) {
+    PlanOptions options;
+    options.Clear = clear;
+    const RunPlan plan =
+        PlanRun(std::span(&doc_, 1), std::vector<std::string>{""}, options, FileSystem::Default());
+    ShowLines(plan.Said, notices_);
+    if (plan.Refused) return std::nullopt;
+    return RunAndReport(plan.Job(), notices_, {showSummary});
+  }
+
   static std::vector<std::string> Unchanged(const TagDocument& doc) {
     std::vector<std::string> parts = {doc.TagStart, doc.TagEnd, doc.BetweenText};
     parts.insert(parts.end(), doc.Files.Names.begin(), doc.Files.Names.end());
@@ -37,7 +52,7 @@ class AllFilesTest : public test::ScriptedUserTest {
 
 TEST_F(AllFilesTest, UpdatePutsBetweenTextIntoEveryBlock) {
   const auto before = Unchanged(doc_);
-  EXPECT_EQ(RunDocument(doc_, "", false, notices_, {})->Blocks, 2);
+  EXPECT_EQ(Run(false)->Blocks, 2);
   EXPECT_EQ(ReadBytes(dir_.File("a.html")),
             "a<!-- s -->new\r\ntext<!-- e -->b<!-- s -->new\r\ntext<!-- e -->");
   EXPECT_EQ(notices_.Lines(),
@@ -48,7 +63,7 @@ TEST_F(AllFilesTest, UpdatePutsBetweenTextIntoEveryBlock) {
 
 TEST_F(AllFilesTest, EmptyLeavesTagsSideBySideAndKeepsBetweenText) {
   const auto before = Unchanged(doc_);
-  EXPECT_EQ(RunDocument(doc_, "", true, notices_, {})->Blocks, 2);
+  EXPECT_EQ(Run(true)->Blocks, 2);
   EXPECT_EQ(ReadBytes(dir_.File("a.html")), "a<!-- s --><!-- e -->b<!-- s --><!-- e -->");
   EXPECT_EQ(notices_.Lines().back(), "info: Files updated: 1\r\n\r\nChanges made: 2");
   EXPECT_EQ(Unchanged(doc_), before);
@@ -56,8 +71,8 @@ TEST_F(AllFilesTest, EmptyLeavesTagsSideBySideAndKeepsBetweenText) {
 
 TEST_F(AllFilesTest, NoSummaryWhenNotAsked) {
   doc_.Files.Names.pop_back();
-  RunDocument(doc_, "", false, notices_, {false});
-  EXPECT_EQ(RunDocument(doc_, "", true, notices_, {false})->Blocks, 2);
+  Run(false, false);
+  EXPECT_EQ(Run(true, false)->Blocks, 2);
   EXPECT_EQ(notices_.Lines(), Lines{});
 }
 

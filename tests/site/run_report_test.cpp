@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
 #include "document/master_text.h"
 #include "document/tag_formats.h"
+#include "site/run_plan.h"
 #include "support/file_checks.h"
 #include "support/scripted_user_test.h"
 #include "support/temp_dir.h"
@@ -430,12 +432,14 @@ TEST_F(MasterLinksTest, NamesEachBrokenLinkOnceAndRunsOn) {
     TagDocument doc;
     LoadTagFile(doc, kMasterTagFile);
     doc.BetweenText = TextBetween(doc, kMasterTagFile, dir_.path());
-    ReportOptions options;
+    PlanOptions options;
     options.FitLinks = c.fitLinks;
-    const std::optional<RunSummary> summary =
-        RunDocument(doc, kMasterTagFile, c.clear, notices_, options);
-    ASSERT_TRUE(summary) << c.name;
-    EXPECT_EQ(summary->Written, 1) << c.name;
+    options.Clear = c.clear;
+    const RunPlan plan = PlanRun(std::span(&doc, 1), std::vector<std::string>{kMasterTagFile},
+                                 options, FileSystem::Default());
+    ASSERT_FALSE(plan.Refused) << c.name;
+    ShowLines(plan.Said, notices_);
+    EXPECT_EQ(RunAndReport(plan.Job(), notices_, {}).Written, 1) << c.name;
     Lines expected = c.notices;
     expected.push_back(Summary(1, 1));
     EXPECT_EQ(notices_.Lines(), expected) << c.name;

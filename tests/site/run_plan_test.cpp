@@ -1,0 +1,151 @@
+// A tag file's run is planned the same way by every door: on its own (the
+// command line's tag file, the window) and among the tag files of a site
+// command, it gets the same pages and puts the same texts in them.
+#include "site/run_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "document/master_text.h"
+#include "document/tag_formats.h"
+#include "support/temp_dir.h"
+
+namespace wexpan {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// Each page the plan gives the block of `block`, by its whole path, with the
+// text it would get there.
+std::map<std::string, std::string> TextsByPage(const RunPlan& plan, std::size_t block) {
+  std::map<std::string, std::string> texts;
+  const RunPlan::Block& b = plan.Blocks.at(block);
+  for (const ListedFile& page : plan.Pages) {
+    const bool gets = page.Blocks.empty() ||
+                      std::find(page.Blocks.begin(), page.Blocks.end(), block) != page.Blocks.end();
+    if (!gets) continue;
+    texts[stdfs::canonical(page.Path).string()] =
+        b.Fitted ? std::string(b.Fitted->ForPage(page.Path)) : b.Between;
+  }
+  return texts;
+}
+
+// A site kept with a web editor: a library master whose links are fitted,
+// pages at the top and a folder down, one of them reached by two names (a
+// link), drafts left out, a footer typed into its tag file, and tag files
+// that share a folder and list overlapping pages.
+class RunPlanTest : public testing::Test {
+ protected:
+  RunPlanTest() {
+    for (const char* folder : {"Library", "blocks", "news", "drafts"}) {
+      stdfs::create_directories(dir_.File(folder));
+    }
+    dir_.Write("Library/menu.lbi", "<a href=\"../index.html\">Home</a> <a href=\"../gone.html\">");
+    for (const char* page : {"index.html", "news/a.html", "news/b.html", "drafts/c.html"}) {
+      dir_.Write(page, "<p><!-- m --><!-- /m --><!-- f --><!-- /f --></p>");
+    }
+    stdfs::create_symlink("a.html", dir_.File("news/latest.html"));
+    Save("blocks/menu.tag", "<!-- m -->", "<!-- /m -->", "", {"../**/*.html", "!../drafts/**"},
+         "../Library/menu.lbi");
+    Save("blocks/footer.tag", "<!-- f -->", "<!-- /f -->", "<p>(c)</p>",
+         {"../index.html", "../news/latest.html", "../news/a.html"}, "");
+    Save("blocks/menu-again.tag", "<!-- m2 -->", "<!-- /m2 -->", "",
+         {"../**/*.html", "!../drafts/**"}, "../Library/menu.lbi");
+  }
+
+  void Save(const std::string& tagFile, const std::string& start, const std::string& end,
+            const std::string& between, std::vector<std::string> names, const std::string& master) {
+    TagDocument doc;
+    doc.TagStart = start;
+    doc.TagEnd = end;
+    doc.BetweenText = between;
+    doc.Files.Names = std::move(names);
+    doc.TextFrom = master;
+    doc.FitLinks = !master.empty();
+    SaveTagFile(doc, dir_.File(tagFile));
+  }
+
+  // The tag file as the batch action loads it: its master read in.
+  TagDocument Loaded(const std::string& tagFile) const {
+    TagDocument doc;
+    LoadTagFile(doc, tagFile);
+    if (!doc.TextFrom.empty()) LoadMaster(doc, tagFile, dir_.path());
+    return doc;
+  }
+
+  test::TempDir dir_;
+  test::InFolder here_{dir_.path()};
+};
+
+TEST_F(RunPlanTest, ATagFileGetsTheSamePagesAndTextsAloneAndInASite) {
+  struct {
+    const char* name;
+    std::vector<std::string> site;  // the tag files of the site command
+    std::size_t which;              // the one compared with its run alone
+    bool clear;
+  } cases[] = {
+      {"master with fitted links, a site of one", {"blocks/menu.tag"}, 0, false},
+      {"typed text, a site of one", {"blocks/footer.tag"}, 0, false},
+      {"master among other tag files", {"blocks/footer.tag", "blocks/menu.tag"}, 1, false},
+      {"typed text before a master", {"blocks/footer.tag", "blocks/menu.tag"}, 0, false},
+      // Two tag files with one list: the site looks its pages up once.
+      {"list shared with another tag file", {"blocks/menu.tag", "blocks/menu-again.tag"}, 1, false},
+      {"clear among other tag files", {"blocks/menu.tag", "blocks/footer.tag"}, 0, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<TagDocument> docs;
+    for (const std::string& tagFile : c.site) docs.push_back(Loaded(tagFile));
+    PlanOptions options;
+    options.Clear = c.clear;
+    const RunPlan alone = PlanRun(std::span(&docs[c.which], 1), std::span(&c.site[c.which], 1),
+                                  options, FileSystem::Default());
+    options.Site = true;
+    const RunPlan site = PlanRun(docs, c.site, options, FileSystem::Default());
+    ASSERT_FALSE(alone.Refused) << c.name;
+    ASSERT_FALSE(site.Refused) << c.name;
+
+    EXPECT_EQ(TextsByPage(alone, 0), TextsByPage(site, c.which)) << c.name;
+    EXPECT_FALSE(TextsByPage(alone, 0).empty()) << c.name;
+    const RunPlan::Block& one = alone.Blocks.front();
+    const RunPlan::Block& among = site.Blocks.at(c.which);
+    EXPECT_EQ(one.TagStart, among.TagStart) << c.name;
+    EXPECT_EQ(one.TagEnd, among.TagEnd) << c.name;
+    EXPECT_EQ(one.Mode, among.Mode) << c.name;
+    EXPECT_EQ(one.Between, among.Between) << c.name;
+    // What it has to say of its master is said in either run.
+    for (const ReportLine& line : alone.Said) {
+      EXPECT_NE(std::find(site.Said.begin(), site.Said.end(), line), site.Said.end())
+          << c.name << ": " << line.Text;
+    }
+    if (c.site.size() == 1) {
+      EXPECT_EQ(alone.LeftOut, site.LeftOut) << c.name;
+      EXPECT_EQ(alone.Said, site.Said) << c.name;
+    }
+  }
+}
+
+// A page reached by two names is one page of the site, written once; the
+// tag file's own run goes by its list, as it always has.
+TEST_F(RunPlanTest, ASiteTakesEachPageOnceWhicheverNameReachesIt) {
+  const std::vector<std::string> tagFiles = {"blocks/footer.tag"};
+  const std::vector<TagDocument> docs = {Loaded(tagFiles[0])};
+  PlanOptions options;
+  const RunPlan alone = PlanRun(docs, tagFiles, options, FileSystem::Default());
+  options.Site = true;
+  const RunPlan site = PlanRun(docs, tagFiles, options, FileSystem::Default());
+  std::vector<std::string> aloneNames, siteNames;
+  for (const ListedFile& page : alone.Pages) aloneNames.push_back(page.Name);
+  for (const ListedFile& page : site.Pages) siteNames.push_back(page.Name);
+  EXPECT_EQ(aloneNames,
+            (std::vector<std::string>{"../index.html", "../news/latest.html", "../news/a.html"}));
+  EXPECT_EQ(siteNames, (std::vector<std::string>{"index.html", "news/latest.html"}));
+}
+
+}  // namespace
+}  // namespace wexpan
