@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const wexpan::WexpanError& e) {
     // The parser may give up on a text; nothing else may fail.
-    if (e.number() != wexpan::ErrUnreadableHtml) std::abort();
+    if (e.kind() != wexpan::Failure::UnreadableHtml) std::abort();
   }
   return 0;
 }

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       wexpan::UpdateTags(s, e, b, result, t, count,
                          shared ? wexpan::EndTagMode::Shared : wexpan::EndTagMode::Strict);
     } catch (const wexpan::WexpanError& error) {
-      failed = error.number() == wexpan::ErrMissingTagEnd;
+      failed = error.kind() == wexpan::Failure::MissingTagEnd;
       if (!failed) std::abort();
     }
     if (failed != !expected.has_value() || count != expectedCount) std::abort();

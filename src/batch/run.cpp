@@ -109,7 +109,7 @@ class Run {
     const FileIdentity identity = page.where.facts.identity;
     if (std::find(protected_.begin(), protected_.end(), identity) != protected_.end()) {
       outcome.Status = FileStatus::Refused;
-      outcome.Error = ErrorRecord{ErrIsTagFile, "RunFiles", "The tag file is not one of its pages"};
+      outcome.Error = ErrorRecord{Failure::IsTagFile, "RunFiles", {}};
       return std::nullopt;
     }
     // A file listed again must be read with its earlier rewrite in place;
@@ -171,8 +171,8 @@ class Run {
       }
     } catch (...) {
       outcome.Error = CurrentFailure("RunFiles");
-      outcome.Status = outcome.Error->Number == ErrMissingTagEnd ? FileStatus::MissingTagEnd
-                                                                 : FileStatus::Failed;
+      outcome.Status = outcome.Error->Kind == Failure::MissingTagEnd ? FileStatus::MissingTagEnd
+                                                                     : FileStatus::Failed;
     }
     return std::nullopt;
   }
@@ -228,7 +228,7 @@ class Run {
   // and the line where the second one's start tag stands.
   [[noreturn]] static void RaiseOverlappingBlocks(const BlockJob& outer, const BlockJob& inner,
                                                   std::size_t line) {
-    Raise(ErrOverlappingBlocks, "UpdateTags",
+    Raise(Failure::OverlappingBlocks, "UpdateTags",
           "The blocks of " + ShownText(outer.Origin) + " and " + ShownText(inner.Origin) +
               " overlap or nest at line " + std::to_string(line));
   }
@@ -315,7 +315,7 @@ class Run {
         }
       }
       if (where.exists && where.facts.kind == EntryKind::File) return true;
-      outcome.Error = ErrorRecord{ErrNoFile, "Form.Load", "No file"};
+      outcome.Error = ErrorRecord{Failure::NoFile, "Form.Load", {}};
     } catch (...) {
       outcome.Error = CurrentFailure("FileExists");
     }
@@ -358,8 +358,8 @@ class Run {
       entry.ticket.reset();
       FileOutcome& outcome = entry.outcome;
       if (done.Failure) {
-        outcome.Status = done.Failure->Number == ErrMissingTagEnd ? FileStatus::MissingTagEnd
-                                                                  : FileStatus::Failed;
+        outcome.Status = done.Failure->Kind == Failure::MissingTagEnd ? FileStatus::MissingTagEnd
+                                                                      : FileStatus::Failed;
         outcome.Error = std::move(done.Failure);
         continue;
       }

@@ -75,7 +75,7 @@ struct FileOutcome {
   // An interrupted in-place write of an earlier run was undone before the
   // page was read: the page held its old text again.
   bool Restored = false;
-  // Why it was not written. For Missing: ErrNoFile, or the failure of the
+  // Why it was not written. For Missing: NoFile, or the failure of the
   // existence test itself.
   std::optional<ErrorRecord> Error;
   // For MissingTagEnd: the line (from 1) of the start tag that lost its end

@@ -18,9 +18,9 @@ namespace {
 // run's pages would otherwise leave the user looking for the wrong file.
 [[noreturn]] void RaiseMasterFailure(const char* doing, const std::string& path,
                                      const ErrorRecord& cause) {
-  Raise(ErrMasterFile, "Master",
+  Raise(Failure::MasterFile, "Master",
         std::string("Can't ") + doing + " the master file " + ShownText(path) + ": " +
-            cause.Description);
+            Description(cause));
 }
 
 }  // namespace

@@ -30,11 +30,6 @@
 
 namespace wexpan {
 
-// The failure for a master file that cannot be read or written; its
-// description names the file and says why (File not found, Permission
-// denied, ...).
-inline constexpr std::int32_t ErrMasterFile = 323;
-
 // The path the master file of `doc` is opened by: TextFrom taken as
 // ResolveListedName takes a listed name, or "" when `doc` has no master.
 // Nothing is looked up on disk.
@@ -50,12 +45,12 @@ std::string HomeFolder(const TagDocument& doc, std::string_view tagFile,
                        std::string_view currentFolder);
 
 // The whole of the master file `path` (links followed), byte for byte: a
-// final line break is the block's too. Throws ErrMasterFile when it cannot
+// final line break is the block's too. Throws MasterFile when it cannot
 // be read: missing, a folder or other non-file, no permission, an I/O error.
 std::string ReadMasterText(const std::string& path, FileSystem& fs = FileSystem::Default());
 
 // Replaces the master file `path` whole with `text`, as WriteTextFile writes
-// (a failure leaves it as it was). Throws ErrMasterFile when it cannot.
+// (a failure leaves it as it was). Throws MasterFile when it cannot.
 void WriteMasterText(const std::string& path, std::string_view text);
 
 // A master's bytes in two: its head and the block's text behind it.

@@ -49,9 +49,9 @@ class FieldReader {
   // True when the next field begins with a double quote.
   bool NextIsQuoted() { return !AtEnd() && text_[pos_] == '"'; }
 
-  // The next field's text. Throws error 62 when no field is left.
+  // The next field's text. Throws InputPastEnd when no field is left.
   std::string Next() {
-    if (AtEnd()) Raise(ErrInputPastEnd, "Input", "Input past end of file");
+    if (AtEnd()) Raise(Failure::InputPastEnd, "Input");
     std::string field;
     if (text_[pos_] == '"') {
       const std::size_t close = ClosingQuote(pos_ + 1);
@@ -114,7 +114,7 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
     wide = "UTF-16";
   }
   if (wide) {
-    Raise(ErrWideText, "Input",
+    Raise(Failure::WideText, "Input",
           std::string("The file is saved as ") + wide +
               ", not as a tag file or list file: save it as UTF-8 and try again");
   }
@@ -148,7 +148,7 @@ std::string JoinedList(const FileList& list) {
   constexpr std::size_t kShown = 80;
   std::string shown = ShownText(std::string_view(field).substr(0, kShown));
   if (field.size() > kShown) shown += "...";
-  Raise(ErrTagFileSetting, "Input", what + ": \"" + shown + "\"");
+  Raise(Failure::TagFileSetting, "Input", what + ": \"" + shown + "\"");
 }
 
 // The settings in the order they are written.
@@ -243,7 +243,7 @@ void ParseListFile(FileList& list, std::string_view text) {
   if (reader.NextIsQuoted()) {
     ParseFilenames(list, Unescape(reader.Next()));
   } else if (reader.AtEnd()) {
-    Raise(ErrInputPastEnd, "Input", "Input past end of file");
+    Raise(Failure::InputPastEnd, "Input");
   } else {
     // Written by hand or by a tool that lists files: one name per line,
     // commas and all, kept as read.
@@ -275,8 +275,8 @@ bool TagImport(TagDocument& doc, const std::string& filename, Reporter& notices,
     return true;
   } catch (const WexpanError& e) {
     // A wide file is the one failure the user can mend without a clue.
-    notices.ShowError(e.number() == ErrWideText
-                          ? "Import failed." + std::string(kNewLine) + e.record().Description
+    notices.ShowError(e.kind() == Failure::WideText
+                          ? "Import failed." + std::string(kNewLine) + Description(e.record())
                           : "Import failed.");
   } catch (const std::bad_alloc&) {
     notices.ShowError("Import failed.");

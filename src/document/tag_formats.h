@@ -38,22 +38,14 @@ inline constexpr const char* kSharedEndTagField = "shared-end-tag";
 inline constexpr const char* kFitLinksField = "fit-links";
 inline constexpr const char* kTextFromField = "text-from:";  // followed by the path
 
-// The failure for a file saved with a UTF-16 or UTF-32 byte-order mark; its
-// description says to save the file as UTF-8.
-inline constexpr std::int32_t ErrWideText = 321;
-// The failure for a tag file whose fields after the fourth are not settings
-// as this program writes them; its description names the field and says
-// what is wrong with it.
-inline constexpr std::int32_t ErrTagFileSetting = 322;
-
 // The text of the document's tag file.
 std::string FormatTagFile(const TagDocument& doc);
 
 // Reads a tag file's text into the document's TagStart, TagEnd, BetweenText,
 // Files and settings (each on only when its field is there), all or
-// nothing: on failure the document is as it was. Fails with error 62 for
-// fewer than four fields, ErrWideText for a UTF-16 or UTF-32 text, and
-// ErrTagFileSetting for a field after the fourth that is no setting, one out
+// nothing: on failure the document is as it was. Fails with InputPastEnd for
+// fewer than four fields, WideText for a UTF-16 or UTF-32 text, and
+// TagFileSetting for a field after the fourth that is no setting, one out
 // of order or repeated, "text-from:" without a name, or a master file given
 // along with a text between.
 void ParseTagFile(TagDocument& doc, std::string_view text);
@@ -64,8 +56,8 @@ std::string FormatListFile(const FileList& list);
 // Replaces `list` with the one in a list file's text: the quoted field's
 // names split at CR LF as stored, or, when the first field is not quoted,
 // its lines (split at CR LF or LF; a line break at the end
-// closes the last line). Throws error 62 when the text holds nothing but
-// blanks and line ends, ErrWideText for a UTF-16 or UTF-32 text; `list` is
+// closes the last line). Throws InputPastEnd when the text holds nothing but
+// blanks and line ends, WideText for a UTF-16 or UTF-32 text; `list` is
 // then as it was.
 void ParseListFile(FileList& list, std::string_view text);
 

@@ -48,7 +48,7 @@ std::string PageFolder(std::string_view pagePath);
 // text is `page` (both must outlive this): fitted to the page's folder,
 // and in the page's charset when the block's text declares another one.
 // The folder and the charset are worked out once, when a block first needs
-// them. Throws ErrCharset when a text cannot be converted.
+// them. Throws Charset when a text cannot be converted.
 class PageTexts {
  public:
   PageTexts(std::string_view pagePath, std::string_view page) : path_(pagePath), page_(page) {}

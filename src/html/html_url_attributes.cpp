@@ -380,10 +380,7 @@ bool MayHoldUrlAttributes(std::string_view html) {
   return false;
 }
 
-[[noreturn]] void RaiseUnreadable() {
-  Raise(ErrUnreadableHtml, "FindUrlAttributes",
-        "The text between the tags could not be read as HTML to fit its links");
-}
+[[noreturn]] void RaiseUnreadable() { Raise(Failure::UnreadableHtml, "FindUrlAttributes"); }
 
 }  // namespace
 
@@ -403,9 +400,8 @@ std::vector<UrlAttribute> FindUrlAttributes(std::string_view html) {
     // An abort or a crash is the parser's: gumbo gives up on some texts.
     // Any other end is a fault of ours (a sanitizer's report, say).
     if (outcome.signal != 0) RaiseUnreadable();
-    Raise(
-        ErrInternal, "FindUrlAttributes",
-        "Internal error: the HTML reader ended with status " + std::to_string(outcome.exitStatus));
+    Raise(Failure::Internal, "FindUrlAttributes",
+          "the HTML reader ended with status " + std::to_string(outcome.exitStatus));
   }
   if (outcome.output.size() % sizeof(Record) != 0) RaiseUnreadable();
   std::vector<UrlAttribute> found(outcome.output.size() / sizeof(Record));

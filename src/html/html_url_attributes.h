@@ -47,7 +47,7 @@ struct UrlAttribute {
 // quotes and in double quotes are all found.
 // The parser aborts on a few malformed texts, so it runs in a child process
 // (see RunInChild); a text it fails on, or one of 2 GiB or more, throws
-// ErrUnreadableHtml. Text with no URL attribute names, "script" or
+// UnreadableHtml. Text with no URL attribute names, "script" or
 // attribute names beginning with "on" in it at all is not parsed.
 std::vector<UrlAttribute> FindUrlAttributes(std::string_view html);
 

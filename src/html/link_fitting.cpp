@@ -29,7 +29,7 @@ int HexValue(char c) {
 // without asking the disk.
 std::vector<std::string> FolderNames(std::string_view folder) {
   if (folder.empty() || folder[0] != '/') {
-    Raise(ErrInvalidArgument, kSource, "Not an absolute folder: " + std::string(folder));
+    Raise(Failure::NotAbsoluteFolder, kSource, std::string(folder));
   }
   std::vector<std::string> names;
   std::size_t at = 0;
@@ -254,7 +254,7 @@ bool LinkFitter::Reaches(const Link& link) {
   for (std::size_t i = 0; i < link.homeFolders; ++i) path += '/' + home_[i];
   for (const Name& folder : link.folders) path += '/' + folder.key;
   if (link.file) path += '/' + link.file->key;
-  if (path.empty()) path = "/";
+  if (path.empty()) path += '/';
   const auto [at, isNew] = existing_.try_emplace(path, false);
   if (isNew) at->second = exists_(path);
   return at->second;

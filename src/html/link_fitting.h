@@ -72,12 +72,12 @@ class LinkFitter {
  public:
   // `text` as written for a page in `homeFolder`. Reads the text's HTML
   // once, here, and asks `exists` (when given) of the paths of its scripts'
-  // strings, once for each. Throws ErrUnreadableHtml when it cannot be read
-  // (see FindUrlAttributes) and ErrInvalidArgument when the folder is not
+  // strings, once for each. Throws UnreadableHtml when it cannot be read
+  // (see FindUrlAttributes) and NotAbsoluteFolder when the folder is not
   // an absolute path.
   LinkFitter(std::string text, std::string_view homeFolder, PathExists exists = nullptr);
 
-  // The text for a page in `pageFolder` (an absolute path; ErrInvalidArgument
+  // The text for a page in `pageFolder` (an absolute path; NotAbsoluteFolder
   // otherwise). Each folder's text is made once and kept: the reference
   // stays valid as long as the fitter. Not for calls from several threads
   // at once.

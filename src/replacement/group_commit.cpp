@@ -128,9 +128,7 @@ void GroupCommit::RetryLocked() {
       for (Item& item : locked_) {
         item.file.reset();
         done_.push_back(
-            {item.ticket,
-             ErrorRecord{ErrPathFileAccess, "WriteTextFile", "Locked by another program"},
-             {}});
+            {item.ticket, ErrorRecord{Failure::LockedByAnotherProgram, "WriteTextFile", {}}, {}});
       }
       locked_.clear();
       break;

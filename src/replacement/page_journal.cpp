@@ -185,12 +185,12 @@ std::vector<HeldFolder> OpenStateFolders(FileSystem& fs, bool create) {
       folders.push_back(std::move(folder));
       if (create) return folders;
     } catch (const WexpanError& e) {
-      notUsed(path, "cannot be made or opened (" + e.record().Description + ")");
+      notUsed(path, "cannot be made or opened (" + Description(e.record()) + ")");
     }
   }
   if (create) {
-    Raise(ErrPermissionDenied, kSource,
-          "Permission denied: no state folder for the journal entry (" + whyNot + ")");
+    Raise(Failure::PermissionDenied, kSource,
+          "no state folder for the journal entry (" + whyNot + ")");
   }
   return folders;
 }
@@ -338,18 +338,18 @@ JournalFinding LookAtJournal(FileSystem& fs, const HeldFolder& folder, const std
   }
   if (!MayBeWrittenByWhoMadeIt(entryFacts.owner, pageFacts.owner)) {
     finding.result = JournalFinding::Result::Pending;
-    finding.failure = ErrorRecord{ErrInterruptedWrite, "Journal",
+    finding.failure = ErrorRecord{Failure::InterruptedWrite, "Journal",
                                   "Interrupted write not undone: its record is another user's"};
     return finding;
   }
   finding.result = JournalFinding::Result::Pending;
   if (!restore) {
-    finding.failure = ErrorRecord{ErrInterruptedWrite, "Journal",
+    finding.failure = ErrorRecord{Failure::InterruptedWrite, "Journal",
                                   "Interrupted write not undone yet; an update or clear undoes it"};
     return finding;
   }
   if (LockWithin(fs, page.get(), kLockPatience) != 0) {
-    finding.failure = ErrorRecord{ErrInterruptedWrite, "Journal",
+    finding.failure = ErrorRecord{Failure::InterruptedWrite, "Journal",
                                   "Interrupted write not undone: the page stays locked"};
     return finding;
   }

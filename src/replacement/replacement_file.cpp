@@ -148,7 +148,7 @@ bool ReplacementFile::TryTemporary(const HeldFolder& folder, int page, const Fil
   try {
     CreateTemporary(folder, mode_ & 0777);
   } catch (const WexpanError& e) {
-    if (e.number() == ErrPermissionDenied) return false;  // a folder the user may not write
+    if (e.kind() == Failure::PermissionDenied) return false;  // a folder the user may not write
     throw;
   }
   FileFacts made;

@@ -92,7 +92,7 @@ class ReplacementFile {
   // When another program has written the target since it was read, Commit
   // asks `resplice` for the text to write instead, under the target's lock,
   // so that neither change is lost. Without it Commit throws
-  // ErrChangedMeanwhile then, and leaves the target alone.
+  // ChangedMeanwhile then, and leaves the target alone.
   void OnChangedMeanwhile(Resplice resplice) { resplice_ = std::move(resplice); }
   // Puts the new content in place; the folder of a rename is handed to
   // `renamed`, which makes the new entry durable. Throws on failure and
@@ -112,11 +112,11 @@ class ReplacementFile {
   void FlushBuffer();
   UniqueFd LockTarget(const HeldFolder& folder, bool needed);
   // Whether the target's name still holds the file `locked`; throws
-  // ErrChangedMeanwhile when the name is gone.
+  // ChangedMeanwhile when the name is gone.
   bool StillNamed(const HeldFolder& folder, const FileIdentity& locked);
   // Puts the temporary file in the place of the target, which must still
   // be the file `locked`; false (and all as it was) when another file took
-  // that name meanwhile. Throws ErrChangedMeanwhile when the name is gone.
+  // that name meanwhile. Throws ChangedMeanwhile when the name is gone.
   bool PutInPlace(const HeldFolder& folder, const FileIdentity& locked);
   void WriteInPlace(const HeldFolder& folder, int page, const FileFacts& facts);
   void DiscardTemporary(const HeldFolder& folder) noexcept;

@@ -7,8 +7,8 @@ namespace wexpan {
 
 namespace {
 
-std::string NotFoundText(const std::string& name, std::int32_t number) {
-  return "The file " + ShownName(name) + " can't be found: " + std::to_string(number);
+std::string NotFoundText(const std::string& name, Failure kind) {
+  return CantBeFoundText(ShownName(name), kind);
 }
 
 std::string InFile(const std::string& text, const std::string& name) {
@@ -58,7 +58,7 @@ std::vector<ReportLine> OutcomeLines(const FileOutcome& outcome) {
   }
   if (!outcome.Error) return {};
   const ErrorRecord& error = *outcome.Error;
-  if (error.Number == ErrMissingTagEnd) {
+  if (error.Kind == Failure::MissingTagEnd) {
     // Where in the page, and (in a run of several tag files) whose block.
     std::string where;
     if (outcome.Line > 0) where = "line " + std::to_string(outcome.Line);
@@ -67,18 +67,18 @@ std::vector<ReportLine> OutcomeLines(const FileOutcome& outcome) {
           (where.empty() ? "" : ", ") + std::string("tag file ") + ShownName(outcome.BlockOrigin);
     }
     return {{BoxKind::Error,
-             InFile(error.Description, outcome.Name) + (where.empty() ? "" : " (" + where + ")")}};
+             InFile(Description(error), outcome.Name) + (where.empty() ? "" : " (" + where + ")")}};
   }
-  if (error.Number == ErrOverlappingBlocks) {
-    return {{BoxKind::Error, InFile(error.Description, outcome.Name)}};
+  if (error.Kind == Failure::OverlappingBlocks) {
+    return {{BoxKind::Error, InFile(Description(error), outcome.Name)}};
   }
-  if (IsNotFoundNumber(error.Number)) {
-    return {{BoxKind::Info, NotFoundText(outcome.Name, error.Number)}};
+  if (IsNotFound(error.Kind)) {
+    return {{BoxKind::Info, NotFoundText(outcome.Name, error.Kind)}};
   }
   if (outcome.Status == FileStatus::Missing) {
     // The name could not even be tested: it is taken as missing.
     return {{BoxKind::Error, InFile(ErrorText(error), outcome.Name)},
-            {BoxKind::Info, NotFoundText(outcome.Name, ErrNoFile)}};
+            {BoxKind::Info, NotFoundText(outcome.Name, Failure::NoFile)}};
   }
   return {{BoxKind::Error, InFile(ErrorText(error), outcome.Name)}};
 }

@@ -22,7 +22,7 @@ namespace wexpan {
 //  - blocks of two tag files that overlap or nest: "The blocks of TAG and
 //    TAG overlap or nest at line N in file: NAME" (error);
 //  - any other failure: "Error:  DESCRIPTION NUMBER in file: NAME" (error),
-//    or the missing-file words when the number means the file is not there;
+//    or the missing-file words when the failure means the file is not there;
 //  - prepared but stopped before it was put in place: "Not written, the run
 //    was stopped: NAME" (information);
 //  - first, when an interrupted in-place write of an earlier run was undone:

@@ -40,7 +40,9 @@ class BatchAction {
   BatchResult Run() {
     InterruptionGuard interruption;
     if (request_.SiteCommand) {
-      tagFiles_ = SiteTagFiles(request_.Paths, notices_, routing_);
+      if (Ends(SiteTagFiles(request_.Paths, notices_, routing_, tagFiles_))) {
+        return std::move(result_);
+      }
     } else {
       tagFiles_ = {request_.TagFile};
     }
@@ -61,6 +63,13 @@ class BatchAction {
   }
 
  private:
+  // True when `step` ends the program: the action stops where it is, and
+  // its result says with what status.
+  bool Ends(const StepOutcome& step) {
+    if (step.ends()) result_.EndedWith = step.status;
+    return step.ends();
+  }
+
   void Act() {
     if (request_.action == Request::Action::Import) {
       Import();
@@ -101,12 +110,8 @@ class BatchAction {
     for (const OwnerTagFiles& owner : owners) {
       if (owner.Owner != 0) continue;
       ShareOutcome share;
-      try {
-        tagFiles_ = owner.TagFiles;
-        share.Loaded = Load();
-      } catch (const EndOfProgram& end) {
-        share.EndStatus = end.status;
-      }
+      tagFiles_ = owner.TagFiles;
+      share.Loaded = Load();
       if (!share.Loaded) return stop(TakeShare(share));
     }
     auto child = children.begin();
@@ -119,11 +124,7 @@ class BatchAction {
       ShareOutcome share;
       if (owner.Owner == 0) {
         tagFiles_ = owner.TagFiles;
-        try {
-          Act();
-        } catch (const EndOfProgram& end) {
-          share.EndStatus = end.status;
-        }
+        Act();
         share = TakeShare(share);
       } else {
         const std::optional<ShareOutcome> sent =
@@ -156,21 +157,13 @@ class BatchAction {
       return;
     }
     tagFiles_ = owner.TagFiles;
-    try {
-      share.Loaded = Load();
-    } catch (const EndOfProgram& end) {
-      share.EndStatus = end.status;
-    }
+    share.Loaded = Load();
     if (!share.Loaded) {
       link.Send(TakeShare(share).Bytes());
       return;
     }
     if (!link.Send(share.Bytes()) || !link.Receive()) return;
-    try {
-      Act();
-    } catch (const EndOfProgram& end) {
-      share.EndStatus = end.status;
-    }
+    Act();
     link.Send(TakeShare(share).Bytes());
   }
 
@@ -183,6 +176,7 @@ class BatchAction {
     share.FailureTold = result_.Failed || routing_.failed();
     share.OutputClosed = result_.OutputClosed;
     share.OutputFailed = result_.OutputFailed;
+    if (result_.EndedWith) share.EndStatus = *result_.EndedWith;
     shareSummary_.reset();
     shareSignal_ = 0;
     const bool checkOnly = result_.CheckOnly;
@@ -206,7 +200,10 @@ class BatchAction {
   void EndByOwners(const ShareOutcome& whole, const std::vector<std::string>& all, bool ran) {
     apart_ = false;
     tagFiles_ = all;
-    if (whole.EndStatus >= 0) throw EndOfProgram{whole.EndStatus};
+    if (whole.EndStatus >= 0) {
+      result_.EndedWith = whole.EndStatus;
+      return;
+    }
     result_.NotFound = whole.NotFound;
     result_.Failed = whole.FailureTold;
     result_.OutputClosed = whole.OutputClosed;
@@ -262,10 +259,16 @@ class BatchAction {
           LoadMaster(doc, tagFile, CurrentFolder());
         }
       } catch (const std::exception&) {
+        // Not there: the program ends, as for any file named on the command
+        // line. Anything else is told with the tag file's name, and nothing
+        // runs.
         const ErrorRecord failure = CurrentFailure("Form.Load");
-        if (IsNotFoundNumber(failure.Number)) routing_.Step([&] { throw WexpanError(failure); });
-        notices_.ShowError(ErrorText(failure) + " in file: " + ShownName(tagFile));
-        result_.Failed = true;
+        if (IsNotFound(failure.Kind)) {
+          Ends(routing_.Route(failure));
+        } else {
+          notices_.ShowError(ErrorText(failure) + " in file: " + ShownName(tagFile));
+          result_.Failed = true;
+        }
         return false;
       }
     }
@@ -274,10 +277,13 @@ class BatchAction {
 
   void Import() {
     const std::string& tagFile = tagFiles_.front();
-    routing_.RequireFile(request_.ImportFile);
+    if (Ends(routing_.RequireFile(request_.ImportFile))) return;
     bool imported = false;
-    routing_.Step([&] { imported = TagImport(doc_, request_.ImportFile, notices_, {}); });
-    routing_.Step([&] { SaveTagFile(doc_, tagFile); });
+    if (Ends(routing_.Step(
+            [&] { imported = TagImport(doc_, request_.ImportFile, notices_, {}); }))) {
+      return;
+    }
+    if (Ends(routing_.Step([&] { SaveTagFile(doc_, tagFile); }))) return;
     result_.Failed = !imported;
     if (request_.ShowWorking) {
       notices_.ShowWorking("Wexpan will import " + ShownName(request_.ImportFile) + " into " +
@@ -305,17 +311,19 @@ class BatchAction {
                                                   ? std::span<const TagDocument>(docs_)
                                                   : std::span<const TagDocument>(&doc_, 1);
     std::optional<RunSummary> summary;
-    routing_.Step([&] {
+    const StepOutcome ran = routing_.Step([&] {
       const RunPlan plan = PlanRun(docs, tagFiles_, options, FileSystem::Default());
       ShowLines(plan.Said, notices_);
       if (!plan.Refused) summary = RunAndReport(plan.Job(), notices_, report);
     });
+    if (Ends(ran)) return std::nullopt;
     if (!summary) result_.Failed = true;
     return summary;
   }
 
   void UpdateOrClear() {
     const std::optional<RunSummary> summary = RunJob(Options());
+    if (result_.EndedWith) return;
     if (apart_) {
       shareSummary_ = summary;
       shareSignal_ = StoppedBy(summary);
@@ -355,6 +363,7 @@ class BatchAction {
       if (outcome.Status == FileStatus::WouldChange && terminal_.Output) List(outcome, job);
     };
     const std::optional<RunSummary> summary = RunJob(report);
+    if (result_.EndedWith) return;
     if (result_.OutputFailed) {
       notices_.ShowError("Standard output could not be written: " + ErrorText(outputFailure_));
       return;

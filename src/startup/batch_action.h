@@ -13,10 +13,11 @@ namespace wexpan {
 // Performs `request`'s action on its tag file (which exists), holding the
 // tag file's lock from before it is read until the end; a tag file that does
 // not load stops it before any page or the tag file itself is touched.
-// Failures of its steps go through `routing` (a missing file ends the
-// program: EndOfProgram). Run as root with `terminal.AsTagFileOwners`, the
-// tag files of each other owner are loaded and worked on by a child that is
-// that owner (owner_runs.h), and what is returned covers every owner's.
+// Failures of its steps go through `routing`; a step that ends the program
+// (a missing file) stops the action, and `EndedWith` says with what status.
+// Run as root with `terminal.AsTagFileOwners`, the tag files of each other
+// owner are loaded and worked on by a child that is that owner
+// (owner_runs.h), and what is returned covers every owner's.
 // Returns what it came to; `Said` is left to the caller (a child's notices
 // are shown, not kept).
 BatchResult RunBatchAction(const Request& request, TagDocument& doc, Notices& notices,

@@ -130,9 +130,6 @@ bool BeginsWithDash(std::string_view word) {
 }
 
 std::string NameText(const std::string& original, const NameSpan& span) {
-  if (span.overlapping) {
-    Raise(ErrInvalidArgument, "LoadArgs", "Invalid procedure call or argument");
-  }
   if (!span.found) return {};
   return std::string(TrimSpaces(std::string_view(original).substr(span.from, span.to - span.from)));
 }
@@ -146,26 +143,31 @@ bool GivenOutsideNames(std::string_view lowered, std::string_view word, const Na
 
 }  // namespace
 
-void LoadArgs(const std::string& text, CommandLine& args) {
-  args.TagFilename.clear();
-  args.ImportFilename.clear();
-  args.TagState.clear();
-  // Lowering keeps every byte in place, so a name found in the lowered text
-  // is taken from the original: file names here are case-sensitive.
-  const std::string lowered = LowerAscii(text);
-  const NameSpans names = FindNames(lowered);
-  args.TagFilename = NameText(text, names.tag);
-  args.ImportFilename = NameText(text, names.import);
-  if (GivenOutsideNames(lowered, "/update/", names)) args.TagState = "update";
-  if (GivenOutsideNames(lowered, "/clear/", names)) args.TagState = "clear";
-  args.ShowWorking = GivenOutsideNames(lowered, "/working/", names);
-}
-
-void LoadWholeTagFile(const std::string& text, CommandLine& args) {
-  args.TagFilename = text;
-  args.ImportFilename.clear();
-  args.TagState.clear();
-  args.ShowWorking = false;
+// Fills the names, the action and /working/ of `request` from the marker
+// words in `text` (`lowered` is `text` lowered, `names` found in it). A
+// pair of markers that overlap is the request's MarkerFault, and nothing
+// after it is read: the tag name comes first, so its fault stops both.
+void ReadMarkerWords(const std::string& text, const std::string& lowered, const NameSpans& names,
+                     Request& request) {
+  const ErrorRecord fault{Failure::InvalidArgument, "ReadRequest", {}};
+  if (names.tag.overlapping) {
+    request.MarkerFault = fault;
+    return;
+  }
+  request.TagFile = NameText(text, names.tag);
+  if (names.import.overlapping) {
+    request.MarkerFault = fault;
+    return;
+  }
+  request.ImportFile = NameText(text, names.import);
+  if (!request.ImportFile.empty()) {
+    request.action = Request::Action::Import;
+  } else if (GivenOutsideNames(lowered, "/clear/", names)) {
+    request.action = Request::Action::Clear;
+  } else if (GivenOutsideNames(lowered, "/update/", names)) {
+    request.action = Request::Action::Update;
+  }
+  request.ShowWorking = GivenOutsideNames(lowered, "/working/", names);
 }
 
 const char* Request::ActionWord() const {
@@ -184,8 +186,12 @@ const char* Request::ActionWord() const {
 
 Request ReadRequest(const std::vector<std::string>& words,
                     const std::function<bool(const std::string&)>& isFile) {
-  // The names are found in all the words joined, as LoadArgs will join
-  // them; a word that reaches into a name belongs to it, options included.
+  // The names are found once, in all the words joined; a word that reaches
+  // into a name belongs to it, options included. The words left out are
+  // whole options, which hold no marker, so the names and the words outside
+  // them are those of the words as typed. Lowering keeps every byte in
+  // place, so a name found in the lowered text is taken from the original:
+  // file names here are case-sensitive.
   std::string joined;
   std::vector<std::size_t> starts;
   for (const std::string& word : words) {
@@ -193,7 +199,8 @@ Request ReadRequest(const std::vector<std::string>& words,
     starts.push_back(joined.size());
     joined += word;
   }
-  const NameSpans names = FindNames(LowerAscii(joined));
+  const std::string lowered = LowerAscii(joined);
+  const NameSpans names = FindNames(lowered);
 
   Request request;
   std::vector<const std::string*> kept;
@@ -244,32 +251,15 @@ Request ReadRequest(const std::vector<std::string>& words,
     for (std::size_t i = 1; i < kept.size(); ++i) request.Paths.push_back(*kept[i]);
     return request;
   }
-  bool wholeTagFile = false;
   if (kept.size() == 1) {
-    const std::string lowered = LowerAscii(*kept[0]);
-    wholeTagFile = lowered.find(kTagMarker) == npos && lowered.find(kImportMarker) == npos &&
-                   (lowered.ends_with(".tag") || isFile(*kept[0]));
-  }
-  CommandLine args;
-  if (wholeTagFile) {
-    LoadWholeTagFile(request.Typed, args);
-  } else {
-    try {
-      LoadArgs(request.Typed, args);
-    } catch (const WexpanError& e) {
-      request.MarkerFault = e.record();
+    const std::string word = LowerAscii(*kept[0]);
+    if (word.find(kTagMarker) == npos && word.find(kImportMarker) == npos &&
+        (word.ends_with(".tag") || isFile(*kept[0]))) {
+      request.TagFile = *kept[0];
+      return request;
     }
   }
-  request.TagFile = std::move(args.TagFilename);
-  request.ImportFile = std::move(args.ImportFilename);
-  request.ShowWorking = args.ShowWorking;
-  if (!request.ImportFile.empty()) {
-    request.action = Request::Action::Import;
-  } else if (args.TagState == "clear") {
-    request.action = Request::Action::Clear;
-  } else if (args.TagState == "update") {
-    request.action = Request::Action::Update;
-  }
+  ReadMarkerWords(joined, lowered, names, request);
   return request;
 }
 

@@ -18,27 +18,6 @@
 
 namespace wexpan {
 
-struct CommandLine {
-  std::string TagFilename;     // between the first two "/tag/"
-  std::string ImportFilename;  // between the first two "/import/"
-  std::string TagState;        // "update", "clear" (which wins) or ""
-  bool ShowWorking = false;    // "/working/" given outside the names
-};
-
-// Fills `args` from `text`, the arguments joined by single spaces. The three
-// texts are emptied first; ShowWorking is written last. Whichever paired
-// marker comes first opens its name; the action words count only outside
-// the names. When the second of a pair of markers begins inside the first
-// ("/tag/tag/") it throws ErrInvalidArgument (5), leaving what it has not
-// reached as it was (a well-formed tag name is written before the import's
-// fault is raised).
-void LoadArgs(const std::string& text, CommandLine& args);
-
-// Fills `args` for a command line that is the whole name of a tag file, as
-// a file manager passes it: TagFilename is `text` as it stands, nothing else
-// is asked for. Never throws.
-void LoadWholeTagFile(const std::string& text, CommandLine& args);
-
 // What the program is asked to do: its arguments read once, into a value
 // that the start-up and a batch action take as it is.
 //
@@ -54,8 +33,8 @@ struct Request {
   // The words as the user typed them, options left out, joined by single
   // spaces: what messages quote.
   std::string Typed;
-  std::string TagFile;     // as typed, the spaces at its ends trimmed; empty: none
-  std::string ImportFile;  // likewise
+  std::string TagFile;     // between the first two "/tag/", the spaces at its ends trimmed
+  std::string ImportFile;  // between the first two "/import/", likewise
   // An import wins over /update/ and /clear/, /clear/ over /update/.
   Action action = Action::None;
   bool ShowWorking = false;
@@ -63,8 +42,11 @@ struct Request {
   // Clear, and the tag files (or folders of them) are `Paths`.
   bool SiteCommand = false;
   std::vector<std::string> Paths;
-  // A fault of the marker words themselves ("/tag/tag/"): the start-up
-  // reports it, then goes on with what was read before it.
+  // A fault of the marker words themselves (InvalidArgument: the second of
+  // a pair of markers begins inside the first, "/tag/tag/"): the start-up
+  // reports it, then goes on with what was read before it (a well-formed
+  // tag name is read before the import's markers; the action words and
+  // /working/ after both).
   std::optional<ErrorRecord> MarkerFault;
   // The options.
   bool Console = false;       // --console
@@ -89,11 +71,14 @@ struct Request {
 // " \u2014check" are refused rather than read as text. The first help,
 // version or bad option decides `ask`. Inside a name every word is part of
 // it. When the first of the other words is exactly "update" or "clear" and
-// more words follow, they are a site command's paths. Otherwise the other
-// words are read as LoadArgs reads them, except a lone word
-// that holds neither "/tag/" nor "/import/" (in any letter case) and ends in
-// ".tag" (in any letter case) or that `isFile` says names an existing file:
-// that is the whole name of a tag file (LoadWholeTagFile). Never throws.
+// more words follow, they are a site command's paths. A lone word that
+// holds neither "/tag/" nor "/import/" (in any letter case) and ends in
+// ".tag" (in any letter case) or that `isFile` says names an existing file
+// is the whole name of a tag file, as a file manager passes it, and nothing
+// else is asked for. Otherwise the words, joined by single spaces, are
+// marker words: whichever paired marker comes first opens its name, and
+// the action words and /working/ count only outside the names. Never
+// throws.
 Request ReadRequest(const std::vector<std::string>& words,
                     const std::function<bool(const std::string&)>& isFile);
 

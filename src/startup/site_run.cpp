@@ -7,33 +7,30 @@
 
 namespace wexpan {
 
-std::vector<std::string> SiteTagFiles(const std::vector<std::string>& paths, Notices& notices,
-                                      StartupRouting& routing) {
+StepOutcome SiteTagFiles(const std::vector<std::string>& paths, Notices& notices,
+                         StartupRouting& routing, std::vector<std::string>& tagFiles) {
   FileSystem& fs = FileSystem::Default();
-  std::vector<std::string> tagFiles;
   for (const std::string& path : paths) {
     FileFacts facts;
     const int err = fs.FactsOfPath(path, true, facts);
     if (err != 0) {
-      routing.Step(
-          [&] {
-            if (err == ENOENT || err == ENOTDIR) Raise(ErrNoFile, "Form.Load", "No file");
-            RaiseFileError(err, "Form.Load");
-          },
-          path);
+      const ErrorRecord failure = err == ENOENT || err == ENOTDIR
+                                      ? ErrorRecord{Failure::NoFile, "Form.Load", {}}
+                                      : FileErrorRecord(err, "Form.Load");
+      if (const StepOutcome told = routing.Route(failure, path); told.ends()) return told;
       continue;
     }
     // Only the status is asked of a FIFO: opening it would wait for a
     // writer.
     if (facts.kind != EntryKind::Folder && facts.kind != EntryKind::File) {
-      routing.RefuseNotAFile(path, facts.kind);
+      return routing.RefuseNotAFile(path, facts.kind);
     }
     if (facts.kind == EntryKind::File) {
       tagFiles.push_back(path);
       continue;
     }
     std::vector<std::string> names;
-    routing.Step(
+    const StepOutcome listed = routing.Step(
         [&] {
           const HeldFolder folder(fs, path, "Form.Load");
           if (const int listErr = fs.ListFolder(folder.fd(), names)) {
@@ -41,6 +38,7 @@ std::vector<std::string> SiteTagFiles(const std::vector<std::string>& paths, Not
           }
         },
         path);
+    if (listed.ends()) return listed;
     std::sort(names.begin(), names.end());
     std::size_t found = 0;
     for (const std::string& name : names) {
@@ -51,8 +49,8 @@ std::vector<std::string> SiteTagFiles(const std::vector<std::string>& paths, Not
         // A tag file is a page's source of text: a link that another user
         // put in the folder must not lead the run to a third owner's file.
         if (LocatePage(fs, tagFile).foreignLink) {
-          routing.Step([] { RaiseFileError(EACCES, "Form.Load"); }, tagFile);
-          throw EndOfProgram{1};
+          routing.Route(FileErrorRecord(EACCES, "Form.Load"), tagFile);
+          return StepOutcome::EndWith(kExitFailureReported);
         }
         tagFiles.push_back(tagFile);
         ++found;
@@ -61,10 +59,10 @@ std::vector<std::string> SiteTagFiles(const std::vector<std::string>& paths, Not
     if (found == 0) {
       notices.ShowInfo("There is no tag file (*.tag) in the folder " + ShownName(path) +
                        "; nothing was done.");
-      throw EndOfProgram{2};
+      return StepOutcome::EndWith(kExitNotFound);
     }
   }
-  return tagFiles;
+  return {};
 }
 
 }  // namespace wexpan

@@ -18,11 +18,13 @@
 
 namespace wexpan {
 
-// The tag files that `paths` name, in their order: a file is a tag file,
-// a folder stands for every `*.tag` directly in it, in name order. A path
-// that is not there, or a folder without a tag file, ends the program
-// through `routing` (status 2).
-std::vector<std::string> SiteTagFiles(const std::vector<std::string>& paths, Notices& notices,
-                                      StartupRouting& routing);
+// Adds to `tagFiles` the tag files that `paths` name, in their order: a
+// file is a tag file, a folder stands for every `*.tag` directly in it, in
+// name order. Ends the program (2) on a path that is not there or is no
+// file nor folder, and on a folder without a tag file; ends it (1) on a
+// tag file that another user's link leads to. A path that cannot be looked
+// at for any other reason is told through `routing` and passed over.
+StepOutcome SiteTagFiles(const std::vector<std::string>& paths, Notices& notices,
+                         StartupRouting& routing, std::vector<std::string>& tagFiles);
 
 }  // namespace wexpan

@@ -37,6 +37,7 @@ class RecordingNotices : public Notices {
 }  // namespace
 
 int ExitStatus(const BatchResult& result) {
+  if (result.EndedWith) return *result.EndedWith;
   if (result.NotFound) return kExitNotFound;
   if (result.Busy) return kExitBusy;
   if (result.Signal != 0) return kExitSignalBase + result.Signal;
@@ -54,41 +55,42 @@ StartupOutcome RunStartup(const Request& request, TagDocument& doc, Notices& not
   RecordingNotices said(notices);
   StartupRouting routing(said, request.Typed);
   StartupOutcome outcome;
-  try {
-    if (request.MarkerFault) routing.Step([&] { throw WexpanError(*request.MarkerFault); });
-    const auto batch = [&] {
-      BatchResult result = RunBatchAction(request, doc, said, terminal, routing);
-      result.Said = std::move(said.said());
-      outcome.ExitStatus = ExitStatus(result);
-      outcome.Batch = std::move(result);
-      return outcome;
-    };
-    if (request.SiteCommand) return batch();
-    if (request.TagFile.empty()) {
-      outcome.RunWindow = true;
-      return outcome;
-    }
-    routing.RequireFile(request.TagFile);
-    if (request.action != Request::Action::None) return batch();
-    // A window on the name of a file that did not load would let Save
-    // write over it: it opens on a new document then.
-    outcome.OnTagFile = routing.Step([&] { LoadTagFile(doc, request.TagFile); }, request.TagFile);
-    outcome.RunWindow = true;
-  } catch (const EndOfProgram& end) {
-    outcome.RunWindow = false;
-    outcome.ExitStatus = end.status;
+  const auto end = [&](const StepOutcome& step) {
+    outcome.ExitStatus = step.status;
+    return outcome;
+  };
+  const auto batch = [&] {
+    BatchResult result = RunBatchAction(request, doc, said, terminal, routing);
+    result.Said = std::move(said.said());
+    outcome.ExitStatus = ExitStatus(result);
+    outcome.Batch = std::move(result);
+    return outcome;
+  };
+  // A fault of the marker words is told; what was read before it goes on.
+  if (request.MarkerFault) {
+    if (const StepOutcome told = routing.Route(*request.MarkerFault); told.ends()) return end(told);
   }
+  if (request.SiteCommand) return batch();
+  if (request.TagFile.empty()) {
+    outcome.RunWindow = true;
+    return outcome;
+  }
+  if (const StepOutcome found = routing.RequireFile(request.TagFile); found.ends())
+    return end(found);
+  if (request.action != Request::Action::None) return batch();
+  // A window on the name of a file that did not load would let Save
+  // write over it: it opens on a new document then.
+  const StepOutcome loaded =
+      routing.Step([&] { LoadTagFile(doc, request.TagFile); }, request.TagFile);
+  if (loaded.ends()) return end(loaded);
+  outcome.OnTagFile = loaded.ok();
+  outcome.RunWindow = true;
   return outcome;
 }
 
 bool StartupStep(Notices& notices, const Request& request, const std::function<void()>& step) {
   StartupRouting routing(notices, request.Typed);
-  try {
-    routing.Step(step);
-    return true;
-  } catch (const EndOfProgram&) {
-    return false;
-  }
+  return !routing.Step(step).ends();
 }
 
 }  // namespace wexpan

@@ -11,6 +11,7 @@
 #include "batch/run.h"
 #include "document/tag_document.h"
 #include "startup/command_line.h"
+#include "startup/startup_routing.h"
 
 namespace wexpan {
 
@@ -41,20 +42,17 @@ struct BatchResult {
   bool OutputClosed = false;     // a check's reader went away
   bool OutputFailed = false;     // a check's listing could not be written
   std::vector<ReportLine> Said;  // every notice shown, in order
+  // A step ended the program with this status (a named file not there, a
+  // folder without tag files): nothing after that step was done.
+  std::optional<int> EndedWith;
 };
 
-// The exit status of a batch action: 2 a named file not found, 3 busy,
+// The exit status of a batch action: the status a step ended it with, else
+// 2 a named file not found, 3 busy,
 // 128+N stopped by signal N, 141 a check's reader gone; 1 a failure told,
 // a page failed or (a check) would change, the start tag found nowhere or
 // the final flush failed; else 0.
 int ExitStatus(const BatchResult& result);
-
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailureReported = 1;  // a notice reported a failure
-inline constexpr int kExitNotFound = 2;         // a named file was not found
-inline constexpr int kExitBusy = 3;             // another run holds the tag file
-inline constexpr int kExitSignalBase = 128;     // plus the signal that stopped the run
-inline constexpr int kExitOutputClosed = 141;   // a check's reader went away (as SIGPIPE)
 
 struct StartupOutcome {
   bool RunWindow = false;  // open the main window and run its event loop

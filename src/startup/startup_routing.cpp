@@ -1,52 +1,63 @@
 #include "startup/startup_routing.h"
 
-#include "base/error.h"
 #include "storage/file_io.h"
 #include "storage/file_system.h"
 
 namespace wexpan {
 
-bool StartupRouting::Step(const std::function<void()>& step) { return Run(step, nullptr); }
+StepOutcome StartupRouting::Step(const std::function<void()>& step) { return Run(step, nullptr); }
 
-bool StartupRouting::Step(const std::function<void()>& step, const std::string& name) {
+StepOutcome StartupRouting::Step(const std::function<void()>& step, const std::string& name) {
   return Run(step, &name);
 }
 
-bool StartupRouting::Run(const std::function<void()>& step, const std::string* name) {
-  ErrorRecord failure;
-  try {
-    step();
-    return true;
-  } catch (const std::exception&) {
-    failure = CurrentFailure("Form.Load");
-  }
-  failed_ = true;
-  if (IsNotFoundNumber(failure.Number)) {
-    notices_.ShowInfo("Couldn't find file specified in command-line: " +
-                      ShownName(name ? *name : typed_) + std::to_string(failure.Number));
-    throw EndOfProgram{2};
-  }
-  notices_.ShowError(ErrorText(failure) + (name ? " in file: " + ShownName(*name) : ""));
-  return false;
+StepOutcome StartupRouting::Route(const ErrorRecord& failure) {
+  return RouteFailure(failure, nullptr);
 }
 
-void StartupRouting::RequireFile(const std::string& name) {
+StepOutcome StartupRouting::Route(const ErrorRecord& failure, const std::string& name) {
+  return RouteFailure(failure, &name);
+}
+
+StepOutcome StartupRouting::Run(const std::function<void()>& step, const std::string* name) {
+  try {
+    step();
+    return {};
+  } catch (const std::exception&) {
+    return RouteFailure(CurrentFailure("Form.Load"), name);
+  }
+}
+
+StepOutcome StartupRouting::RouteFailure(const ErrorRecord& failure, const std::string* name) {
+  failed_ = true;
+  if (IsNotFound(failure.Kind)) {
+    notices_.ShowInfo(NotInCommandLineText(ShownName(name ? *name : typed_), failure.Kind));
+    return StepOutcome::EndWith(kExitNotFound);
+  }
+  notices_.ShowError(ErrorText(failure) + (name ? " in file: " + ShownName(*name) : ""));
+  return {StepOutcome::Next::Failed};
+}
+
+StepOutcome StartupRouting::RequireFile(const std::string& name) {
   bool exists = false;
-  Step([&] { exists = FileExists(name); });
-  if (exists) return;
+  const StepOutcome tested = Step([&] { exists = FileExists(name); });
+  if (tested.ends()) return tested;
+  if (exists) return {};
   // Something stands there (a folder, a FIFO, a device): it is not missing,
   // and saying so would send the user looking for the wrong fault.
   FileFacts facts;
-  if (FileSystem::Default().FactsOfPath(name, true, facts) == 0) RefuseNotAFile(name, facts.kind);
-  Step([] { Raise(ErrNoFile, "Form.Load", "No file"); });
+  if (FileSystem::Default().FactsOfPath(name, true, facts) == 0) {
+    return RefuseNotAFile(name, facts.kind);
+  }
+  return Route(ErrorRecord{Failure::NoFile, "Form.Load", {}});
 }
 
-void StartupRouting::RefuseNotAFile(const std::string& name, EntryKind kind) {
+StepOutcome StartupRouting::RefuseNotAFile(const std::string& name, EntryKind kind) {
   failed_ = true;
   notices_.ShowInfo("Couldn't open " + ShownName(name) +
                     (kind == EntryKind::Folder ? ": it is a folder, not a file."
                                                : ": it is not an ordinary file."));
-  throw EndOfProgram{2};
+  return StepOutcome::EndWith(kExitNotFound);
 }
 
 }  // namespace wexpan

@@ -14,7 +14,7 @@ void ReadOpened(FileSystem& fs, int fd, std::string& buffer, FileStamp* stamp) {
   FileFacts facts;
   if (const int err = fs.FactsOf(fd, facts)) RaiseFileError(err, "ReadTextFile");
   if (facts.kind == EntryKind::Folder) RaiseFileError(EISDIR, "ReadTextFile");
-  if (facts.kind != EntryKind::File) Raise(ErrNoFile, "ReadTextFile", "No file");
+  if (facts.kind != EntryKind::File) Raise(Failure::NoFile, "ReadTextFile");
   if (stamp) *stamp = facts.Stamp();
   if (const int err = ReadWhole(fs, fd, buffer, facts.size)) RaiseFileError(err, "ReadTextFile");
 }

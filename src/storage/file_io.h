@@ -20,12 +20,12 @@ bool FileExists(const std::string& name, FileIdentity* identity = nullptr);
 
 // Sets `content` to the whole of the file `name` (links followed). On
 // failure throws and leaves `content` as it was. Anything but an ordinary
-// file fails with ErrNoFile; opening never waits (a FIFO does not stop the
+// file fails with NoFile; opening never waits (a FIFO does not stop the
 // caller).
 void ReadTextFile(const std::string& name, std::string& content);
 
 // Reads the whole of the file at `path`, which must not be a link (a link
-// there now was swapped in since `path` was found: ErrChangedMeanwhile),
+// there now was swapped in since `path` was found: ChangedMeanwhile),
 // straight into `buffer`, reusing its capacity; on failure `buffer` holds
 // no meaningful text. Sets `stamp`, when given, to the file's state as it
 // was read.

@@ -32,7 +32,7 @@ struct PageLocation {
 // every link on the way, in the folders of the name as in its last part:
 // "site/x/index.html", `x` a user's link to another user's folder, is
 // foreign. A name that no longer leads where it led a moment ago throws
-// ErrChangedMeanwhile. A name under a
+// ChangedMeanwhile. A name under a
 // missing folder or a file is missing. Throws the file error when a name
 // on the way cannot be examined (a folder that may not be searched, a loop
 // of links).
@@ -81,7 +81,7 @@ class HeldFolder {
   HeldFolder() = default;
   // Opens `path`; throws the file error as from `source`.
   HeldFolder(FileSystem& fs, std::string path, const char* source);
-  // Opens the same path again; throws ErrChangedMeanwhile when it is no
+  // Opens the same path again; throws ChangedMeanwhile when it is no
   // longer the folder first opened (renamed, swapped for a link elsewhere).
   HeldFolder Reopen(FileSystem& fs, const char* source) const;
 

@@ -364,7 +364,7 @@ std::string_view ConvertedTexts::For(std::string_view text, const std::string& p
   }
   std::optional<std::string> converted = ConvertText(text, encoding_, pageEncoding);
   if (!converted) {
-    Raise(ErrCharset, "Charset",
+    Raise(Failure::Charset, "Charset",
           "The text can't be converted from " + encoding_ + " to " + pageEncoding);
   }
   return *forText.emplace(pageEncoding, std::make_unique<const std::string>(std::move(*converted)))

@@ -76,7 +76,7 @@ class ConvertedTexts {
   // `text` for a page in `pageEncoding` ("" when the page declares none):
   // `text` itself when no conversion is due, else its conversion. `text`
   // must stay where it is as long as this object; the view returned does.
-  // Throws ErrCharset when `text` cannot be converted.
+  // Throws Charset when `text` cannot be converted.
   std::string_view For(std::string_view text, const std::string& pageEncoding) const;
 
  private:
@@ -88,9 +88,5 @@ class ConvertedTexts {
                    std::map<std::string, std::unique_ptr<const std::string>, std::less<>>>
       converted_;
 };
-
-// The failure of a text that cannot be converted to a page's charset; its
-// description names both charsets.
-inline constexpr std::int32_t ErrCharset = 324;
 
 }  // namespace wexpan

@@ -13,9 +13,8 @@ std::size_t LineOf(std::string_view text, std::size_t at) {
 namespace splice_detail {
 
 void RaiseMissingTagEnd(std::string_view tagEnd, std::size_t startAt) {
-  throw MissingTagEnd(
-      ErrorRecord{ErrMissingTagEnd, "UpdateTags", "Missing TagEnd: " + std::string(tagEnd)},
-      startAt);
+  throw MissingTagEnd(ErrorRecord{Failure::MissingTagEnd, "UpdateTags", std::string(tagEnd)},
+                      startAt);
 }
 
 std::size_t FindEither(std::string_view hay, std::string_view one, std::string_view two,
@@ -60,9 +59,7 @@ std::size_t FindEither(std::string_view hay, std::string_view one, std::string_v
   return npos;
 }
 
-void RaiseEmptyTag() {
-  Raise(ErrInvalidArgument, "UpdateTags", "Invalid procedure call or argument");
-}
+void RaiseEmptyTag() { Raise(Failure::InvalidArgument, "UpdateTags"); }
 
 }  // namespace splice_detail
 

@@ -11,7 +11,7 @@
 
 namespace wexpan {
 
-// A start tag without its end tag behind it: ErrMissingTagEnd, with the
+// A start tag without its end tag behind it: MissingTagEnd, with the
 // place of that start tag in the text spliced.
 class MissingTagEnd : public WexpanError {
  public:
@@ -102,7 +102,7 @@ inline std::string_view StartTagConvention(std::string_view tagStart) {
 
 // Calls `block(start, end)` for each block of `source` in order, where
 // [start, end) spans its start tag, old content and end tag. Needs tags that
-// are not empty. Throws ErrMissingTagEnd ("Missing TagEnd: " and the end
+// are not empty. Throws MissingTagEnd ("Missing TagEnd: " and the end
 // tag) at the first start tag with no end tag behind it, in the strict mode
 // with a stray end tag in front of it, and in the shared mode when the old
 // content holds the start tag's convention whole; the blocks before it have
@@ -139,8 +139,8 @@ void FindBlocks(std::string_view tagStart, std::string_view tagEnd, std::string_
 // Streams the rebuilt text of `source` to `out`, a callable taking
 // std::string_view pieces, in order. Adds 1 to `changeCount` for each block
 // (a start tag and its end tag, found as `mode` says) as it is accepted. An
-// empty tag throws ErrInvalidArgument before anything is streamed.
-// Throws ErrMissingTagEnd as FindBlocks does; the blocks counted before stay
+// empty tag throws InvalidArgument before anything is streamed.
+// Throws MissingTagEnd as FindBlocks does; the blocks counted before stay
 // counted and `out` has had a partial text.
 template <typename Sink>
 void SpliceTags(std::string_view tagStart, std::string_view tagEnd, std::string_view between,

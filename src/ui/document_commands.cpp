@@ -16,10 +16,6 @@ namespace {
 
 const FileFilter kTagFiles{"TAG Files", {"*.tag"}};
 
-std::string PlainText(const ErrorRecord& failure) {
-  return failure.Description + ": " + std::to_string(failure.Number);
-}
-
 }  // namespace
 
 DocumentCommands::DocumentCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs)
@@ -52,7 +48,7 @@ void DocumentCommands::Load(const std::string& tagFile) {
   try {
     LoadTagFile(loaded, tagFile);
   } catch (const std::exception&) {
-    notices_.ShowPlain(PlainText(CurrentFailure()) + " in file: " + ShownName(tagFile));
+    notices_.ShowPlain(PlainErrorText(CurrentFailure()) + " in file: " + ShownName(tagFile));
     return;
   }
   // A master that cannot be read is said, but the tag file opens: its

@@ -148,7 +148,7 @@ TEST(FaultInjection, FailedFlushOfAFolderIsTheRunsSyncFailure) {
   const RunSummary summary = RunFiles(job, outcomes);
   EXPECT_EQ(outcomes.Joined(), "page.html written");
   ASSERT_TRUE(summary.SyncFailure);
-  EXPECT_EQ(summary.SyncFailure->Number, 57);
+  EXPECT_EQ(summary.SyncFailure->Kind, Failure::DeviceIo);
   EXPECT_EQ(ReadBytes(page), Page(kNew));
 }
 
@@ -353,7 +353,7 @@ TEST(FaultInjection, SwapRacesAreReportedAsChangedMeanwhile) {
     LocatePage(faulty, link);
     ADD_FAILURE() << "a link gone while followed is found";
   } catch (const WexpanError& e) {
-    EXPECT_EQ(e.number(), ErrChangedMeanwhile) << e.what();
+    EXPECT_EQ(e.kind(), Failure::ChangedMeanwhile) << e.what();
   }
 }
 

@@ -172,8 +172,7 @@ TEST(MasterText, ALinkOfAnotherUserToAThirdOwnersFileIsRefused) {
   ASSERT_EQ(::symlink(secret.c_str(), dir.File("nav.lbi").c_str()), 0);
   ASSERT_EQ(::lchown(dir.File("nav.lbi").c_str(), 65534, 65534), 0);
   EXPECT_EQ(FailureOf([&] { TextBetween(WithMaster("nav.lbi"), dir.File("menu.tag"), "/"); }),
-            std::to_string(ErrMasterFile) + " Can't read the master file " + dir.path() +
-                "/nav.lbi: Permission denied");
+            "323 Can't read the master file " + dir.path() + "/nav.lbi: Permission denied");
 }
 
 // The message names the master as it was looked for, so that a user who
@@ -209,7 +208,7 @@ TEST(MasterText, AMasterThatCannotBeReadIsNamed) {
       if (::geteuid() == 0 && ::setuid(65534) != 0) return std::string("setuid failed");
       return FailureOf([&] { TextBetween(WithMaster(c.textFrom), tagFile, "/"); });
     });
-    EXPECT_EQ(said, std::to_string(ErrMasterFile) + " " + c.said) << c.name;
+    EXPECT_EQ(said, "323 " + c.said) << c.name;
   }
 }
 

@@ -305,9 +305,7 @@ TEST(TagFile, FieldsThatAreNoSettingsAreRefused) {
     TempDir dir;
     TagDocument doc = Document("old start", "old end", "old between", {"old.html"});
     const std::string file = dir.Write("site.tag", four + c.settings);
-    EXPECT_EQ(FailureOf([&] { LoadTagFile(doc, file); }),
-              std::to_string(ErrTagFileSetting) + " " + c.said)
-        << c.name;
+    EXPECT_EQ(FailureOf([&] { LoadTagFile(doc, file); }), "322 " + c.said) << c.name;
     EXPECT_EQ(Stored(doc),
               (std::vector<std::string>{"old start", "old end", "old between", "old.html"}))
         << c.name;

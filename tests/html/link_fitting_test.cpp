@@ -327,7 +327,7 @@ TEST(LinkFitterTest, RefusesRelativeFolders) {
     fitter.For("site/a");
     FAIL() << "a relative page folder was taken";
   } catch (const WexpanError& e) {
-    EXPECT_EQ(e.number(), ErrInvalidArgument);
+    EXPECT_EQ(e.kind(), Failure::NotAbsoluteFolder);
   }
 }
 

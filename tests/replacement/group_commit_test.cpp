@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/faulty_file_system.h"
+#include "support/shown_number.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
@@ -43,7 +44,7 @@ std::vector<std::string> Describe(const std::vector<GroupCommit::Committed>& com
   std::vector<std::string> lines;
   for (const auto& c : committed) {
     lines.push_back(std::to_string(c.Ticket) +
-                    (c.Failure ? " " + std::to_string(c.Failure->Number) : " ok"));
+                    (c.Failure ? " " + test::ShownNumber(*c.Failure) : " ok"));
   }
   return lines;
 }

@@ -10,131 +10,113 @@
 namespace wexpan {
 namespace {
 
-struct ArgsCase {
+using Action = Request::Action;
+
+// The marker words of one argument, as a shell passes a quoted line.
+struct MarkerCase {
   const char* name;
   std::string text;
-  std::string tagFilename;
-  std::string importFilename;
-  std::string tagState;
+  std::string tagFile;
+  std::string importFile;
+  Action action;
   bool showWorking;
 };
 
-void PrintTo(const ArgsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
 
-class LoadArgsTest : public testing::TestWithParam<ArgsCase> {};
+class MarkerWordsTest : public testing::TestWithParam<MarkerCase> {};
 
-TEST_P(LoadArgsTest, GivesNamesInTypedCaseAndFlags) {
-  const ArgsCase& c = GetParam();
-  CommandLine args{"old tag", "old import", "old state", !c.showWorking};
-  LoadArgs(c.text, args);
-  const std::string input = "LoadArgs(\"" + c.text + "\")";
-  EXPECT_EQ(args.TagFilename, c.tagFilename) << input;
-  EXPECT_EQ(args.ImportFilename, c.importFilename) << input;
-  EXPECT_EQ(args.TagState, c.tagState) << input;
-  EXPECT_EQ(args.ShowWorking, c.showWorking) << input;
+TEST_P(MarkerWordsTest, GivesNamesInTypedCaseTheActionAndWorking) {
+  const MarkerCase& c = GetParam();
+  const Request request = ReadRequest({c.text}, [](const std::string&) { return false; });
+  const std::string input = "ReadRequest(\"" + c.text + "\")";
+  EXPECT_EQ(request.TagFile, c.tagFile) << input;
+  EXPECT_EQ(request.ImportFile, c.importFile) << input;
+  EXPECT_EQ(request.action, c.action) << input;
+  EXPECT_EQ(request.ShowWorking, c.showWorking) << input;
+  EXPECT_FALSE(request.MarkerFault) << input;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    WorkedExamples, LoadArgsTest,
-    testing::Values(
-        ArgsCase{"TagUpdateWorking", "/tag/c:\\web\\menu.tag/tag/ /update/ /working/",
-                 "c:\\web\\menu.tag", "", "update", true},
-        // Markers in any case; the names keep the case they were typed in.
-        ArgsCase{"UpperCaseMarkersKeepNameCase",
-                 "/TAG/ C:\\Web\\Menu.tag /TAG/ /Import/C:\\Web\\List.txt/Import/",
-                 "C:\\Web\\Menu.tag", "C:\\Web\\List.txt", "", false},
-        ArgsCase{"ClearWinsOverUpdate", "/clear/ /tag/site.tag/tag/ /update/", "site.tag", "",
-                 "clear", false},
-        ArgsCase{"WordsTouching", "/update//tag/a.tag/tag//working/", "a.tag", "", "update", true},
-        ArgsCase{"SpacesInsideNameStay", "/tag/ c:\\my web\\menu.tag /tag/", "c:\\my web\\menu.tag",
-                 "", "", false},
-        ArgsCase{"SingleTagMarker", "/tag/site.tag /update/", "", "", "update", false},
-        ArgsCase{"NothingBetweenTagMarkers", "/tag//tag/ /update/", "", "", "update", false}),
-    [](const testing::TestParamInfo<ArgsCase>& info) { return std::string(info.param.name); });
+    WorkedExamples, MarkerWordsTest,
+    testing::Values(MarkerCase{"TagUpdateWorking", "/tag/c:\\web\\menu.tag/tag/ /update/ /working/",
+                               "c:\\web\\menu.tag", "", Action::Update, true},
+                    // Markers in any case; the names keep the case they were typed in.
+                    MarkerCase{"UpperCaseMarkersKeepNameCase",
+                               "/TAG/ C:\\Web\\Menu.tag /TAG/ /Import/C:\\Web\\List.txt/Import/",
+                               "C:\\Web\\Menu.tag", "C:\\Web\\List.txt", Action::Import, false},
+                    MarkerCase{"ClearWinsOverUpdate", "/clear/ /tag/site.tag/tag/ /update/",
+                               "site.tag", "", Action::Clear, false},
+                    MarkerCase{"WordsTouching", "/update//tag/a.tag/tag//working/", "a.tag", "",
+                               Action::Update, true},
+                    MarkerCase{"SpacesInsideNameStay", "/tag/ c:\\my web\\menu.tag /tag/",
+                               "c:\\my web\\menu.tag", "", Action::None, false},
+                    MarkerCase{"SingleTagMarker", "/tag/site.tag /update/", "", "", Action::Update,
+                               false},
+                    MarkerCase{"NothingBetweenTagMarkers", "/tag//tag/ /update/", "", "",
+                               Action::Update, false}),
+    [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
-    EdgeCases, LoadArgsTest,
-    testing::Values(
-        ArgsCase{"Empty", "", "", "", "", false},
-        ArgsCase{"OnlySpacesBetweenMarkers", "/tag/   /tag/ /import/ /import/", "", "", "", false},
-        ArgsCase{"OnlySpacesTrimmedTabsStay", "/tag/ \t/srv/a.tag\t  /tag/", "\t/srv/a.tag\t", "",
-                 "", false},
-        ArgsCase{"QuotesKept", "/tag/\"my site.tag\"/tag/", "\"my site.tag\"", "", "", false},
-        ArgsCase{"UnixPathKeepsCase", "/TaG//Srv/WWW/Site.TAG/tAg/ /CLEAR/ /Working/",
-                 "/Srv/WWW/Site.TAG", "", "clear", true},
-        ArgsCase{"ThirdMarkerIgnored", "/tag/a.tag/tag/b.tag/tag/", "a.tag", "", "", false},
-        // Action words inside a name are part of it and count for nothing.
-        ArgsCase{"UpdateFolderInTagName", "/tag//srv/update/x.tag/tag/", "/srv/update/x.tag", "",
-                 "", false},
-        ArgsCase{"OtherWordsIgnored", "hello /tag/a.tag/tag/ /frobnicate/ world", "a.tag", "", "",
-                 false},
-        ArgsCase{"ImportWithoutTag", "/import/l.txt/import/ /working/", "", "l.txt", "", true},
-        // Positions were once 16-bit; a line far past 32767 characters works.
-        ArgsCase{"VeryLongLine",
-                 std::string(40000, ' ') + "/tag/" + std::string(40000, 'a') + "/tag/ /update/",
-                 std::string(40000, 'a'), "", "update", false}),
-    [](const testing::TestParamInfo<ArgsCase>& info) { return std::string(info.param.name); });
+    EdgeCases, MarkerWordsTest,
+    testing::Values(MarkerCase{"Empty", "", "", "", Action::None, false},
+                    MarkerCase{"OnlySpacesBetweenMarkers", "/tag/   /tag/ /import/ /import/", "",
+                               "", Action::None, false},
+                    MarkerCase{"OnlySpacesTrimmedTabsStay", "/tag/ \t/srv/a.tag\t  /tag/",
+                               "\t/srv/a.tag\t", "", Action::None, false},
+                    MarkerCase{"QuotesKept", "/tag/\"my site.tag\"/tag/", "\"my site.tag\"", "",
+                               Action::None, false},
+                    MarkerCase{"UnixPathKeepsCase", "/TaG//Srv/WWW/Site.TAG/tAg/ /CLEAR/ /Working/",
+                               "/Srv/WWW/Site.TAG", "", Action::Clear, true},
+                    MarkerCase{"ThirdMarkerIgnored", "/tag/a.tag/tag/b.tag/tag/", "a.tag", "",
+                               Action::None, false},
+                    // Action words inside a name are part of it and count for nothing.
+                    MarkerCase{"UpdateFolderInTagName", "/tag//srv/update/x.tag/tag/",
+                               "/srv/update/x.tag", "", Action::None, false},
+                    MarkerCase{"OtherWordsIgnored", "hello /tag/a.tag/tag/ /frobnicate/ world",
+                               "a.tag", "", Action::None, false},
+                    MarkerCase{"ImportWithoutTag", "/import/l.txt/import/ /working/", "", "l.txt",
+                               Action::Import, true},
+                    // Positions were once 16-bit; a line far past 32767 characters works.
+                    MarkerCase{"VeryLongLine",
+                               std::string(40000, ' ') + "/tag/" + std::string(40000, 'a') +
+                                   "/tag/ /update/",
+                               std::string(40000, 'a'), "", Action::Update, false}),
+    [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
-    MarkersInsideNames, LoadArgsTest,
+    MarkersInsideNames, MarkerWordsTest,
     testing::Values(
-        ArgsCase{"ClearFolderDoesNotWinOverUpdate", "/tag//srv/clear/menu.tag/tag/ /update/",
-                 "/srv/clear/menu.tag", "", "update", false},
-        ArgsCase{"UpperCaseActionWordsInName", "/TAG/ /Srv/UPDATE/Clear/A.tag /TAG/",
-                 "/Srv/UPDATE/Clear/A.tag", "", "", false},
-        ArgsCase{"WorkingFolderInImportName", "/tag/a.tag/tag/ /import//srv/working/l.txt/import/",
-                 "a.tag", "/srv/working/l.txt", "", false},
-        ArgsCase{"ImportMarkersInTagName", "/tag//srv/import/a/import/s.tag/tag/ /clear/",
-                 "/srv/import/a/import/s.tag", "", "clear", false},
-        ArgsCase{"TagMarkersInImportName", "/import//x/tag/y/tag/l.txt/import/ /tag/s.tag/tag/",
-                 "s.tag", "/x/tag/y/tag/l.txt", "", false},
-        ArgsCase{"ActionWordOutsideAndInsideName", "/tag//srv/clear/a.tag/tag/ /clear/",
-                 "/srv/clear/a.tag", "", "clear", false},
+        MarkerCase{"ClearFolderDoesNotWinOverUpdate", "/tag//srv/clear/menu.tag/tag/ /update/",
+                   "/srv/clear/menu.tag", "", Action::Update, false},
+        MarkerCase{"UpperCaseActionWordsInName", "/TAG/ /Srv/UPDATE/Clear/A.tag /TAG/",
+                   "/Srv/UPDATE/Clear/A.tag", "", Action::None, false},
+        MarkerCase{"WorkingFolderInImportName",
+                   "/tag/a.tag/tag/ /import//srv/working/l.txt/import/", "a.tag",
+                   "/srv/working/l.txt", Action::Import, false},
+        MarkerCase{"ImportMarkersInTagName", "/tag//srv/import/a/import/s.tag/tag/ /clear/",
+                   "/srv/import/a/import/s.tag", "", Action::Clear, false},
+        MarkerCase{"TagMarkersInImportName", "/import//x/tag/y/tag/l.txt/import/ /tag/s.tag/tag/",
+                   "s.tag", "/x/tag/y/tag/l.txt", Action::Import, false},
+        MarkerCase{"ActionWordOutsideAndInsideName", "/tag//srv/clear/a.tag/tag/ /clear/",
+                   "/srv/clear/a.tag", "", Action::Clear, false},
         // An action word may share its last slash with a marker: it is
         // still outside the name.
-        ArgsCase{"ActionWordSharingSlashWithMarker", "/update/tag/a.tag/tag/", "a.tag", "",
-                 "update", false},
+        MarkerCase{"ActionWordSharingSlashWithMarker", "/update/tag/a.tag/tag/", "a.tag", "",
+                   Action::Update, false},
         // After a single "/tag/" there is no name: the words after it count.
-        ArgsCase{"UnclosedTagMarker", "/tag//srv/clear/a.tag", "", "", "clear", false}),
-    [](const testing::TestParamInfo<ArgsCase>& info) { return std::string(info.param.name); });
+        MarkerCase{"UnclosedTagMarker", "/tag//srv/clear/a.tag", "", "", Action::Clear, false}),
+    [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
 
-// The second marker beginning inside the first makes a negative length:
-// the call fails there, the names not yet reached stay empty, and
-// ShowWorking keeps the caller's value.
-TEST(LoadArgs, OverlappingMarkersFailWithInvalidArgument) {
-  struct {
-    const char* name;
-    const char* text;
-    const char* tagFilename;
-  } cases[] = {
-      {"TagMarkers", "/tag/tag/ /update/ /working/", ""},
-      {"ImportMarkers", "/tag/a.tag/tag/ /import/import/ /clear/ /working/", "a.tag"},
-      // The tag name is written first, so its fault stops the call first.
-      {"TagMarkersAfterImportName", "/import/l.txt/import/ /tag/tag/ /working/", ""},
-  };
-  for (const auto& c : cases) {
-    CommandLine args{"old tag", "old import", "old state", false};
-    try {
-      LoadArgs(c.text, args);
-      ADD_FAILURE() << c.name << ": did not fail";
-    } catch (const WexpanError& e) {
-      EXPECT_EQ(e.number(), ErrInvalidArgument) << c.name;
-    }
-    EXPECT_EQ(args.TagFilename, c.tagFilename) << c.name;
-    EXPECT_EQ(args.ImportFilename, "") << c.name;
-    EXPECT_EQ(args.TagState, "") << c.name;
-    EXPECT_FALSE(args.ShowWorking) << c.name;
-  }
-}
-
-TEST(LoadWholeTagFile, TakesTheTextAsItStandsAndAsksForNothing) {
+// A lone name is taken whole, as a file manager passes it: no marker or
+// action word in it counts.
+TEST(ReadRequest, TakesALoneNameAsItStandsAndAsksForNothing) {
   for (const std::string text : {"site.tag", "/srv/clear/ My Site.tag ", "/update/ /working/"}) {
-    CommandLine args{"old tag", "old import", "update", true};
-    LoadWholeTagFile(text, args);
-    EXPECT_EQ(args.TagFilename, text);
-    EXPECT_EQ(args.ImportFilename, "") << text;
-    EXPECT_EQ(args.TagState, "") << text;
-    EXPECT_FALSE(args.ShowWorking) << text;
+    const Request request = ReadRequest({text}, [](const std::string&) { return true; });
+    EXPECT_EQ(request.TagFile, text);
+    EXPECT_EQ(request.ImportFile, "") << text;
+    EXPECT_EQ(request.action, Action::None) << text;
+    EXPECT_FALSE(request.ShowWorking) << text;
   }
 }
 
@@ -393,9 +375,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The request holds, read once, what the start-up acts on: the names, one
 // action (an import wins, then /clear/), /working/, and a fault of the
-// marker words with what was read before it.
+// marker words with what was read before it. The second marker of a pair
+// beginning inside the first is the fault: the names not yet reached stay
+// empty, and no action or /working/ is read.
 TEST(ReadRequest, HoldsTheNamesTheActionAndAMarkersFault) {
-  using Action = Request::Action;
   struct {
     const char* name;
     std::vector<std::string> words;
@@ -403,7 +386,7 @@ TEST(ReadRequest, HoldsTheNamesTheActionAndAMarkersFault) {
     const char* importFile;
     Action action;
     bool working;
-    int fault;  // the number of the marker words' fault, or 0
+    bool fault;  // the marker words' fault was kept
   } cases[] = {
       {"Update",
        {"/tag/ a.tag /tag/", "/update/", "/working/"},
@@ -411,30 +394,44 @@ TEST(ReadRequest, HoldsTheNamesTheActionAndAMarkersFault) {
        "",
        Action::Update,
        true,
-       0},
+       false},
       {"ClearWinsOverUpdate",
        {"/update/", "/TAG/a.tag/Tag/", "/clear/"},
        "a.tag",
        "",
        Action::Clear,
        false,
-       0},
+       false},
       {"ImportWinsOverBoth",
        {"/tag/a.tag/tag/", "/import/l.txt/import/", "/clear/"},
        "a.tag",
        "l.txt",
        Action::Import,
        false,
-       0},
-      {"NoAction", {"/tag/a.tag/tag/"}, "a.tag", "", Action::None, false, 0},
-      {"OverlappingTagMarkers", {"/tag/tag/", "/update/"}, "", "", Action::None, false, 5},
+       false},
+      {"NoAction", {"/tag/a.tag/tag/"}, "a.tag", "", Action::None, false, false},
+      {"OverlappingTagMarkers",
+       {"/tag/tag/", "/update/", "/working/"},
+       "",
+       "",
+       Action::None,
+       false,
+       true},
       {"OverlappingImportMarkersAfterATagName",
-       {"/tag/a.tag/tag/", "/import/import/", "/update/"},
+       {"/tag/a.tag/tag/", "/import/import/", "/clear/", "/working/"},
        "a.tag",
        "",
        Action::None,
        false,
-       5},
+       true},
+      // The tag name is read first, so its fault stops the reading first.
+      {"OverlappingTagMarkersAfterAnImportName",
+       {"/import/l.txt/import/", "/tag/tag/", "/working/"},
+       "",
+       "",
+       Action::None,
+       false,
+       true},
   };
   for (const auto& c : cases) {
     const Request request = ReadRequest(c.words, [](const std::string&) { return false; });
@@ -442,7 +439,11 @@ TEST(ReadRequest, HoldsTheNamesTheActionAndAMarkersFault) {
     EXPECT_EQ(request.ImportFile, c.importFile) << c.name;
     EXPECT_EQ(request.action, c.action) << c.name;
     EXPECT_EQ(request.ShowWorking, c.working) << c.name;
-    EXPECT_EQ(request.MarkerFault ? request.MarkerFault->Number : 0, c.fault) << c.name;
+    EXPECT_EQ(request.MarkerFault.has_value(), c.fault) << c.name;
+    if (request.MarkerFault) {
+      EXPECT_EQ(ErrorText(*request.MarkerFault), "Error:  Invalid procedure call or argument 5")
+          << c.name;
+    }
   }
 }
 
@@ -450,7 +451,6 @@ TEST(ReadRequest, HoldsTheNamesTheActionAndAMarkersFault) {
 // other first word keeps the old reading, so a tag file named "update"
 // still opens.
 TEST(ReadRequest, SiteCommandOnlyFromTheExactFirstWordAndAPath) {
-  using Action = Request::Action;
   struct {
     const char* name;
     std::vector<std::string> words;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "support/shown_number.h"
 
 namespace wexpan::test {
 
@@ -58,7 +59,7 @@ inline std::string FailureOf(const std::function<void()>& call) {
   try {
     call();
   } catch (const WexpanError& e) {
-    return std::to_string(e.number()) + " " + e.record().Description;
+    return test::ShownNumber(e.record()) + " " + Description(e.record());
   }
   return "no failure";
 }

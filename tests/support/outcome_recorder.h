@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/run.h"
+#include "support/shown_number.h"
 
 namespace wexpan::test {
 
@@ -32,7 +33,7 @@ class OutcomeRecorder : public RunObserver {
     if (outcome.Status == FileStatus::Written && outcome.InPlace) line += " in place";
     if (outcome.Restored) line += " restored";
     if (outcome.Error && outcome.Status != FileStatus::Missing) {
-      line += " " + std::to_string(outcome.Error->Number);
+      line += " " + ShownNumber(*outcome.Error);
     }
     lines.push_back(line);
     blocks.push_back(outcome.Blocks);

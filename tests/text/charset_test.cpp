@@ -154,7 +154,7 @@ TEST(Charset, ConvertedTextsGoOnlyWhereTheCharsetsDiffer) {
     texts.For(broken, "CP932");
     ADD_FAILURE() << "converted a text that is not UTF-8";
   } catch (const WexpanError& e) {
-    EXPECT_EQ(e.record().Number, ErrCharset);
+    EXPECT_EQ(e.kind(), Failure::Charset);
   }
 }
 

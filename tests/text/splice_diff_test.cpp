@@ -110,18 +110,18 @@ TEST(SpliceDiff, ThrowsWhatTheSpliceThrows) {
   struct {
     const char* name;
     std::string start, end, old;
-    std::int32_t number;
+    Failure kind;
   } cases[] = {
-      {"MissingEndTag", "<s>", "</s>", "a\n<s>old\n", ErrMissingTagEnd},
-      {"StrayEndTagInFront", "<s>", "</s>", "</s>\n<s>old</s>\n", ErrMissingTagEnd},
-      {"EmptyTag", "", "</s>", "a\n", ErrInvalidArgument},
+      {"MissingEndTag", "<s>", "</s>", "a\n<s>old\n", Failure::MissingTagEnd},
+      {"StrayEndTagInFront", "<s>", "</s>", "</s>\n<s>old</s>\n", Failure::MissingTagEnd},
+      {"EmptyTag", "", "</s>", "a\n", Failure::InvalidArgument},
   };
   for (const auto& c : cases) {
     try {
       SpliceDiff("a.html", c.old, c.start, c.end, "new");
       ADD_FAILURE() << c.name << ": did not fail";
     } catch (const WexpanError& failure) {
-      EXPECT_EQ(failure.number(), c.number) << c.name;
+      EXPECT_EQ(failure.kind(), c.kind) << c.name;
     }
   }
 }

@@ -57,9 +57,9 @@ TEST_P(SpliceTableTest, RebuildsTextAndCountsBlocks) {
       UpdateTags(c.start, c.end, c.between, result, c.source, count, c.mode);
       ADD_FAILURE() << input << " did not fail; gave \"" << result << "\"";
     } catch (const WexpanError& e) {
-      EXPECT_EQ(e.number(), ErrMissingTagEnd) << input;
+      EXPECT_EQ(e.kind(), Failure::MissingTagEnd) << input;
       EXPECT_EQ(e.record().Source, "UpdateTags") << input;
-      EXPECT_EQ(e.record().Description, "Missing TagEnd: " + c.end) << input;
+      EXPECT_EQ(Description(e.record()), "Missing TagEnd: " + c.end) << input;
     }
   }
   EXPECT_EQ(count, kCountBefore + c.blocks) << input;
@@ -178,8 +178,8 @@ TEST(SpliceSharedEndTag, SecondKindOfLibraryBlockUpdatedOnlyInSharedMode) {
       UpdateTags(c.start, end, "NEW", result, page, count, c.mode);
       EXPECT_EQ(std::optional<std::string>(result), c.expected) << c.name;
     } catch (const WexpanError& failure) {
-      EXPECT_FALSE(c.expected) << c.name << ": " << failure.record().Description;
-      EXPECT_EQ(failure.number(), ErrMissingTagEnd) << c.name;
+      EXPECT_FALSE(c.expected) << c.name << ": " << failure.what();
+      EXPECT_EQ(failure.kind(), Failure::MissingTagEnd) << c.name;
     }
   }
 }
@@ -225,7 +225,7 @@ TEST(SpliceEmptyTag, FailsAtOnceWithInvalidArgument) {
       UpdateTags(c.start, c.end, B, result, Cat({"x", S, "o", E, "y"}), count);
       ADD_FAILURE() << c.name << ": did not fail";
     } catch (const WexpanError& failure) {
-      EXPECT_EQ(failure.number(), ErrInvalidArgument) << c.name;
+      EXPECT_EQ(failure.kind(), Failure::InvalidArgument) << c.name;
     }
     EXPECT_EQ(count, 0) << c.name;
   }

@@ -400,7 +400,7 @@ class DocumentCommandsTest : public QObject {
     QCOMPARE(calls.size(), writeFails ? 2 : 1);
     if (writeFails) {
       QVERIFY2(calls[1].startsWith(QStringLiteral("error: Error:  ")) &&
-                   calls[1].endsWith(QString::number(ErrPathNotFound) +
+                   calls[1].endsWith(QStringLiteral("76") +
                                      " in file: " + QString::fromStdString(target)),
                qPrintable(calls[1]));
     }
