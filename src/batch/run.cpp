@@ -315,7 +315,7 @@ class Run {
         }
       }
       if (where.exists && where.facts.kind == EntryKind::File) return true;
-      outcome.Error = ErrorRecord{Failure::NoFile, "Form.Load", {}};
+      outcome.Error = ErrorRecord{Failure::NoFile, "RunFiles", {}};
     } catch (...) {
       outcome.Error = CurrentFailure("FileExists");
     }

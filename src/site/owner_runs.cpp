@@ -202,19 +202,19 @@ OwnerChild::OwnerChild(uid_t owner, const std::vector<int>& closeInChild,
                        const std::function<void(int dropError, OwnerChild& link)>& body) {
   int down[2];  // parent to child
   int up[2];    // child to parent
-  if (::pipe2(down, O_CLOEXEC) != 0) RaiseFileError(errno, "Form.Load");
+  if (::pipe2(down, O_CLOEXEC) != 0) RaiseFileError(errno, "OwnerChild");
   if (::pipe2(up, O_CLOEXEC) != 0) {
     const int err = errno;
     ::close(down[0]);
     ::close(down[1]);
-    RaiseFileError(err, "Form.Load");
+    RaiseFileError(err, "OwnerChild");
   }
   FlushOutput();
   pid_ = ::fork();
   if (pid_ < 0) {
     const int err = errno;
     for (const int fd : {down[0], down[1], up[0], up[1]}) ::close(fd);
-    RaiseFileError(err, "Form.Load");
+    RaiseFileError(err, "OwnerChild");
   }
   if (pid_ == 0) {
     for (const int fd : closeInChild) ::close(fd);

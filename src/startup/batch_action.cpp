@@ -262,7 +262,7 @@ class BatchAction {
         // Not there: the program ends, as for any file named on the command
         // line. Anything else is told with the tag file's name, and nothing
         // runs.
-        const ErrorRecord failure = CurrentFailure("Form.Load");
+        const ErrorRecord failure = CurrentFailure("Startup");
         if (IsNotFound(failure.Kind)) {
           Ends(routing_.Route(failure));
         } else {

@@ -14,7 +14,17 @@ namespace wexpan {
 // tag file's lock from before it is read until the end; a tag file that does
 // not load stops it before any page or the tag file itself is touched.
 // Failures of its steps go through `routing`; a step that ends the program
-// (a missing file) stops the action, and `EndedWith` says with what status.
+// stops the action, and `EndedWith` says with what status:
+//
+//   a named file not there (tag file, import list, site path)  ends it, 2
+//   a site path that is no file nor folder, or holds no *.tag   ends it, 2
+//   a site's tag file reached through another user's link       told, ends it, 1
+//   a site path that cannot be looked at otherwise              told, passed over
+//   a tag file or its master that does not load otherwise       told, nothing runs
+//   the import                                                  told, the tag file still saved
+//   the run as a whole                                          told, no summary
+//   one page                                                    in the run's report, goes on
+//
 // Run as root with `terminal.AsTagFileOwners`, the tag files of each other
 // owner are loaded and worked on by a child that is that owner
 // (owner_runs.h), and what is returned covers every owner's.

@@ -15,8 +15,8 @@ StepOutcome SiteTagFiles(const std::vector<std::string>& paths, Notices& notices
     const int err = fs.FactsOfPath(path, true, facts);
     if (err != 0) {
       const ErrorRecord failure = err == ENOENT || err == ENOTDIR
-                                      ? ErrorRecord{Failure::NoFile, "Form.Load", {}}
-                                      : FileErrorRecord(err, "Form.Load");
+                                      ? ErrorRecord{Failure::NoFile, "SiteTagFiles", {}}
+                                      : FileErrorRecord(err, "SiteTagFiles");
       if (const StepOutcome told = routing.Route(failure, path); told.ends()) return told;
       continue;
     }
@@ -32,9 +32,9 @@ StepOutcome SiteTagFiles(const std::vector<std::string>& paths, Notices& notices
     std::vector<std::string> names;
     const StepOutcome listed = routing.Step(
         [&] {
-          const HeldFolder folder(fs, path, "Form.Load");
+          const HeldFolder folder(fs, path, "SiteTagFiles");
           if (const int listErr = fs.ListFolder(folder.fd(), names)) {
-            RaiseFileError(listErr, "Form.Load");
+            RaiseFileError(listErr, "SiteTagFiles");
           }
         },
         path);
@@ -49,7 +49,7 @@ StepOutcome SiteTagFiles(const std::vector<std::string>& paths, Notices& notices
         // A tag file is a page's source of text: a link that another user
         // put in the folder must not lead the run to a third owner's file.
         if (LocatePage(fs, tagFile).foreignLink) {
-          routing.Route(FileErrorRecord(EACCES, "Form.Load"), tagFile);
+          routing.Route(FileErrorRecord(EACCES, "SiteTagFiles"), tagFile);
           return StepOutcome::EndWith(kExitFailureReported);
         }
         tagFiles.push_back(tagFile);

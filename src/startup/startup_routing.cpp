@@ -24,7 +24,7 @@ StepOutcome StartupRouting::Run(const std::function<void()>& step, const std::st
     step();
     return {};
   } catch (const std::exception&) {
-    return RouteFailure(CurrentFailure("Form.Load"), name);
+    return RouteFailure(CurrentFailure("Startup"), name);
   }
 }
 
@@ -49,7 +49,7 @@ StepOutcome StartupRouting::RequireFile(const std::string& name) {
   if (FileSystem::Default().FactsOfPath(name, true, facts) == 0) {
     return RefuseNotAFile(name, facts.kind);
   }
-  return Route(ErrorRecord{Failure::NoFile, "Form.Load", {}});
+  return Route(ErrorRecord{Failure::NoFile, "Startup", {}});
 }
 
 StepOutcome StartupRouting::RefuseNotAFile(const std::string& name, EntryKind kind) {

@@ -1,5 +1,7 @@
 // How the start-up says the window opens, ends on a file it cannot find,
 // and goes on after any other failure.
+#include "startup/startup_routing.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +10,7 @@
 
 #include "startup/startup.h"
 #include "startup_fixture.h"
+#include "support/scripted_notices.h"
 
 namespace wexpan::test {
 namespace {
@@ -163,6 +166,51 @@ TEST_F(StartupTest, LoneTagFileNameIsQuotedAsTyped) {
   EXPECT_EQ(
       notices_.Lines(),
       Lines{"info: Couldn't find file specified in command-line: " + missing + "-2147221488"});
+}
+
+// The routing's table: a failure that means "not there" ends the program
+// (2) after one box that names the file, or what was typed; any other is
+// told and left to the command.
+TEST(StartupRouting, EndsOnAFileNotThereAndGoesOnAfterAnyOtherFailure) {
+  using Next = StepOutcome::Next;
+  const std::string typed = "/tag/a.tag/tag/ /update/";
+  struct {
+    const char* name;
+    Failure kind;
+    const char* file;  // the file the step was on, or none
+    Next next;
+    int status;
+    std::string said;
+  } cases[] = {
+      {"NoFile", Failure::NoFile, nullptr, Next::EndProgram, 2,
+       "info: Couldn't find file specified in command-line: " + typed + "-2147221488"},
+      {"FileNotFoundNamed", Failure::FileNotFound, "b.tag", Next::EndProgram, 2,
+       "info: Couldn't find file specified in command-line: b.tag53"},
+      {"DiskNotReady", Failure::DiskNotReady, nullptr, Next::EndProgram, 2,
+       "info: Couldn't find file specified in command-line: " + typed + "71"},
+      {"PathNotFoundIsTold", Failure::PathNotFound, nullptr, Next::Failed, 0,
+       "error: Error:  Path not found 76"},
+      {"PermissionDeniedNamed", Failure::PermissionDenied, "b.tag", Next::Failed, 0,
+       "error: Error:  Permission denied 70 in file: b.tag"},
+  };
+  for (const auto& c : cases) {
+    ScriptedNotices notices;
+    StartupRouting routing(notices, typed);
+    const ErrorRecord failure{c.kind, "Step", {}};
+    const StepOutcome routed = c.file ? routing.Route(failure, c.file) : routing.Route(failure);
+    EXPECT_EQ(routed.next, c.next) << c.name;
+    if (routed.ends()) {
+      EXPECT_EQ(routed.status, c.status) << c.name;
+    }
+    EXPECT_TRUE(routing.failed()) << c.name;
+    EXPECT_EQ(notices.Lines(), Lines{c.said}) << c.name;
+  }
+  // A step that throws is routed the same way; one that does not goes on.
+  ScriptedNotices notices;
+  StartupRouting routing(notices, typed);
+  EXPECT_TRUE(routing.Step([] {}).ok());
+  EXPECT_FALSE(routing.failed());
+  EXPECT_TRUE(routing.Step([] { Raise(Failure::NoFile, "Step"); }).ends());
 }
 
 }  // namespace
