@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "base/error.h"
+#include "qt_test_main.h"
 #include "support/temp_dir.h"
 #include "window_test_support.h"
 
@@ -458,5 +459,5 @@ class DocumentCommandsTest : public QObject {
   }
 };
 
-QTEST_MAIN(DocumentCommandsTest)
+WEXPAN_QTEST_CLASS(DocumentCommandsTest)
 #include "document_commands_test.moc"

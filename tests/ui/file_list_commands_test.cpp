@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "qt_test_main.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
 #include "window_test_support.h"
@@ -321,5 +322,5 @@ class FileListCommandsTest : public QObject {
   }
 };
 
-QTEST_MAIN(FileListCommandsTest)
+WEXPAN_QTEST_CLASS(FileListCommandsTest)
 #include "file_list_commands_test.moc"

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTextDocument>
 
+#include "qt_test_main.h"
 #include "window_test_support.h"
 
 using namespace wexpan;
@@ -127,5 +128,5 @@ class HelpPageTest : public QObject {
   }
 };
 
-QTEST_MAIN(HelpPageTest)
+WEXPAN_QTEST_CLASS(HelpPageTest)
 #include "help_page_test.moc"

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "document/tag_formats.h"
+#include "qt_test_main.h"
 #include "support/temp_dir.h"
 #include "ui/twips.h"
 #include "window_test_support.h"
@@ -485,5 +486,5 @@ class MainWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(MainWindowTest)
+WEXPAN_QTEST_CLASS(MainWindowTest)
 #include "main_window_test.moc"

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "qt_test_main.h"
 #include "support/temp_dir.h"
 #include "window_test_support.h"
 
@@ -350,5 +351,5 @@ class MasterCommandsTest : public QObject {
   }
 };
 
-QTEST_MAIN(MasterCommandsTest)
+WEXPAN_QTEST_CLASS(MasterCommandsTest)
 #include "master_commands_test.moc"

@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <string>
 
+#include "qt_test_main.h"
+
 using wexpan::MultiLineText;
 
 namespace {
@@ -139,5 +141,5 @@ class MultiLineTextTest : public QObject {
   }
 };
 
-QTEST_MAIN(MultiLineTextTest)
+WEXPAN_QTEST_CLASS(MultiLineTextTest)
 #include "multi_line_text_test.moc"

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "base/interruption.h"
+#include "qt_test_main.h"
 #include "support/temp_dir.h"
 #include "ui/about_window.h"
 #include "ui/file_dialogs.h"
@@ -418,5 +419,5 @@ class QtNoticesTest : public QObject {
   }
 };
 
-QTEST_MAIN(QtNoticesTest)
+WEXPAN_QTEST_CLASS(QtNoticesTest)
 #include "qt_notices_test.moc"

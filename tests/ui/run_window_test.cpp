@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "qt_test_main.h"
 #include "storage/tag_file_lock.h"
 #include "support/temp_dir.h"
 #include "ui/progress_window.h"
@@ -398,5 +399,5 @@ class RunWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(RunWindowTest)
+WEXPAN_QTEST_CLASS(RunWindowTest)
 #include "run_window_test.moc"

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <string>
 
+#include "qt_test_main.h"
+
 using wexpan::ToBytes;
 using wexpan::ToQString;
 
@@ -92,5 +94,5 @@ class TextCodecTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TextCodecTest)
+WEXPAN_QTEST_CLASS(TextCodecTest)
 #include "text_codec_test.moc"

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "qt_test_main.h"
 #include "support/temp_dir.h"
 #include "ui/file_list_model.h"
 #include "ui/recent_files.h"
@@ -523,5 +524,5 @@ class WindowHabitsTest : public QObject {
   }
 };
 
-QTEST_MAIN(WindowHabitsTest)
+WEXPAN_QTEST_CLASS(WindowHabitsTest)
 #include "window_habits_test.moc"
