@@ -199,7 +199,7 @@ PageJournal::PageJournal(FileSystem& fs, const HeldFolder& folder, const std::st
                          int page, const FileFacts& facts, std::int64_t from,
                          std::string_view newText)
     : fs_(fs), from_(from), oldSize_(facts.size) {
-  name_ = JournalNameFor(base);
+  name_ = JournalNameFor(fs_, base);
   Header header;
   header.page = facts.identity;
   header.oldSize = facts.size;

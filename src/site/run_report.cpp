@@ -186,13 +186,13 @@ RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions
   return summary;
 }
 
-RunJob DocumentRun::Job() const {
+RunJob DocumentRun::Job(const RunContext& context) const {
   std::vector<BlockJob> blocks;
   for (const Block& b : Blocks) {
     blocks.push_back(
         {b.TagStart, b.TagEnd, b.Between, b.Mode, b.Origin, b.Fitted.get(), b.Converted.get()});
   }
-  RunJob job{Files, std::move(blocks)};
+  RunJob job{context.fs, Files, std::move(blocks)};
   job.CheckOnly = CheckOnly;
   job.LeftOut = LeftOut;
   job.ProtectedFiles = TagFiles;
@@ -201,10 +201,10 @@ RunJob DocumentRun::Job() const {
 
 namespace {
 
-PathExists OnDisk() {
-  return [](const std::string& path) {
+PathExists OnDisk(FileSystem& fs) {
+  return [&fs](const std::string& path) {
     FileFacts facts;
-    return FileSystem::Default().FactsOfPath(path, true, facts) == 0 &&
+    return fs.FactsOfPath(path, true, facts) == 0 &&
            (facts.kind == EntryKind::File || facts.kind == EntryKind::Folder);
   };
 }
@@ -217,15 +217,15 @@ std::string UnreachedLinkText(const std::string& link, const std::string& master
 
 }  // namespace
 
-void ShowUnreachedLinks(const TagDocument& doc, const std::string& tagFile, Notices& notices,
-                        const FittedText* fitted) {
+void ShowUnreachedLinks(const RunContext& context, const TagDocument& doc,
+                        const std::string& tagFile, Notices& notices, const FittedText* fitted) {
   if (doc.TextFrom.empty()) return;
-  const std::string here = CurrentFolder();
+  const std::string here = CurrentFolder(context.fs);
   std::vector<std::string> links;
   try {
     // A text whose links are fitted was read already, from the same home.
     links = fitted ? fitted->UnreachedLinks()
-                   : LinkFitter(doc.BetweenText, HomeFolder(doc, tagFile, here), OnDisk())
+                   : LinkFitter(doc.BetweenText, HomeFolder(doc, tagFile, here), OnDisk(context.fs))
                          .UnreachedLinks();
   } catch (const std::exception&) {
     // A text the HTML reader gives up on is said when its links are to be
@@ -238,9 +238,9 @@ void ShowUnreachedLinks(const TagDocument& doc, const std::string& tagFile, Noti
   }
 }
 
-std::optional<DocumentRun::Block> RunBlockOf(const TagDocument& doc, const std::string& tagFile,
-                                             bool clear, Notices& notices,
-                                             const ReportOptions& options) {
+std::optional<DocumentRun::Block> RunBlockOf(const RunContext& context, const TagDocument& doc,
+                                             const std::string& tagFile, bool clear,
+                                             Notices& notices, const ReportOptions& options) {
   DocumentRun::Block block;
   block.TagStart = doc.TagStart;
   block.TagEnd = doc.TagEnd;
@@ -251,7 +251,8 @@ std::optional<DocumentRun::Block> RunBlockOf(const TagDocument& doc, const std::
     // into another charset, and copied as they are they would be wrong in
     // some pages and not in others: no page is touched.
     if (!ValidIn(block.Between, encoding)) {
-      notices.ShowError("The master file " + ShownName(MasterPath(doc, tagFile, CurrentFolder())) +
+      notices.ShowError("The master file " +
+                        ShownName(MasterPath(doc, tagFile, CurrentFolder(context.fs))) +
                         " is not valid " + MasterCharset(doc) +
                         " text, the charset it declares; nothing was done.");
       return std::nullopt;
@@ -261,14 +262,14 @@ std::optional<DocumentRun::Block> RunBlockOf(const TagDocument& doc, const std::
   if (!clear && (doc.FitLinks || options.FitLinks)) {
     try {
       block.Fitted = std::make_shared<const FittedText>(
-          block.Between, HomeFolder(doc, tagFile, CurrentFolder()), OnDisk());
+          block.Between, HomeFolder(doc, tagFile, CurrentFolder(context.fs)), OnDisk(context.fs));
     } catch (const std::exception&) {
       notices.ShowError(ErrorText(CurrentFailure("FitLinks")) + " in file: " + ShownName(tagFile));
       return std::nullopt;
     }
   }
   // The master's editor mends them there, once, rather than in every page.
-  if (!clear) ShowUnreachedLinks(doc, tagFile, notices, block.Fitted.get());
+  if (!clear) ShowUnreachedLinks(context, doc, tagFile, notices, block.Fitted.get());
   return block;
 }
 
@@ -352,10 +353,12 @@ std::optional<std::string> WholeRunRefusal(const DocumentRun& run) {
   return FittedRunRefusal(run);
 }
 
-std::optional<DocumentRun> PrepareRun(const TagDocument& doc, const std::string& tagFile,
-                                      bool clear, Notices& notices, const ReportOptions& options) {
+std::optional<DocumentRun> PrepareRun(const RunContext& context, const TagDocument& doc,
+                                      const std::string& tagFile, bool clear, Notices& notices,
+                                      const ReportOptions& options) {
   DocumentRun run;
-  std::optional<DocumentRun::Block> block = RunBlockOf(doc, tagFile, clear, notices, options);
+  std::optional<DocumentRun::Block> block =
+      RunBlockOf(context, doc, tagFile, clear, notices, options);
   if (!block) return std::nullopt;
   if (const auto refusal = JobRefusal(doc.TagStart, doc.TagEnd, block->Between, block->Mode)) {
     notices.ShowInfo(*refusal);
@@ -365,7 +368,7 @@ std::optional<DocumentRun> PrepareRun(const TagDocument& doc, const std::string&
   run.TagFile = tagFile;
   run.TagFiles = {tagFile};
   std::vector<std::string> leftOut;
-  run.Files = FilesOf(doc, tagFile, &leftOut);
+  run.Files = FilesOf(context, doc, tagFile, &leftOut);
   run.LeftOut = leftOut.size();
   run.CheckOnly = options.CheckOnly;
   if (const auto refusal = FittedRunRefusal(run)) {
@@ -379,20 +382,22 @@ std::shared_ptr<const std::vector<ListedFile>> FilesOf(const TagDocument& doc,
                                                        const std::string& tagFile,
                                                        FolderListings& listings,
                                                        std::vector<std::string>* leftOut) {
-  return SharedFilesToRun(NamesToRun(doc.Files), tagFile, CurrentFolder(), listings, leftOut);
+  return SharedFilesToRun(NamesToRun(doc.Files), tagFile, CurrentFolder(listings.fs()), listings,
+                          leftOut);
 }
 
-std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFile,
-                                std::vector<std::string>* leftOut) {
-  FolderListings listings(FileSystem::Default());
-  return FilesToRun(NamesToRun(doc.Files), tagFile, CurrentFolder(), listings, leftOut);
+std::vector<ListedFile> FilesOf(const RunContext& context, const TagDocument& doc,
+                                const std::string& tagFile, std::vector<std::string>* leftOut) {
+  FolderListings listings(context.fs);
+  return FilesToRun(NamesToRun(doc.Files), tagFile, CurrentFolder(context.fs), listings, leftOut);
 }
 
-std::optional<RunSummary> RunDocument(const TagDocument& doc, const std::string& tagFile,
-                                      bool clear, Notices& notices, const ReportOptions& options) {
-  const std::optional<DocumentRun> run = PrepareRun(doc, tagFile, clear, notices, options);
+std::optional<RunSummary> RunDocument(const RunContext& context, const TagDocument& doc,
+                                      const std::string& tagFile, bool clear, Notices& notices,
+                                      const ReportOptions& options) {
+  const std::optional<DocumentRun> run = PrepareRun(context, doc, tagFile, clear, notices, options);
   if (!run) return std::nullopt;
-  return RunAndReport(run->Job(), notices, options);
+  return RunAndReport(run->Job(context), notices, options);
 }
 
 }  // namespace wexpan

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/run.h"
+#include "batch/run_context.h"
 #include "document/folder_listings.h"
 #include "document/tag_document.h"
 #include "html/fitted_text.h"
@@ -99,7 +100,7 @@ RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions
 // current folder while the document has none).
 // Patterns stand for the files they match, the folders read through
 // `listings` (shared by the tag files of one run, so that each folder is
-// read once); without it through the default file system.
+// read once); without it through the context's file system.
 // The paths of the pages that `!` lines left out are added to `leftOut`.
 // Tag files of one run that list the same names in one folder get the
 // same list (SharedFilesToRun).
@@ -107,7 +108,8 @@ std::shared_ptr<const std::vector<ListedFile>> FilesOf(const TagDocument& doc,
                                                        const std::string& tagFile,
                                                        FolderListings& listings,
                                                        std::vector<std::string>* leftOut = nullptr);
-std::vector<ListedFile> FilesOf(const TagDocument& doc, const std::string& tagFile,
+std::vector<ListedFile> FilesOf(const RunContext& context, const TagDocument& doc,
+                                const std::string& tagFile,
                                 std::vector<std::string>* leftOut = nullptr);
 
 // A run ready to start, with its own copies of every text: one kind of
@@ -133,7 +135,7 @@ struct DocumentRun {
   std::vector<ListedFile> Files;
   std::size_t LeftOut = 0;  // pages the lists left out, none of them in Files
   bool CheckOnly = false;
-  RunJob Job() const;
+  RunJob Job(const RunContext& context) const;
 };
 
 // One information box for each relative link of the master text of `doc`
@@ -147,8 +149,8 @@ struct DocumentRun {
 // Nothing for a document without a master, or a text that cannot be read
 // as HTML. `fitted`, when not null, is the fitter of that same text, which
 // is asked instead of reading the text again.
-void ShowUnreachedLinks(const TagDocument& doc, const std::string& tagFile, Notices& notices,
-                        const FittedText* fitted);
+void ShowUnreachedLinks(const RunContext& context, const TagDocument& doc,
+                        const std::string& tagFile, Notices& notices, const FittedText* fitted);
 
 // The block of `doc` (loaded from `tagFile`; its BetweenText is the text
 // to put in, a master's already read) for a run; nothing, after a box that
@@ -157,9 +159,9 @@ void ShowUnreachedLinks(const TagDocument& doc, const std::string& tagFile, Noti
 // text is not valid in the charset it declares. Unless it clears,
 // ShowUnreachedLinks then names the broken links of a master's text; the
 // run goes on.
-std::optional<DocumentRun::Block> RunBlockOf(const TagDocument& doc, const std::string& tagFile,
-                                             bool clear, Notices& notices,
-                                             const ReportOptions& options);
+std::optional<DocumentRun::Block> RunBlockOf(const RunContext& context, const TagDocument& doc,
+                                             const std::string& tagFile, bool clear,
+                                             Notices& notices, const ReportOptions& options);
 
 // Why `run` may not run once each page gets its own fitted texts: the job
 // check of the texts as they are for each folder of its pages. Nothing when
@@ -173,14 +175,16 @@ std::optional<std::string> WholeRunRefusal(const DocumentRun& run);
 // The run that updates (or, with `clear`, empties) the document's blocks;
 // nothing, after an information box that says why, when the job may not
 // run.
-std::optional<DocumentRun> PrepareRun(const TagDocument& doc, const std::string& tagFile,
-                                      bool clear, Notices& notices, const ReportOptions& options);
+std::optional<DocumentRun> PrepareRun(const RunContext& context, const TagDocument& doc,
+                                      const std::string& tagFile, bool clear, Notices& notices,
+                                      const ReportOptions& options);
 
 // The run over the document's files with its tags that puts its between
 // text between them, or (with `clear`) empties every block. A job that may
 // not run is refused with an information box that says why, and nothing is
 // touched: then nothing is returned. The tag file is never one of the pages.
-std::optional<RunSummary> RunDocument(const TagDocument& doc, const std::string& tagFile,
-                                      bool clear, Notices& notices, const ReportOptions& options);
+std::optional<RunSummary> RunDocument(const RunContext& context, const TagDocument& doc,
+                                      const std::string& tagFile, bool clear, Notices& notices,
+                                      const ReportOptions& options);
 
 }  // namespace wexpan

@@ -29,23 +29,28 @@ namespace {
 
 class BatchAction {
  public:
-  BatchAction(const Request& request, TagDocument& doc, Notices& notices, const Terminal& terminal,
-              StartupRouting& routing)
-      : request_(request), doc_(doc), notices_(notices), terminal_(terminal), routing_(routing) {
+  BatchAction(const RunContext& context, const Request& request, TagDocument& doc, Notices& notices,
+              const Terminal& terminal, StartupRouting& routing)
+      : context_(context),
+        fs_(context.fs),
+        request_(request),
+        doc_(doc),
+        notices_(notices),
+        terminal_(terminal),
+        routing_(routing) {
     result_.CheckOnly = request.Check || request.Diff;
   }
 
   BatchResult Run() {
     InterruptionGuard interruption;
     if (request_.SiteCommand) {
-      tagFiles_ = SiteTagFiles(request_.Paths, notices_, routing_);
+      tagFiles_ = SiteTagFiles(context_, request_.Paths, notices_, routing_);
     } else {
       tagFiles_ = {request_.TagFile};
     }
     if (tagFiles_.empty() || !Lock()) return std::move(result_);
     if (terminal_.AsTagFileOwners && ::geteuid() == 0) {
-      const std::vector<OwnerTagFiles> owners =
-          TagFilesByOwner(FileSystem::Default(), tagFiles_, 0);
+      const std::vector<OwnerTagFiles> owners = TagFilesByOwner(fs_, tagFiles_, 0);
       if (owners.size() > 1 || owners.front().Owner != 0) {
         RunByOwners(owners);
         result_.Failed = result_.Failed || routing_.failed();
@@ -219,12 +224,13 @@ class BatchAction {
   // Takes every tag file's lock, in the order of their names so that two
   // runs over the same tag files cannot each wait for the other. False
   // when the action is not to go on: another run holds one (with
-  // --no-wait) or a signal came while waiting for it.
+  // --no-wait), a signal came while waiting for it, or one could not be
+  // opened or locked (said with its reason).
   bool Lock() {
     std::vector<std::string> byName = tagFiles_;
     std::sort(byName.begin(), byName.end());
     for (const std::string& tagFile : byName) {
-      TagFileLock& lock = locks_.emplace_back();
+      TagFileLock& lock = locks_.emplace_back(fs_);
       TagFileLock::Result locked = lock.TryLock(tagFile);
       if (locked == TagFileLock::Result::Busy) {
         if (request_.NoWait) {
@@ -241,8 +247,15 @@ class BatchAction {
         result_.Signal = InterruptSignal();
         return false;
       }
-      // A tag file that cannot be locked (a file system without locks) is
-      // still worked on, as it always was.
+      // A tag file gone since it was found is said to be missing when it
+      // is loaded; any other failure would let this run write the pages
+      // under another run's hands.
+      if (locked == TagFileLock::Result::Failed && lock.error() != ENOENT &&
+          lock.error() != ENOTDIR) {
+        notices_.ShowError(LockFailureText(tagFile, lock.error()));
+        result_.Failed = true;
+        return false;
+      }
     }
     return true;
   }
@@ -253,11 +266,11 @@ class BatchAction {
     for (const std::string& tagFile : tagFiles_) {
       TagDocument& doc = request_.SiteCommand ? docs_.emplace_back() : doc_;
       try {
-        LoadTagFile(doc, tagFile);
+        LoadTagFile(fs_, doc, tagFile);
         // A master is read once, before any page, so every page of the
         // run gets the same text.
         if (request_.action != Request::Action::Import && !doc.TextFrom.empty()) {
-          LoadMaster(doc, tagFile, CurrentFolder());
+          LoadMaster(fs_, doc, tagFile, CurrentFolder(fs_));
         }
       } catch (const std::exception&) {
         const ErrorRecord failure = CurrentFailure("Form.Load");
@@ -272,10 +285,10 @@ class BatchAction {
 
   void Import() {
     const std::string& tagFile = tagFiles_.front();
-    routing_.RequireFile(request_.ImportFile);
+    routing_.RequireFile(fs_, request_.ImportFile);
     bool imported = false;
-    routing_.Step([&] { imported = TagImport(doc_, request_.ImportFile, notices_, {}); });
-    routing_.Step([&] { SaveTagFile(doc_, tagFile); });
+    routing_.Step([&] { imported = TagImport(fs_, doc_, request_.ImportFile, notices_, {}); });
+    routing_.Step([&] { SaveTagFile(fs_, doc_, tagFile); });
     result_.Failed = !imported;
     if (request_.ShowWorking) {
       notices_.ShowWorking("Wexpan will import " + ShownName(request_.ImportFile) + " into " +
@@ -298,10 +311,10 @@ class BatchAction {
     std::optional<RunSummary> summary;
     routing_.Step([&] {
       if (!request_.SiteCommand) {
-        summary = RunDocument(doc_, tagFiles_.front(), clear, notices_, report);
+        summary = RunDocument(context_, doc_, tagFiles_.front(), clear, notices_, report);
       } else if (const std::optional<DocumentRun> run =
-                     PrepareSiteRun(docs_, tagFiles_, clear, notices_, report)) {
-        summary = RunAndReport(run->Job(), notices_, report);
+                     PrepareSiteRun(context_, docs_, tagFiles_, clear, notices_, report)) {
+        summary = RunAndReport(run->Job(context_), notices_, report);
       }
     });
     if (!summary) result_.Failed = true;
@@ -367,7 +380,7 @@ class BatchAction {
   // names them from the tag file's folder.
   std::string PatchName(const FileOutcome& outcome, const wexpan::RunJob& job) {
     if (!request_.SiteCommand) {
-      return NameForPatch(outcome.Name, outcome.Path, tagFiles_.front(), CurrentFolder());
+      return NameForPatch(fs_, outcome.Name, outcome.Path, tagFiles_.front(), CurrentFolder(fs_));
     }
     if (!diffFolder_) {
       diffFolder_ = DiffFolder(job);
@@ -412,9 +425,9 @@ class BatchAction {
   }
 
   // `folder` (absolute) as the current folder reaches it.
-  static std::string FolderFromHere(const std::string& folder) {
+  std::string FolderFromHere(const std::string& folder) const {
     const std::filesystem::path relative =
-        std::filesystem::path(folder).lexically_relative(CurrentFolder());
+        std::filesystem::path(folder).lexically_relative(CurrentFolder(fs_));
     return relative.empty() ? folder : relative.string();
   }
 
@@ -424,7 +437,7 @@ class BatchAction {
     if (request_.Diff) {
       try {
         std::string old;
-        ReadTextFile(outcome.Path, old);
+        ReadTextFile(fs_, outcome.Path, old);
         out << SpliceDiff(PatchName(outcome, job), old,
                           BlocksForPage(job.Blocks, outcome.Path, old),
                           job.Files[outcome.Listed].Blocks);
@@ -459,6 +472,8 @@ class BatchAction {
     return terminal_.Status ? *terminal_.Status : nowhere;
   }
 
+  const RunContext context_;
+  FileSystem& fs_;  // the context's
   const Request& request_;
   TagDocument& doc_;  // the tag file's, in a run over one
   Notices& notices_;
@@ -480,9 +495,9 @@ class BatchAction {
 
 }  // namespace
 
-BatchResult RunBatchAction(const Request& request, TagDocument& doc, Notices& notices,
-                           const Terminal& terminal, StartupRouting& routing) {
-  return BatchAction(request, doc, notices, terminal, routing).Run();
+BatchResult RunBatchAction(const RunContext& context, const Request& request, TagDocument& doc,
+                           Notices& notices, const Terminal& terminal, StartupRouting& routing) {
+  return BatchAction(context, request, doc, notices, terminal, routing).Run();
 }
 
 }  // namespace wexpan

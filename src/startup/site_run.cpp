@@ -73,9 +73,10 @@ bool SamePaths(const std::vector<ListedFile>& a, const std::vector<ListedFile>& 
 
 }  // namespace
 
-std::vector<std::string> SiteTagFiles(const std::vector<std::string>& paths, Notices& notices,
+std::vector<std::string> SiteTagFiles(const RunContext& context,
+                                      const std::vector<std::string>& paths, Notices& notices,
                                       StartupRouting& routing) {
-  FileSystem& fs = FileSystem::Default();
+  FileSystem& fs = context.fs;
   std::vector<std::string> tagFiles;
   for (const std::string& path : paths) {
     FileFacts facts;
@@ -133,11 +134,12 @@ std::vector<std::string> SiteTagFiles(const std::vector<std::string>& paths, Not
   return tagFiles;
 }
 
-std::optional<DocumentRun> PrepareSiteRun(const std::vector<TagDocument>& docs,
+std::optional<DocumentRun> PrepareSiteRun(const RunContext& context,
+                                          const std::vector<TagDocument>& docs,
                                           const std::vector<std::string>& tagFiles, bool clear,
                                           Notices& notices, const ReportOptions& options) {
-  FileSystem& fs = FileSystem::Default();
-  const std::string here = CurrentFolder();
+  FileSystem& fs = context.fs;
+  const std::string here = CurrentFolder(fs);
   DocumentRun run;
   run.CheckOnly = options.CheckOnly;
   run.TagFiles = tagFiles;
@@ -149,7 +151,7 @@ std::optional<DocumentRun> PrepareSiteRun(const std::vector<TagDocument>& docs,
   // fork costs less before the lists have grown the memory it copies.
   for (std::size_t i = 0; i < docs.size(); ++i) {
     std::optional<DocumentRun::Block> block =
-        RunBlockOf(docs[i], tagFiles[i], clear, notices, options);
+        RunBlockOf(context, docs[i], tagFiles[i], clear, notices, options);
     if (!block) return std::nullopt;
     block->Origin = tagFiles[i];
     run.Blocks.push_back(std::move(*block));

@@ -24,7 +24,8 @@ namespace wexpan {
 // a folder stands for every `*.tag` directly in it, in name order. A path
 // that is not there, or a folder without a tag file, ends the program
 // through `routing` (status 2).
-std::vector<std::string> SiteTagFiles(const std::vector<std::string>& paths, Notices& notices,
+std::vector<std::string> SiteTagFiles(const RunContext& context,
+                                      const std::vector<std::string>& paths, Notices& notices,
                                       StartupRouting& routing);
 
 // The run of every block of `docs` (loaded from `tagFiles`, in that order)
@@ -32,7 +33,8 @@ std::vector<std::string> SiteTagFiles(const std::vector<std::string>& paths, Not
 // file that lists it; with `clear` every block is emptied. Nothing, after
 // a box that says why (naming the tag files), when one block, or the run as
 // a whole, may not run: then nothing is touched.
-std::optional<DocumentRun> PrepareSiteRun(const std::vector<TagDocument>& docs,
+std::optional<DocumentRun> PrepareSiteRun(const RunContext& context,
+                                          const std::vector<TagDocument>& docs,
                                           const std::vector<std::string>& tagFiles, bool clear,
                                           Notices& notices, const ReportOptions& options);
 

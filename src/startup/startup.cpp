@@ -49,15 +49,15 @@ int ExitStatus(const BatchResult& result) {
   return failed ? kExitFailureReported : kExitOk;
 }
 
-StartupOutcome RunStartup(const Request& request, TagDocument& doc, Notices& notices,
-                          const Terminal& terminal) {
+StartupOutcome RunStartup(const RunContext& context, const Request& request, TagDocument& doc,
+                          Notices& notices, const Terminal& terminal) {
   RecordingNotices said(notices);
   StartupRouting routing(said, request.Typed);
   StartupOutcome outcome;
   try {
     if (request.MarkerFault) routing.Step([&] { throw WexpanError(*request.MarkerFault); });
     const auto batch = [&] {
-      BatchResult result = RunBatchAction(request, doc, said, terminal, routing);
+      BatchResult result = RunBatchAction(context, request, doc, said, terminal, routing);
       result.Said = std::move(said.said());
       outcome.ExitStatus = ExitStatus(result);
       outcome.Batch = std::move(result);
@@ -68,11 +68,12 @@ StartupOutcome RunStartup(const Request& request, TagDocument& doc, Notices& not
       outcome.RunWindow = true;
       return outcome;
     }
-    routing.RequireFile(request.TagFile);
+    routing.RequireFile(context.fs, request.TagFile);
     if (request.action != Request::Action::None) return batch();
     // A window on the name of a file that did not load would let Save
     // write over it: it opens on a new document then.
-    outcome.OnTagFile = routing.Step([&] { LoadTagFile(doc, request.TagFile); }, request.TagFile);
+    outcome.OnTagFile =
+        routing.Step([&] { LoadTagFile(context.fs, doc, request.TagFile); }, request.TagFile);
     outcome.RunWindow = true;
   } catch (const EndOfProgram& end) {
     outcome.RunWindow = false;

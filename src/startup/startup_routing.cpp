@@ -1,10 +1,29 @@
 #include "startup/startup_routing.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "base/error.h"
 #include "storage/file_io.h"
 #include "storage/file_system.h"
 
 namespace wexpan {
+
+namespace {
+
+// A name the system refuses before it looks: no file can be found by it.
+bool NoFileCanHave(const std::string& name) {
+  if (name.find('\0') != std::string::npos || name.size() >= PATH_MAX) return true;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t slash = std::min(name.find('/', start), name.size());
+    if (slash - start > NAME_MAX) return true;
+    start = slash + 1;
+  }
+  return false;
+}
+
+}  // namespace
 
 bool StartupRouting::Step(const std::function<void()>& step) { return Run(step, nullptr); }
 
@@ -30,14 +49,20 @@ bool StartupRouting::Run(const std::function<void()>& step, const std::string* n
   return false;
 }
 
-void StartupRouting::RequireFile(const std::string& name) {
+void StartupRouting::RequireFile(FileSystem& fs, const std::string& name) {
   bool exists = false;
-  Step([&] { exists = FileExists(name); });
+  const auto test = [&] { exists = FileExists(fs, name); };
+  if (NoFileCanHave(name)) {
+    Step(test);
+  } else if (!Step(test, name)) {
+    // The file may well be there: it is not called missing.
+    throw EndOfProgram{1};
+  }
   if (exists) return;
   // Something stands there (a folder, a FIFO, a device): it is not missing,
   // and saying so would send the user looking for the wrong fault.
   FileFacts facts;
-  if (FileSystem::Default().FactsOfPath(name, true, facts) == 0) RefuseNotAFile(name, facts.kind);
+  if (fs.FactsOfPath(name, true, facts) == 0) RefuseNotAFile(name, facts.kind);
   Step([] { Raise(ErrNoFile, "Form.Load", "No file"); });
 }
 

@@ -28,9 +28,12 @@ class StartupRouting {
   // The same for a step on the file `name`: "not there" names it instead of
   // what was typed, and any other failure ends in " in file: NAME".
   bool Step(const std::function<void()>& step, const std::string& name);
-  // The existence test of a named file, then ErrNoFile when it is missing.
-  // A folder in its place ends the program too, called a folder.
-  void RequireFile(const std::string& name);
+  // The existence test of a named file through `fs`, then ErrNoFile when it
+  // is missing. A folder in its place ends the program too, called a
+  // folder. A test that fails on a name some file could have (a folder on
+  // the way that may not be searched, an I/O error) is shown with the name
+  // and ends the program with 1: the file may well be there.
+  void RequireFile(FileSystem& fs, const std::string& name);
   // Ends the program (2) on `name`, which is there but of `kind`, no
   // ordinary file: "Couldn't open NAME: it is not an ordinary file." (a
   // FIFO, a device), or "...: it is a folder, not a file."

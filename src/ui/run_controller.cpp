@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <cerrno>
 #include <utility>
 
 #include "base/error.h"
@@ -18,6 +19,8 @@ namespace wexpan {
 // What the run's thread reads and writes: the window's thread touches it
 // only before the thread starts and after it has been joined.
 struct RunController::Work {
+  explicit Work(FileSystem& fs) : lock(fs) {}
+
   DocumentRun run;  // its files are found on the run's thread, from `listed`
   TagDocument listed;
   TagFileLock lock;  // held for the run's whole length, as a batch run holds it
@@ -49,8 +52,9 @@ class RunController::Observer : public RunObserver {
   Work& work_;
 };
 
-RunController::RunController(Notices& notices, QWidget* window)
+RunController::RunController(const RunContext& context, Notices& notices, QWidget* window)
     : QObject(window),
+      context_(context),
       notices_(notices),
       window_(window),
       progressTimer_(new QTimer(this)),
@@ -72,15 +76,24 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
   // The job check and its box belong to the window's thread; the walk of
   // the list's patterns over the disk, which may take long on a big site,
   // does not. So the texts are checked here and the list goes to the run.
-  auto work = std::make_unique<Work>();
+  auto work = std::make_unique<Work>(context_.fs);
   TagDocument texts = doc;
   work->listed.Files = std::exchange(texts.Files, {});
-  std::optional<DocumentRun> run = PrepareRun(texts, tagFile, kind != Kind::Update, notices_, {});
+  std::optional<DocumentRun> run =
+      PrepareRun(context_, texts, tagFile, kind != Kind::Update, notices_, {});
   if (!run) return false;
   // A run from cron on the same tag file must not interleave with this one.
-  if (!tagFile.empty() && work->lock.TryLock(tagFile) == TagFileLock::Result::Busy) {
+  const TagFileLock::Result locked =
+      tagFile.empty() ? TagFileLock::Result::Unlockable : work->lock.TryLock(tagFile);
+  if (locked == TagFileLock::Result::Busy) {
     notices_.ShowInfo("Another run is working on " + ShownName(tagFile) +
                       "; start this one again when it has ended.");
+    return false;
+  }
+  // A tag file removed since it was opened guards nothing: the run needs
+  // only the document.
+  if (locked == TagFileLock::Result::Failed && work->lock.error() != ENOENT) {
+    notices_.ShowError(LockFailureText(tagFile, work->lock.error()));
     return false;
   }
   work_ = std::move(work);
@@ -102,10 +115,10 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
     Observer observer(*this, *work);
     try {
       std::vector<std::string> leftOut;
-      work->run.Files = FilesOf(work->listed, work->run.TagFile, &leftOut);
+      work->run.Files = FilesOf(context_, work->listed, work->run.TagFile, &leftOut);
       work->run.LeftOut = leftOut.size();
       work->refusal = FittedRunRefusal(work->run);
-      if (!work->refusal) work->summary = RunFiles(work->run.Job(), observer);
+      if (!work->refusal) work->summary = RunFiles(work->run.Job(context_), observer);
     } catch (const std::exception&) {
       work->failure = CurrentFailure("Run");
     }
@@ -167,7 +180,7 @@ void RunController::Finished() {
   } else if (work->refusal) {
     notices_.ShowInfo(*work->refusal);
   } else {
-    const RunJob job = work->run.Job();
+    const RunJob job = work->run.Job(context_);
     ShowGatheredRun(notices_, work->summary, RunReportLines(job, work->summary, work->outcomes),
                     true);
   }

@@ -5,12 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "batch/run_context.h"
 #include "site/run_report.h"
+#include "storage/real_file_system.h"
 #include "support/scripted_user_test.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
+const RunContext context{disk};
 
 using test::ReadBytes;
 using Lines = std::vector<std::string>;
@@ -37,7 +43,7 @@ class AllFilesTest : public test::ScriptedUserTest {
 
 TEST_F(AllFilesTest, UpdatePutsBetweenTextIntoEveryBlock) {
   const auto before = Unchanged(doc_);
-  EXPECT_EQ(RunDocument(doc_, "", false, notices_, {})->Blocks, 2);
+  EXPECT_EQ(RunDocument(context, doc_, "", false, notices_, {})->Blocks, 2);
   EXPECT_EQ(ReadBytes(dir_.File("a.html")),
             "a<!-- s -->new\r\ntext<!-- e -->b<!-- s -->new\r\ntext<!-- e -->");
   EXPECT_EQ(notices_.Lines(),
@@ -48,7 +54,7 @@ TEST_F(AllFilesTest, UpdatePutsBetweenTextIntoEveryBlock) {
 
 TEST_F(AllFilesTest, EmptyLeavesTagsSideBySideAndKeepsBetweenText) {
   const auto before = Unchanged(doc_);
-  EXPECT_EQ(RunDocument(doc_, "", true, notices_, {})->Blocks, 2);
+  EXPECT_EQ(RunDocument(context, doc_, "", true, notices_, {})->Blocks, 2);
   EXPECT_EQ(ReadBytes(dir_.File("a.html")), "a<!-- s --><!-- e -->b<!-- s --><!-- e -->");
   EXPECT_EQ(notices_.Lines().back(), "info: Files updated: 1\r\n\r\nChanges made: 2");
   EXPECT_EQ(Unchanged(doc_), before);
@@ -56,8 +62,8 @@ TEST_F(AllFilesTest, EmptyLeavesTagsSideBySideAndKeepsBetweenText) {
 
 TEST_F(AllFilesTest, NoSummaryWhenNotAsked) {
   doc_.Files.Names.pop_back();
-  RunDocument(doc_, "", false, notices_, {false});
-  EXPECT_EQ(RunDocument(doc_, "", true, notices_, {false})->Blocks, 2);
+  RunDocument(context, doc_, "", false, notices_, {false});
+  EXPECT_EQ(RunDocument(context, doc_, "", true, notices_, {false})->Blocks, 2);
   EXPECT_EQ(notices_.Lines(), Lines{});
 }
 

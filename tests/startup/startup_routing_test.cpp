@@ -45,7 +45,7 @@ TEST_F(StartupTest, NamedTagFileWithoutActionOpensWindowOnIt) {
   std::filesystem::copy_file(tagFile_, upper);
   WriteTagFile("other", "tags", {});
   const Request request = Words("/TAG/ " + upper + " /Tag/ /working/");
-  const StartupOutcome outcome = RunStartup(request, doc_, notices_);
+  const StartupOutcome outcome = RunStartup(context_, request, doc_, notices_);
   EXPECT_EQ(Opening(outcome), "tag file");
   EXPECT_EQ(notices_.Lines(), Lines{}) << "no Working notice without an action";
   EXPECT_EQ(request.TagFile, upper);
@@ -157,8 +157,8 @@ TEST_F(StartupTest, ImportIntoUnloadableTagFileSavesNothing) {
 // message about a missing one quotes what was typed, nothing added.
 TEST_F(StartupTest, LoneTagFileNameIsQuotedAsTyped) {
   const std::string missing = dir_.File("missing.tag");
-  const StartupOutcome outcome =
-      RunStartup(ReadRequest({missing}, [](const std::string&) { return false; }), doc_, notices_);
+  const StartupOutcome outcome = RunStartup(
+      context_, ReadRequest({missing}, [](const std::string&) { return false; }), doc_, notices_);
   EXPECT_EQ(outcome.ExitStatus, 2);
   EXPECT_EQ(
       notices_.Lines(),

@@ -129,7 +129,7 @@ class RunWindowTest : public QObject {
     const std::string tagFile = site.dir.Write("site.tag", "");
     site.w.window->SetCurrentFile(tagFile);
     {
-      TagFileLock other;
+      TagFileLock other(site.w.disk);
       QVERIFY(other.TryLock(tagFile) == TagFileLock::Result::Locked);
       site.w.UpdateFiles()->click();
       QVERIFY(site.w.WaitForRun());

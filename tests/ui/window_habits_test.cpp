@@ -192,9 +192,10 @@ class WindowHabitsTest : public QObject {
       placed = w.window->geometry();
       QVERIFY(w.window->close());
     }
+    RealFileSystem disk;
     TagDocument doc;
     ScriptedNotices notices;
-    MainWindow next(doc, notices, notices);
+    MainWindow next(RunContext{disk}, doc, notices, notices);
     next.RestoreSettings();
     QCOMPARE(next.size(), placed.size());
   }
@@ -486,9 +487,10 @@ class WindowHabitsTest : public QObject {
       w.mnuFileItem(kOpen)->trigger();
     }
     // The next start shows the same list.
+    RealFileSystem disk;
     TagDocument doc;
     ScriptedNotices notices;
-    MainWindow next(doc, notices, notices);
+    MainWindow next(RunContext{disk}, doc, notices, notices);
     QCOMPARE(next.Recent().Paths(),
              QStringList({Q(files[2]), Q(files[5]), Q(files[4]), Q(files[3]), Q(files[1])}));
     QStringList shown;
