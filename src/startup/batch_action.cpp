@@ -248,10 +248,9 @@ class BatchAction {
         return false;
       }
       // A tag file gone since it was found is said to be missing when it
-      // is loaded; any other failure would let this run write the pages
-      // under another run's hands.
-      if (locked == TagFileLock::Result::Failed && lock.error() != ENOENT &&
-          lock.error() != ENOTDIR) {
+      // is loaded; going on after any other failure would let this run
+      // write the pages under another run's hands.
+      if (locked == TagFileLock::Result::Failed) {
         notices_.ShowError(LockFailureText(tagFile, lock.error()));
         result_.Failed = true;
         return false;

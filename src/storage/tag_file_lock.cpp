@@ -26,6 +26,7 @@ TagFileLock::Result TagFileLock::FromLockError(int err) {
 
 TagFileLock::Result TagFileLock::TryLock(const std::string& tagFile) {
   if (const int err = fs_.OpenToLock(tagFile, fd_)) {
+    if (err == ENOENT || err == ENOTDIR) return Result::Missing;
     error_ = err;
     return Result::Failed;
   }

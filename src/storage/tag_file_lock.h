@@ -15,8 +15,9 @@ class TagFileLock {
  public:
   // Locked: held until this goes. Busy: another run holds it. Unlockable:
   // the file system keeps no locks; the file is there, only unguarded.
-  // Failed: the file could not be opened or locked; error() says why.
-  enum class Result { Locked, Busy, Interrupted, Unlockable, Failed };
+  // Missing: nothing has the name (any more). Failed: the file could not
+  // be opened or locked; error() says why.
+  enum class Result { Locked, Busy, Interrupted, Unlockable, Missing, Failed };
 
   explicit TagFileLock(FileSystem& fs) : fs_(fs) {}
 

@@ -2,7 +2,6 @@
 
 #include <QTimer>
 #include <QWidget>
-#include <cerrno>
 #include <utility>
 
 #include "base/error.h"
@@ -90,9 +89,9 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
                       "; start this one again when it has ended.");
     return false;
   }
-  // A tag file removed since it was opened guards nothing: the run needs
-  // only the document.
-  if (locked == TagFileLock::Result::Failed && work->lock.error() != ENOENT) {
+  // A tag file removed since it was opened guards nothing (the run needs
+  // only the document), but one that is there must not be run unguarded.
+  if (locked == TagFileLock::Result::Failed) {
     notices_.ShowError(LockFailureText(tagFile, work->lock.error()));
     return false;
   }

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "storage/real_file_system.h"
 #include "support/temp_dir.h"
 #include "ui/file_list_model.h"
 #include "ui/recent_files.h"

@@ -25,7 +25,7 @@
 #include "batch/run_context.h"
 #include "document/tag_document.h"
 #include "startup/startup.h"
-#include "storage/real_file_system.h"
+#include "support/faulty_file_system.h"
 #include "support/scripted_notices.h"
 #include "support/typed_words.h"
 #include "ui/main_window.h"
@@ -177,7 +177,8 @@ struct OpenWindow {
     return rows;
   }
 
-  RealFileSystem disk;
+  // The real file system until a test sets a hook that refuses a call.
+  FaultyFileSystem disk;
   const RunContext context{disk};
   TagDocument doc;
   ScriptedNotices notices;
