@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "app/display_check.h"
+#include "app/program_file_system.h"
 #include "app/window_program.h"
 #include "base/error.h"
+#include "batch/run_context.h"
 #include "document/tag_document.h"
 #include "startup/command_line.h"
 #include "startup/program_answers.h"
@@ -20,21 +22,16 @@
 #include "startup/terminal_notices.h"
 #include "storage/file_io.h"
 
-namespace {
-
-bool NamesAFile(const std::string& name) {
-  try {
-    return wexpan::FileExists(name);
-  } catch (const wexpan::WexpanError&) {
-    return false;
-  }
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  const wexpan::Request request =
-      wexpan::ReadRequest(std::vector<std::string>(argv + 1, argv + argc), NamesAFile);
+  const wexpan::RunContext context{wexpan::ProgramFileSystem()};
+  const wexpan::Request request = wexpan::ReadRequest(
+      std::vector<std::string>(argv + 1, argv + argc), [&context](const std::string& name) {
+        try {
+          return wexpan::FileExists(context.fs, name);
+        } catch (const wexpan::WexpanError&) {
+          return false;
+        }
+      });
   if (const std::optional<int> answered =
           wexpan::AnswerWithoutStarting(request, std::cout, std::cerr)) {
     return *answered;
@@ -63,8 +60,8 @@ int main(int argc, char** argv) {
 
   wexpan::TagDocument doc;
   wexpan::TerminalNotices notices(std::cerr);
-  const wexpan::StartupOutcome outcome =
-      wexpan::RunStartup(request, doc, notices, wexpan::Terminal{&std::cout, &std::cerr, true});
+  const wexpan::StartupOutcome outcome = wexpan::RunStartup(
+      context, request, doc, notices, wexpan::Terminal{&std::cout, &std::cerr, true});
   if (!outcome.RunWindow) return outcome.ExitStatus;
   std::cerr << (request.Console ? "Wexpan: the main window does not open with --console"
                                 : "Wexpan: the main window needs a display (DISPLAY or "

@@ -6,16 +6,20 @@
 #include <vector>
 
 #include "base/error.h"
+#include "batch/run_context.h"
 #include "startup/command_line.h"
 #include "startup/program_answers.h"
 #include "storage/file_io.h"
+#include "storage/real_file_system.h"
 #include "ui/gui_main.h"
 
 int main(int argc, char** argv) {
+  wexpan::RealFileSystem fs;
+  const wexpan::RunContext context{fs};
   const wexpan::Request request = wexpan::ReadRequest(
-      std::vector<std::string>(argv + 1, argv + argc), [](const std::string& name) {
+      std::vector<std::string>(argv + 1, argv + argc), [&context](const std::string& name) {
         try {
-          return wexpan::FileExists(name);
+          return wexpan::FileExists(context.fs, name);
         } catch (const wexpan::WexpanError&) {
           return false;
         }
@@ -24,5 +28,5 @@ int main(int argc, char** argv) {
           wexpan::AnswerWithoutStarting(request, std::cout, std::cerr)) {
     return *answered;
   }
-  return wexpan::RunGui(argc, argv, request);
+  return wexpan::RunGui(context, argc, argv, request);
 }

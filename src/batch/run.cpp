@@ -33,17 +33,14 @@ struct ByIdentity {
 class Run {
  public:
   Run(const RunJob& job, RunObserver& observer)
-      : job_(job),
-        observer_(observer),
-        fs_(job.Fs ? *job.Fs : FileSystem::Default()),
-        commit_(fs_.LockWaitSeconds()) {
+      : job_(job), observer_(observer), fs_(job.Fs), commit_(fs_.LockWaitSeconds()) {
     summary_.Listed = job.Files.size();
     summary_.LeftOut = job.LeftOut;
     if (job.Blocks.size() > 1) scanner_ = std::make_unique<const BlockScanner>(job.Blocks);
     for (const std::string& file : job.ProtectedFiles) {
       try {
         FileIdentity identity;
-        if (FileExists(file, &identity)) protected_.push_back(identity);
+        if (FileExists(fs_, file, &identity)) protected_.push_back(identity);
       } catch (...) {
         // A tag file that cannot be tested cannot be among the pages read.
       }

@@ -35,12 +35,13 @@ std::vector<ListedFile> AsListed(const std::vector<std::string>& names);
 // What a run is asked to do: one pass over the files, each read once, every
 // block it gets applied in turn, and written at most once.
 struct RunJob {
-  RunJob(const std::vector<ListedFile>& files, std::string_view tagStart, std::string_view tagEnd,
-         std::string_view between)
-      : Files(files), Blocks{BlockJob{tagStart, tagEnd, between, EndTagMode::Strict, {}}} {}
-  RunJob(const std::vector<ListedFile>& files, std::vector<BlockJob> blocks)
-      : Files(files), Blocks(std::move(blocks)) {}
+  RunJob(FileSystem& fs, const std::vector<ListedFile>& files, std::string_view tagStart,
+         std::string_view tagEnd, std::string_view between)
+      : Fs(fs), Files(files), Blocks{BlockJob{tagStart, tagEnd, between, EndTagMode::Strict, {}}} {}
+  RunJob(FileSystem& fs, const std::vector<ListedFile>& files, std::vector<BlockJob> blocks)
+      : Fs(fs), Files(files), Blocks(std::move(blocks)) {}
 
+  FileSystem& Fs;                        // the file system worked on (RunContext's)
   const std::vector<ListedFile>& Files;  // in list order; repeats allowed
   std::vector<BlockJob> Blocks;          // at least one
   bool CheckOnly = false;                // read and splice, write nothing
@@ -48,7 +49,6 @@ struct RunJob {
   // Files that are never pages (the tag files the blocks came from):
   // listed by any name or link, they are refused.
   std::vector<std::string> ProtectedFiles;
-  FileSystem* Fs = nullptr;  // the file system worked on; nothing: the default one
 };
 
 enum class FileStatus {

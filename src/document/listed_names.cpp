@@ -85,8 +85,8 @@ std::string ResolveListedName(std::string_view name, std::string_view tagFile,
   return ListedNameResolver(tagFile, currentFolder).Resolve(name);
 }
 
-std::string NameForPatch(std::string_view name, std::string_view path, std::string_view tagFile,
-                         std::string_view currentFolder, FileSystem& fs) {
+std::string NameForPatch(FileSystem& fs, std::string_view name, std::string_view path,
+                         std::string_view tagFile, std::string_view currentFolder) {
   const stdfs::path listed(name);
   const bool climbs = std::any_of(listed.begin(), listed.end(),
                                   [](const stdfs::path& part) { return part == ".."; });

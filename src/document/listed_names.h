@@ -24,7 +24,7 @@ std::vector<std::string> NamesToRun(const FileList& list);
 
 // The folder the program runs in, as the names of a document without a tag
 // file are read from; "." when it cannot be had (it was removed).
-std::string CurrentFolder(FileSystem& fs = FileSystem::Default());
+std::string CurrentFolder(FileSystem& fs);
 
 // The file that `name` means: an absolute name as it stands; a relative one
 // joined to the folder of `tagFile`, or to `currentFolder` when `tagFile` is
@@ -63,10 +63,10 @@ std::string NameFromHere(const std::string& path, const std::string& here);
 // it (links followed, as patch follows them); any other name as listed,
 // since patch refuses it whatever it is given.
 //
-//   NameForPatch("/srv/site/a/b.html", "/srv/site/a/b.html", "/srv/site/site.tag", "/")
+//   NameForPatch(fs, "/srv/site/a/b.html", "/srv/site/a/b.html", "/srv/site/site.tag", "/")
 //   // "a/b.html"
-std::string NameForPatch(std::string_view name, std::string_view path, std::string_view tagFile,
-                         std::string_view currentFolder, FileSystem& fs = FileSystem::Default());
+std::string NameForPatch(FileSystem& fs, std::string_view name, std::string_view path,
+                         std::string_view tagFile, std::string_view currentFolder);
 
 // The name to store once the tag file moves from `oldTagFile` (empty for a
 // document not saved yet) to `newTagFile`, so that it means the same file:

@@ -43,7 +43,7 @@ std::string HomeFolder(const TagDocument& doc, std::string_view tagFile,
   return folder;
 }
 
-std::string ReadMasterText(const std::string& path, FileSystem& fs) {
+std::string ReadMasterText(FileSystem& fs, const std::string& path) {
   std::string text;
   try {
     file_detail::CheckName(path, "ReadTextFile");
@@ -64,9 +64,9 @@ std::string ReadMasterText(const std::string& path, FileSystem& fs) {
   return text;
 }
 
-void WriteMasterText(const std::string& path, std::string_view text) {
+void WriteMasterText(FileSystem& fs, const std::string& path, std::string_view text) {
   try {
-    WriteTextFile(path, text);
+    WriteTextFile(fs, path, text);
   } catch (const WexpanError& e) {
     RaiseMasterFailure("write", path, e.record());
   }
@@ -92,16 +92,16 @@ void TakeMasterText(TagDocument& doc, std::string_view master) {
   doc.BetweenText = parts.Text;
 }
 
-std::string TextBetween(const TagDocument& doc, std::string_view tagFile,
-                        std::string_view currentFolder, FileSystem& fs) {
+std::string TextBetween(FileSystem& fs, const TagDocument& doc, std::string_view tagFile,
+                        std::string_view currentFolder) {
   if (doc.TextFrom.empty()) return doc.BetweenText;
   return std::string(
-      SplitMasterHead(ReadMasterText(MasterPath(doc, tagFile, currentFolder), fs)).Text);
+      SplitMasterHead(ReadMasterText(fs, MasterPath(doc, tagFile, currentFolder))).Text);
 }
 
-std::string LoadMaster(TagDocument& doc, std::string_view tagFile, std::string_view currentFolder,
-                       FileSystem& fs) {
-  std::string master = ReadMasterText(MasterPath(doc, tagFile, currentFolder), fs);
+std::string LoadMaster(FileSystem& fs, TagDocument& doc, std::string_view tagFile,
+                       std::string_view currentFolder) {
+  std::string master = ReadMasterText(fs, MasterPath(doc, tagFile, currentFolder));
   TakeMasterText(doc, master);
   return master;
 }

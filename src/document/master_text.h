@@ -47,11 +47,11 @@ std::string HomeFolder(const TagDocument& doc, std::string_view tagFile,
 // The whole of the master file `path` (links followed), byte for byte: a
 // final line break is the block's too. Throws MasterFile when it cannot
 // be read: missing, a folder or other non-file, no permission, an I/O error.
-std::string ReadMasterText(const std::string& path, FileSystem& fs = FileSystem::Default());
+std::string ReadMasterText(FileSystem& fs, const std::string& path);
 
 // Replaces the master file `path` whole with `text`, as WriteTextFile writes
 // (a failure leaves it as it was). Throws MasterFile when it cannot.
-void WriteMasterText(const std::string& path, std::string_view text);
+void WriteMasterText(FileSystem& fs, const std::string& path, std::string_view text);
 
 // A master's bytes in two: its head and the block's text behind it.
 struct MasterParts {
@@ -73,14 +73,14 @@ void TakeMasterText(TagDocument& doc, std::string_view master);
 // The text a run puts between the tags for `doc`: its BetweenText, or, when
 // it has a master, the master's bytes as they are now without its head
 // (ReadMasterText, and its failure).
-std::string TextBetween(const TagDocument& doc, std::string_view tagFile,
-                        std::string_view currentFolder, FileSystem& fs = FileSystem::Default());
+std::string TextBetween(FileSystem& fs, const TagDocument& doc, std::string_view tagFile,
+                        std::string_view currentFolder);
 
 // Reads the master of `doc` (which has one) into it as TakeMasterText
 // takes it, and returns the master's bytes whole. Throws as ReadMasterText
 // does, leaving `doc` as it was.
-std::string LoadMaster(TagDocument& doc, std::string_view tagFile, std::string_view currentFolder,
-                       FileSystem& fs = FileSystem::Default());
+std::string LoadMaster(FileSystem& fs, TagDocument& doc, std::string_view tagFile,
+                       std::string_view currentFolder);
 
 // The charset label the master of `doc` declares (charset.h:
 // DeclaredCharset), in its head or else in its text; "" when `doc` has no

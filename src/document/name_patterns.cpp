@@ -378,15 +378,16 @@ std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::stri
   return *SharedFilesToRun(names, tagFile, currentFolder, listings, leftOut);
 }
 
-std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,
-                                std::string_view currentFolder, FileSystem& fs,
+std::vector<RunFile> FilesToRun(FileSystem& fs, const std::vector<std::string>& names,
+                                std::string_view tagFile, std::string_view currentFolder,
                                 std::vector<std::string>* leftOut) {
   FolderListings listings(fs);
   return FilesToRun(names, tagFile, currentFolder, listings, leftOut);
 }
 
-std::optional<std::size_t> PatternMatchCount(std::string_view name, std::string_view tagFile,
-                                             std::string_view currentFolder, FileSystem& fs) {
+std::optional<std::size_t> PatternMatchCount(FileSystem& fs, std::string_view name,
+                                             std::string_view tagFile,
+                                             std::string_view currentFolder) {
   if (!HoldsPattern(name)) return std::nullopt;
   FolderListings listings(fs);
   return PatternWalk(listings, tagFile, currentFolder).Matches(name).size();

@@ -81,15 +81,14 @@ std::shared_ptr<const std::vector<RunFile>> SharedFilesToRun(
     const std::vector<std::string>& names, std::string_view tagFile, std::string_view currentFolder,
     FolderListings& listings, std::vector<std::string>* leftOut = nullptr);
 // The same, for a list resolved on its own: the folders read through `fs`.
-std::vector<RunFile> FilesToRun(const std::vector<std::string>& names, std::string_view tagFile,
-                                std::string_view currentFolder,
-                                FileSystem& fs = FileSystem::Default(),
+std::vector<RunFile> FilesToRun(FileSystem& fs, const std::vector<std::string>& names,
+                                std::string_view tagFile, std::string_view currentFolder,
                                 std::vector<std::string>* leftOut = nullptr);
 
 // How many files `name` matches on its own, or nothing when it is not a
 // pattern (for the window's tooltip).
-std::optional<std::size_t> PatternMatchCount(std::string_view name, std::string_view tagFile,
-                                             std::string_view currentFolder,
-                                             FileSystem& fs = FileSystem::Default());
+std::optional<std::size_t> PatternMatchCount(FileSystem& fs, std::string_view name,
+                                             std::string_view tagFile,
+                                             std::string_view currentFolder);
 
 }  // namespace wexpan

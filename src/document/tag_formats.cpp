@@ -251,25 +251,25 @@ void ParseListFile(FileList& list, std::string_view text) {
   }
 }
 
-void SaveTagFile(const TagDocument& doc, const std::string& filename) {
-  WriteTextFile(filename, FormatTagFile(doc));
+void SaveTagFile(FileSystem& fs, const TagDocument& doc, const std::string& filename) {
+  WriteTextFile(fs, filename, FormatTagFile(doc));
 }
 
-void LoadTagFile(TagDocument& doc, const std::string& filename) {
+void LoadTagFile(FileSystem& fs, TagDocument& doc, const std::string& filename) {
   std::string text;
-  ReadTextFile(filename, text);
+  ReadTextFile(fs, filename, text);
   ParseTagFile(doc, text);
 }
 
-void TagExport(const TagDocument& doc, const std::string& filename) {
-  WriteTextFile(filename, FormatListFile(doc.Files));
+void TagExport(FileSystem& fs, const TagDocument& doc, const std::string& filename) {
+  WriteTextFile(fs, filename, FormatListFile(doc.Files));
 }
 
-bool TagImport(TagDocument& doc, const std::string& filename, Reporter& notices,
+bool TagImport(FileSystem& fs, TagDocument& doc, const std::string& filename, Reporter& notices,
                const std::function<void()>& showDocument) {
   try {
     std::string text;
-    ReadTextFile(filename, text);
+    ReadTextFile(fs, filename, text);
     ParseListFile(doc.Files, text);
     if (showDocument) showDocument();
     return true;

@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "document/tag_document.h"
+#include "storage/file_system.h"
 
 namespace wexpan {
 
@@ -64,22 +65,22 @@ void ParseListFile(FileList& list, std::string_view text);
 // Writes the document's tags, between text, file list and settings to
 // `filename`, replacing it whole (never the master file). The document is not changed. Throws on
 // failure; the file is then as it was.
-void SaveTagFile(const TagDocument& doc, const std::string& filename);
+void SaveTagFile(FileSystem& fs, const TagDocument& doc, const std::string& filename);
 
 // Reads TagStart, TagEnd, BetweenText, Files and the settings from
 // `filename`, all or nothing, and changes nothing else (a master file is not
 // read). Throws on failure, with the document exactly as it was: the file
 // cannot be read (the file error), or ParseTagFile fails.
-void LoadTagFile(TagDocument& doc, const std::string& filename);
+void LoadTagFile(FileSystem& fs, TagDocument& doc, const std::string& filename);
 
 // Writes the file list alone to `filename`. Throws on failure.
-void TagExport(const TagDocument& doc, const std::string& filename);
+void TagExport(FileSystem& fs, const TagDocument& doc, const std::string& filename);
 
 // Replaces the file list with the one in `filename`, calls `showDocument`
 // (when given) and returns true. On any failure shows "Import failed." (for
 // a UTF-16 or UTF-32 file followed by a line that says to save it as UTF-8)
 // and returns false; the list then stays as it was. Never throws.
-bool TagImport(TagDocument& doc, const std::string& filename, Reporter& notices,
+bool TagImport(FileSystem& fs, TagDocument& doc, const std::string& filename, Reporter& notices,
                const std::function<void()>& showDocument);
 
 }  // namespace wexpan

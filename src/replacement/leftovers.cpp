@@ -26,7 +26,7 @@ bool LookThrough(FileSystem& fs, const HeldFolder& folder, JournalPlace place, b
   bool allDealtWith = true;
   for (const std::string& name : names) {
     const std::optional<OurFileName> parts = SplitOurFileName(name);
-    if (!parts || parts->token == RunToken()) continue;
+    if (!parts || parts->token == RunToken(fs)) continue;
     if (!onlyToken.empty() && parts->token != onlyToken) continue;
     FileFacts facts;
     if (fs.FactsIn(folder.fd(), name, facts) != 0 || facts.kind != EntryKind::File) continue;

@@ -123,10 +123,8 @@ std::string WholePath(FileSystem& fs, const HeldFolder& folder) {
     return path;
   }
   if (folder.path().starts_with('/')) return folder.path();
-  char* cwd = ::getcwd(nullptr, 0);
-  const std::string whole = cwd ? std::string(cwd) + "/" + folder.path() : folder.path();
-  std::free(cwd);
-  return whole;
+  std::string here;
+  return fs.CurrentFolder(here) == 0 ? here + "/" + folder.path() : folder.path();
 }
 
 bool MayBeWrittenByWhoMadeIt(uid_t maker, uid_t pageOwner) {
@@ -199,7 +197,7 @@ PageJournal::PageJournal(FileSystem& fs, const HeldFolder& folder, const std::st
                          int page, const FileFacts& facts, std::int64_t from,
                          std::string_view newText)
     : fs_(fs), from_(from), oldSize_(facts.size) {
-  name_ = JournalNameFor(base);
+  name_ = JournalNameFor(fs_, base);
   Header header;
   header.page = facts.identity;
   header.oldSize = facts.size;

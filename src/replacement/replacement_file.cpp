@@ -66,8 +66,8 @@ constexpr int kWalkAttempts = 8;
 
 }  // namespace
 
-void WriteTextFile(const std::string& name, std::string_view content) {
-  ReplacementFile file(name);
+void WriteTextFile(FileSystem& fs, const std::string& name, std::string_view content) {
+  ReplacementFile file(fs, name);
   file.Append(content);
   file.Finish(true);
   FolderSync renamed;
@@ -130,7 +130,7 @@ ReplacementFile::ReplacementFile(FileSystem& fs, const std::string& name, const 
 void ReplacementFile::CreateTemporary(const HeldFolder& folder, mode_t mode) {
   NoteFolder(*fs_, folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_ = TempNameFor(base_);
+    temp_ = TempNameFor(*fs_, base_);
     const int err = fs_->CreateIn(folder.fd(), temp_, mode, fd_);
     if (err == 0) return;
     if (err != EEXIST) {

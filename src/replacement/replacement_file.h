@@ -72,8 +72,6 @@ class ReplacementFile {
   // without a lock (a run's lock on its own tag file must not stop a save
   // of it). Throws on failure.
   ReplacementFile(FileSystem& fs, const std::string& name, const FileStamp* read = nullptr);
-  explicit ReplacementFile(const std::string& name)
-      : ReplacementFile(FileSystem::Default(), name) {}
   ~ReplacementFile();
   ReplacementFile(ReplacementFile&& other) noexcept;
   ReplacementFile& operator=(ReplacementFile&& other) noexcept;

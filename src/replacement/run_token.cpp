@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "storage/real_file_system.h"
+
 namespace wexpan {
 
 namespace {
@@ -90,11 +92,11 @@ std::vector<std::pair<FileIdentity, std::string>> ParseNotes(const std::string& 
 // This process's token and the lock that stays held until the process ends.
 class ProcessToken {
  public:
-  ProcessToken() : fs_(FileSystem::Default()), pid_(::getpid()) {
-    const std::string folderPath = LockFolderPath(fs_);
+  explicit ProcessToken(FileSystem& fs) : pid_(::getpid()) {
+    const std::string folderPath = LockFolderPath(fs);
     if (!folderPath.empty()) {
       try {
-        folder_ = HeldFolder(fs_, folderPath, "RunToken");
+        folder_ = HeldFolder(fs, folderPath, "RunToken");
       } catch (...) {
       }
     }
@@ -102,20 +104,20 @@ class ProcessToken {
       token_ = kLocked + RandomLetters(kTokenLength - 1);
       const std::string name = LockName(token_);
       UniqueFd fd;
-      if (const int err = fs_.CreateIn(folder_.fd(), name, 0600, fd)) {
+      if (const int err = fs.CreateIn(folder_.fd(), name, 0600, fd)) {
         if (err == EEXIST) continue;
         break;
       }
-      if (const int err = fs_.Lock(fd.get(), false)) {
+      if (const int err = fs.Lock(fd.get(), false)) {
         if (err == EWOULDBLOCK) continue;  // taken for a gone writer's and being swept
-        fs_.RemoveIn(folder_.fd(), name);
+        fs.RemoveIn(folder_.fd(), name);
         break;
       }
       // Between the create and the lock another run may have taken the new
       // file for a gone writer's and removed it: the lock must be on the
       // file the name holds.
       FileFacts held, named;
-      if (fs_.FactsOf(fd.get(), held) == 0 && fs_.FactsIn(folder_.fd(), name, named) == 0 &&
+      if (fs.FactsOf(fd.get(), held) == 0 && fs.FactsIn(folder_.fd(), name, named) == 0 &&
           held.identity == named.identity) {
         lock_ = std::move(fd);
         return;
@@ -124,24 +126,25 @@ class ProcessToken {
     token_ = 'U' + RandomLetters(kTokenLength - 1);
   }
   // Removes the lock file at the process's normal end; a killed process
-  // leaves it for a later run to sweep.
+  // leaves it for a later run to sweep. By then the file system the token
+  // was made on may be gone with its owner: the removal goes straight to
+  // the system.
   void Release() {
-    if (lock_) fs_.RemoveIn(folder_.fd(), LockName(token_));
+    if (lock_) RealFileSystem().RemoveIn(folder_.fd(), LockName(token_));
     lock_.reset();
   }
 
   const std::string& token() const { return token_; }
   pid_t pid() const { return pid_; }
 
-  void Note(const HeldFolder& folder) {
+  void Note(FileSystem& fs, const HeldFolder& folder) {
     if (!lock_) return;
     const std::lock_guard<std::mutex> lock(mutex_);
     if (std::find(noted_.begin(), noted_.end(), folder.identity()) != noted_.end()) return;
-    if (WriteWhole(fs_, lock_.get(), FolderNote(folder)) == 0) noted_.push_back(folder.identity());
+    if (WriteWhole(fs, lock_.get(), FolderNote(folder)) == 0) noted_.push_back(folder.identity());
   }
 
  private:
-  FileSystem& fs_;
   pid_t pid_;
   HeldFolder folder_;
   std::string token_;
@@ -161,20 +164,20 @@ void ReleaseToken() {
 // A child forked from a process (a test's, say) is a writer of its own and
 // takes a token of its own; the parent's stays the parent's, whose lock
 // file it never removes.
-ProcessToken& Token() {
+ProcessToken& Token(FileSystem& fs) {
   const std::lock_guard<std::mutex> lock(tokenMutex);
   if (!token || token->pid() != ::getpid()) {
     if (!token) std::atexit(ReleaseToken);
-    token = new ProcessToken();
+    token = new ProcessToken(fs);
   }
   return *token;
 }
 
-std::string NameFor(std::string_view base, bool journal) {
+std::string NameFor(FileSystem& fs, std::string_view base, bool journal) {
   std::string name = ".";
   name += base.substr(0, kBaseLimit);
   name += kMarker;
-  name += RunToken();
+  name += RunToken(fs);
   name += '-';
   name += RandomLetters(kSuffixLength);
   if (journal) name += kJournalEnd;
@@ -203,13 +206,15 @@ HeldFolder OpenLockFolder(FileSystem& fs) {
 
 }  // namespace
 
-const std::string& RunToken() { return Token().token(); }
+const std::string& RunToken(FileSystem& fs) { return Token(fs).token(); }
 
-void NoteFolder(FileSystem&, const HeldFolder& folder) { Token().Note(folder); }
+void NoteFolder(FileSystem& fs, const HeldFolder& folder) { Token(fs).Note(fs, folder); }
 
-std::string TempNameFor(std::string_view base) { return NameFor(base, false); }
+std::string TempNameFor(FileSystem& fs, std::string_view base) { return NameFor(fs, base, false); }
 
-std::string JournalNameFor(std::string_view base) { return NameFor(base, true); }
+std::string JournalNameFor(FileSystem& fs, std::string_view base) {
+  return NameFor(fs, base, true);
+}
 
 std::optional<OurFileName> SplitOurFileName(std::string_view name) {
   OurFileName parts;
@@ -232,7 +237,7 @@ bool IsOurFileName(std::string_view name) { return SplitOurFileName(name).has_va
 
 bool WriterStillRuns(FileSystem& fs, std::string_view token) {
   if (token.empty() || token.front() != kLocked) return false;
-  if (token == RunToken()) return true;
+  if (token == RunToken(fs)) return true;
   const HeldFolder folder = OpenLockFolder(fs);
   if (!folder.open()) return false;
   FileFacts facts;
@@ -246,7 +251,7 @@ const WriterCheck::Verdict& WriterCheck::Judge(std::string_view token) {
   }
   Verdict& verdict = verdicts_.emplace_back();
   verdict.token = std::string(token);
-  if (token.front() != kLocked || token == RunToken()) return verdict;
+  if (token.front() != kLocked || token == RunToken(fs_)) return verdict;
   const HeldFolder folder = OpenLockFolder(fs_);
   if (!folder.open()) return verdict;
   FileFacts facts;
@@ -276,7 +281,8 @@ GoneRuns::GoneRuns(FileSystem& fs) : fs_(fs) {
     if (!name.starts_with(kLockPrefix) || !name.ends_with(kLockEnd)) continue;
     const std::string token =
         name.substr(kLockPrefix.size(), name.size() - kLockPrefix.size() - kLockEnd.size());
-    if (token.size() != kTokenLength || token.front() != kLocked || token == RunToken()) continue;
+    if (token.size() != kTokenLength || token.front() != kLocked || token == RunToken(fs_))
+      continue;
     Run run;
     FileFacts facts;
     run.lock = OpenLockFile(fs_, folder, name, facts);

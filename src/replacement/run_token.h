@@ -27,17 +27,18 @@
 
 namespace wexpan {
 
-// This process's token. One that begins with 'U' has no lock file: its
-// files are never shown to be ours by anybody else.
-const std::string& RunToken();
+// This process's token, its lock file made through `fs` on the first call
+// (a forked child's first call makes the child's own). One that begins with
+// 'U' has no lock file: its files are never shown to be ours by anybody else.
+const std::string& RunToken(FileSystem& fs);
 
 // Notes in this process's lock file that it makes files in `folder`; to
 // be called before the first one is made there. Never throws.
 void NoteFolder(FileSystem& fs, const HeldFolder& folder);
 
 // A new name for a file of this process beside `base` (a page's name).
-std::string TempNameFor(std::string_view base);
-std::string JournalNameFor(std::string_view base);
+std::string TempNameFor(FileSystem& fs, std::string_view base);
+std::string JournalNameFor(FileSystem& fs, std::string_view base);
 
 struct OurFileName {
   std::string_view base;   // the page's name, cut at 200 bytes

@@ -1,5 +1,7 @@
 #include "site/notices.h"
 
+#include <cstring>
+
 #include "site/run_report.h"
 #include "text/text.h"
 
@@ -19,6 +21,11 @@ std::string BoxLines(const std::string& text) {
 }
 
 std::string ShownName(std::string_view name) { return ShownText(name); }
+
+std::string LockFailureText(const std::string& tagFile, int err) {
+  return "Couldn't lock " + ShownName(tagFile) + " against other runs: " + std::strerror(err) +
+         "; nothing was done.";
+}
 
 void Notices::ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) {
   for (const ReportLine& line : lines) ShowMessage(line.Kind, line.Text);

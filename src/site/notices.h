@@ -43,6 +43,11 @@ std::string BoxLines(const std::string& text);
 //   ShownName(std::string("a\0b", 3))  // the 4 characters a\0b
 std::string ShownName(std::string_view name);
 
+// The words for a tag file whose lock could not be taken for the system's
+// reason `err` (an errno): "Couldn't lock TAGFILE against other runs:
+// REASON; nothing was done."
+std::string LockFailureText(const std::string& tagFile, int err);
+
 // What a question box answers. Closing it is Cancel.
 enum class Answer { Yes, No, Cancel };
 

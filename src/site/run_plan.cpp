@@ -24,11 +24,10 @@ RunJob RunPlan::Job() const {
     blocks.push_back(
         {b.TagStart, b.TagEnd, b.Between, b.Mode, b.Origin, b.Fitted.get(), b.Converted.get()});
   }
-  RunJob job{Pages, std::move(blocks)};
+  RunJob job{*Fs, Pages, std::move(blocks)};
   job.CheckOnly = CheckOnly;
   job.LeftOut = LeftOut;
   job.ProtectedFiles = TagFiles;
-  job.Fs = Fs;
   return job;
 }
 

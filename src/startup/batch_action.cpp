@@ -31,16 +31,22 @@ namespace {
 
 class BatchAction {
  public:
-  BatchAction(const Request& request, TagDocument& doc, Notices& notices, const Terminal& terminal,
-              StartupRouting& routing)
-      : request_(request), doc_(doc), notices_(notices), terminal_(terminal), routing_(routing) {
+  BatchAction(const RunContext& context, const Request& request, TagDocument& doc, Notices& notices,
+              const Terminal& terminal, StartupRouting& routing)
+      : context_(context),
+        fs_(context.fs),
+        request_(request),
+        doc_(doc),
+        notices_(notices),
+        terminal_(terminal),
+        routing_(routing) {
     result_.CheckOnly = request.Check || request.Diff;
   }
 
   BatchResult Run() {
     InterruptionGuard interruption;
     if (request_.SiteCommand) {
-      if (Ends(SiteTagFiles(request_.Paths, notices_, routing_, tagFiles_))) {
+      if (Ends(SiteTagFiles(context_, request_.Paths, notices_, routing_, tagFiles_))) {
         return std::move(result_);
       }
     } else {
@@ -48,8 +54,7 @@ class BatchAction {
     }
     if (tagFiles_.empty() || !Lock()) return std::move(result_);
     if (terminal_.AsTagFileOwners && ::geteuid() == 0) {
-      const std::vector<OwnerTagFiles> owners =
-          TagFilesByOwner(FileSystem::Default(), tagFiles_, 0);
+      const std::vector<OwnerTagFiles> owners = TagFilesByOwner(fs_, tagFiles_, 0);
       if (owners.size() > 1 || owners.front().Owner != 0) {
         RunByOwners(owners);
         result_.Failed = result_.Failed || routing_.failed();
@@ -218,12 +223,13 @@ class BatchAction {
   // Takes every tag file's lock, in the order of their names so that two
   // runs over the same tag files cannot each wait for the other. False
   // when the action is not to go on: another run holds one (with
-  // --no-wait) or a signal came while waiting for it.
+  // --no-wait), a signal came while waiting for it, or one could not be
+  // opened or locked (said with its reason).
   bool Lock() {
     std::vector<std::string> byName = tagFiles_;
     std::sort(byName.begin(), byName.end());
     for (const std::string& tagFile : byName) {
-      TagFileLock& lock = locks_.emplace_back();
+      TagFileLock& lock = locks_.emplace_back(fs_);
       TagFileLock::Result locked = lock.TryLock(tagFile);
       if (locked == TagFileLock::Result::Busy) {
         if (request_.NoWait) {
@@ -240,8 +246,14 @@ class BatchAction {
         result_.Signal = InterruptSignal();
         return false;
       }
-      // A tag file that cannot be locked (a file system without locks) is
-      // still worked on, as it always was.
+      // A tag file gone since it was found is said to be missing when it
+      // is loaded; going on after any other failure would let this run
+      // write the pages under another run's hands.
+      if (locked == TagFileLock::Result::Failed) {
+        notices_.ShowError(LockFailureText(tagFile, lock.error()));
+        result_.Failed = true;
+        return false;
+      }
     }
     return true;
   }
@@ -252,11 +264,11 @@ class BatchAction {
     for (const std::string& tagFile : tagFiles_) {
       TagDocument& doc = request_.SiteCommand ? docs_.emplace_back() : doc_;
       try {
-        LoadTagFile(doc, tagFile);
+        LoadTagFile(fs_, doc, tagFile);
         // A master is read once, before any page, so every page of the
         // run gets the same text.
         if (request_.action != Request::Action::Import && !doc.TextFrom.empty()) {
-          LoadMaster(doc, tagFile, CurrentFolder());
+          LoadMaster(fs_, doc, tagFile, CurrentFolder(fs_));
         }
       } catch (const std::exception&) {
         // Not there: the program ends, as for any file named on the command
@@ -277,13 +289,13 @@ class BatchAction {
 
   void Import() {
     const std::string& tagFile = tagFiles_.front();
-    if (Ends(routing_.RequireFile(request_.ImportFile))) return;
+    if (Ends(routing_.RequireFile(fs_, request_.ImportFile))) return;
     bool imported = false;
     if (Ends(routing_.Step(
-            [&] { imported = TagImport(doc_, request_.ImportFile, notices_, {}); }))) {
+            [&] { imported = TagImport(fs_, doc_, request_.ImportFile, notices_, {}); }))) {
       return;
     }
-    if (Ends(routing_.Step([&] { SaveTagFile(doc_, tagFile); }))) return;
+    if (Ends(routing_.Step([&] { SaveTagFile(fs_, doc_, tagFile); }))) return;
     result_.Failed = !imported;
     if (request_.ShowWorking) {
       notices_.ShowWorking("Wexpan will import " + ShownName(request_.ImportFile) + " into " +
@@ -312,7 +324,7 @@ class BatchAction {
                                                   : std::span<const TagDocument>(&doc_, 1);
     std::optional<RunSummary> summary;
     const StepOutcome ran = routing_.Step([&] {
-      const RunPlan plan = PlanRun(docs, tagFiles_, options, FileSystem::Default());
+      const RunPlan plan = PlanRun(docs, tagFiles_, options, context_.fs);
       ShowLines(plan.Said, notices_);
       if (!plan.Refused) summary = RunAndReport(plan.Job(), notices_, report);
     });
@@ -381,7 +393,7 @@ class BatchAction {
   // names them from the tag file's folder.
   std::string PatchName(const FileOutcome& outcome, const wexpan::RunJob& job) {
     if (!request_.SiteCommand) {
-      return NameForPatch(outcome.Name, outcome.Path, tagFiles_.front(), CurrentFolder());
+      return NameForPatch(fs_, outcome.Name, outcome.Path, tagFiles_.front(), CurrentFolder(fs_));
     }
     if (!diffFolder_) {
       diffFolder_ = DiffFolder(job);
@@ -426,9 +438,9 @@ class BatchAction {
   }
 
   // `folder` (absolute) as the current folder reaches it.
-  static std::string FolderFromHere(const std::string& folder) {
+  std::string FolderFromHere(const std::string& folder) const {
     const std::filesystem::path relative =
-        std::filesystem::path(folder).lexically_relative(CurrentFolder());
+        std::filesystem::path(folder).lexically_relative(CurrentFolder(fs_));
     return relative.empty() ? folder : relative.string();
   }
 
@@ -438,7 +450,7 @@ class BatchAction {
     if (request_.Diff) {
       try {
         std::string old;
-        ReadTextFile(outcome.Path, old);
+        ReadTextFile(fs_, outcome.Path, old);
         out << SpliceDiff(PatchName(outcome, job), old,
                           BlocksForPage(job.Blocks, outcome.Path, old),
                           job.Files[outcome.Listed].Blocks);
@@ -473,6 +485,8 @@ class BatchAction {
     return terminal_.Status ? *terminal_.Status : nowhere;
   }
 
+  const RunContext context_;
+  FileSystem& fs_;  // the context's
   const Request& request_;
   TagDocument& doc_;  // the tag file's, in a run over one
   Notices& notices_;
@@ -494,9 +508,9 @@ class BatchAction {
 
 }  // namespace
 
-BatchResult RunBatchAction(const Request& request, TagDocument& doc, Notices& notices,
-                           const Terminal& terminal, StartupRouting& routing) {
-  return BatchAction(request, doc, notices, terminal, routing).Run();
+BatchResult RunBatchAction(const RunContext& context, const Request& request, TagDocument& doc,
+                           Notices& notices, const Terminal& terminal, StartupRouting& routing) {
+  return BatchAction(context, request, doc, notices, terminal, routing).Run();
 }
 
 }  // namespace wexpan

@@ -30,7 +30,7 @@ namespace wexpan {
 // (owner_runs.h), and what is returned covers every owner's.
 // Returns what it came to; `Said` is left to the caller (a child's notices
 // are shown, not kept).
-BatchResult RunBatchAction(const Request& request, TagDocument& doc, Notices& notices,
-                           const Terminal& terminal, StartupRouting& routing);
+BatchResult RunBatchAction(const RunContext& context, const Request& request, TagDocument& doc,
+                           Notices& notices, const Terminal& terminal, StartupRouting& routing);
 
 }  // namespace wexpan

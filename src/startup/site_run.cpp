@@ -7,9 +7,10 @@
 
 namespace wexpan {
 
-StepOutcome SiteTagFiles(const std::vector<std::string>& paths, Notices& notices,
-                         StartupRouting& routing, std::vector<std::string>& tagFiles) {
-  FileSystem& fs = FileSystem::Default();
+StepOutcome SiteTagFiles(const RunContext& context, const std::vector<std::string>& paths,
+                         Notices& notices, StartupRouting& routing,
+                         std::vector<std::string>& tagFiles) {
+  FileSystem& fs = context.fs;
   for (const std::string& path : paths) {
     FileFacts facts;
     const int err = fs.FactsOfPath(path, true, facts);

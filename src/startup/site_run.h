@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/run_context.h"
 #include "site/notices.h"
 #include "startup/startup_routing.h"
 
@@ -24,7 +25,8 @@ namespace wexpan {
 // file nor folder, and on a folder without a tag file; ends it (1) on a
 // tag file that another user's link leads to. A path that cannot be looked
 // at for any other reason is told through `routing` and passed over.
-StepOutcome SiteTagFiles(const std::vector<std::string>& paths, Notices& notices,
-                         StartupRouting& routing, std::vector<std::string>& tagFiles);
+StepOutcome SiteTagFiles(const RunContext& context, const std::vector<std::string>& paths,
+                         Notices& notices, StartupRouting& routing,
+                         std::vector<std::string>& tagFiles);
 
 }  // namespace wexpan

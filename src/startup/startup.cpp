@@ -50,8 +50,8 @@ int ExitStatus(const BatchResult& result) {
   return failed ? kExitFailureReported : kExitOk;
 }
 
-StartupOutcome RunStartup(const Request& request, TagDocument& doc, Notices& notices,
-                          const Terminal& terminal) {
+StartupOutcome RunStartup(const RunContext& context, const Request& request, TagDocument& doc,
+                          Notices& notices, const Terminal& terminal) {
   RecordingNotices said(notices);
   StartupRouting routing(said, request.Typed);
   StartupOutcome outcome;
@@ -60,7 +60,7 @@ StartupOutcome RunStartup(const Request& request, TagDocument& doc, Notices& not
     return outcome;
   };
   const auto batch = [&] {
-    BatchResult result = RunBatchAction(request, doc, said, terminal, routing);
+    BatchResult result = RunBatchAction(context, request, doc, said, terminal, routing);
     result.Said = std::move(said.said());
     outcome.ExitStatus = ExitStatus(result);
     outcome.Batch = std::move(result);
@@ -75,13 +75,13 @@ StartupOutcome RunStartup(const Request& request, TagDocument& doc, Notices& not
     outcome.RunWindow = true;
     return outcome;
   }
-  if (const StepOutcome found = routing.RequireFile(request.TagFile); found.ends())
+  if (const StepOutcome found = routing.RequireFile(context.fs, request.TagFile); found.ends())
     return end(found);
   if (request.action != Request::Action::None) return batch();
   // A window on the name of a file that did not load would let Save
   // write over it: it opens on a new document then.
   const StepOutcome loaded =
-      routing.Step([&] { LoadTagFile(doc, request.TagFile); }, request.TagFile);
+      routing.Step([&] { LoadTagFile(context.fs, doc, request.TagFile); }, request.TagFile);
   if (loaded.ends()) return end(loaded);
   outcome.OnTagFile = loaded.ok();
   outcome.RunWindow = true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/run.h"
+#include "batch/run_context.h"
 #include "document/tag_document.h"
 #include "startup/command_line.h"
 #include "startup/startup_routing.h"
@@ -70,8 +71,8 @@ struct StartupOutcome {
 // on the tag file when it loaded. A named file that is not there ends the
 // program with 2 after "Couldn't find file specified in command-line: "
 // followed by the words as typed and the number. Never throws a WexpanError.
-StartupOutcome RunStartup(const Request& request, TagDocument& doc, Notices& notices,
-                          const Terminal& terminal = {});
+StartupOutcome RunStartup(const RunContext& context, const Request& request, TagDocument& doc,
+                          Notices& notices, const Terminal& terminal = {});
 
 // The start-up's routing for one more step that the window takes while it
 // opens: true to go on; false when the program is to end (with 2), the

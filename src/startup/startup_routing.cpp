@@ -1,9 +1,29 @@
 #include "startup/startup_routing.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "base/error.h"
 #include "storage/file_io.h"
 #include "storage/file_system.h"
 
 namespace wexpan {
+
+namespace {
+
+// A name the system refuses before it looks: no file can be found by it.
+bool NoFileCanHave(const std::string& name) {
+  if (name.find('\0') != std::string::npos || name.size() >= PATH_MAX) return true;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t slash = std::min(name.find('/', start), name.size());
+    if (slash - start > NAME_MAX) return true;
+    start = slash + 1;
+  }
+  return false;
+}
+
+}  // namespace
 
 StepOutcome StartupRouting::Step(const std::function<void()>& step) { return Run(step, nullptr); }
 
@@ -38,17 +58,22 @@ StepOutcome StartupRouting::RouteFailure(const ErrorRecord& failure, const std::
   return {StepOutcome::Next::Failed};
 }
 
-StepOutcome StartupRouting::RequireFile(const std::string& name) {
+StepOutcome StartupRouting::RequireFile(FileSystem& fs, const std::string& name) {
   bool exists = false;
-  const StepOutcome tested = Step([&] { exists = FileExists(name); });
-  if (tested.ends()) return tested;
+  const auto test = [&] { exists = FileExists(fs, name); };
+  if (NoFileCanHave(name)) {
+    if (const StepOutcome tested = Step(test); tested.ends()) return tested;
+  } else if (const StepOutcome tested = Step(test, name); tested.ends()) {
+    return tested;
+  } else if (tested.next == StepOutcome::Next::Failed) {
+    // The file may well be there: it is not called missing.
+    return StepOutcome::EndWith(kExitFailureReported);
+  }
   if (exists) return {};
   // Something stands there (a folder, a FIFO, a device): it is not missing,
   // and saying so would send the user looking for the wrong fault.
   FileFacts facts;
-  if (FileSystem::Default().FactsOfPath(name, true, facts) == 0) {
-    return RefuseNotAFile(name, facts.kind);
-  }
+  if (fs.FactsOfPath(name, true, facts) == 0) return RefuseNotAFile(name, facts.kind);
   return Route(ErrorRecord{Failure::NoFile, "Startup", {}});
 }
 

@@ -52,10 +52,13 @@ class StartupRouting {
   // of what was typed, and any other failure ends in " in file: NAME".
   StepOutcome Route(const ErrorRecord& failure, const std::string& name);
 
-  // The existence test of a named file: GoOn when it is there; else the
-  // program ends (2) after NoFile is routed, or, for a folder or another
-  // entry that is no file in its place, after RefuseNotAFile.
-  StepOutcome RequireFile(const std::string& name);
+  // The existence test of a named file through `fs`: GoOn when it is there;
+  // else the program ends (2) after NoFile is routed, or, for a folder or
+  // another entry that is no file in its place, after RefuseNotAFile. A test
+  // that fails on a name some file could have (a folder on the way that may
+  // not be searched, an I/O error) is shown with the name and ends the
+  // program (1): the file may well be there.
+  StepOutcome RequireFile(FileSystem& fs, const std::string& name);
   // Ends the program (2) on `name`, which is there but of `kind`, no
   // ordinary file: "Couldn't open NAME: it is not an ordinary file." (a
   // FIFO, a device), or "...: it is a folder, not a file."

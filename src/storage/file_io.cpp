@@ -25,10 +25,10 @@ void file_detail::CheckName(const std::string& name, const char* source) {
   if (name.find('\0') != std::string::npos) RaiseFileError(EINVAL, source);
 }
 
-bool FileExists(const std::string& name, FileIdentity* identity) {
+bool FileExists(FileSystem& fs, const std::string& name, FileIdentity* identity) {
   file_detail::CheckName(name, "FileExists");
   FileFacts facts;
-  const int err = FileSystem::Default().FactsOfPath(name, true, facts);
+  const int err = fs.FactsOfPath(name, true, facts);
   if (err == 0) {
     if (identity) *identity = facts.identity;
     return facts.kind == EntryKind::File;
@@ -37,9 +37,8 @@ bool FileExists(const std::string& name, FileIdentity* identity) {
   RaiseFileError(err, "FileExists");
 }
 
-void ReadTextFile(const std::string& name, std::string& content) {
+void ReadTextFile(FileSystem& fs, const std::string& name, std::string& content) {
   file_detail::CheckName(name, "ReadTextFile");
-  FileSystem& fs = FileSystem::Default();
   // Links are followed here: a tag file or list file may well be one.
   const PageLocation where = LocatePage(fs, name);
   if (!where.exists) RaiseFileError(ENOENT, "ReadTextFile");

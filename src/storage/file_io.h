@@ -16,13 +16,13 @@ namespace wexpan {
 // `identity`, when given, is set to that file's. Throws the file error when
 // the name cannot be tested at all (too long, a loop of links, a folder that
 // may not be searched, a NUL in the name).
-bool FileExists(const std::string& name, FileIdentity* identity = nullptr);
+bool FileExists(FileSystem& fs, const std::string& name, FileIdentity* identity = nullptr);
 
 // Sets `content` to the whole of the file `name` (links followed). On
 // failure throws and leaves `content` as it was. Anything but an ordinary
 // file fails with NoFile; opening never waits (a FIFO does not stop the
 // caller).
-void ReadTextFile(const std::string& name, std::string& content);
+void ReadTextFile(FileSystem& fs, const std::string& name, std::string& content);
 
 // Reads the whole of the file at `path`, which must not be a link (a link
 // there now was swapped in since `path` was found: ChangedMeanwhile),
@@ -39,7 +39,7 @@ void ReadFromStart(FileSystem& fs, int fd, std::int64_t size, std::string& buffe
 // Replaces the whole content of `name` with `content` (creating a missing
 // file) and makes the change durable before returning. See ReplacementFile
 // for what is kept and what is refused. On failure the file is as it was.
-void WriteTextFile(const std::string& name, std::string_view content);
+void WriteTextFile(FileSystem& fs, const std::string& name, std::string_view content);
 
 namespace file_detail {
 // Names with a NUL byte cannot reach the system: they fail as bad names.

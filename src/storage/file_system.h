@@ -1,5 +1,8 @@
 // The core's one seam to the file system.
 //
+// A program makes one, the real one (real_file_system.h), in its main and
+// hands it down (RunContext); nothing reaches for a file system of its own.
+//
 // Every call the run, the commit, the journal, the clean-up and the walks
 // over folders (patterns, the window's Add Folder) make reaches the system
 // through a FileSystem, so that a test can put a double in its place and
@@ -63,12 +66,6 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // The file system the program works on: the real one, unless a test
-  // build of the program put another in its place with UseFileSystem.
-  static FileSystem& Default();
-  // The calls as the system makes them, with nothing added.
-  static FileSystem& Real();
-
   enum class Access { Read, ReadWrite };
 
   // --- Names (a path may be relative to the current folder) ---
@@ -81,6 +78,8 @@ class FileSystem {
   virtual int CreateFolder(const std::string& path, mode_t mode) = 0;
   // Opens `path` whose last part is not followed if it is a link.
   virtual int OpenPath(const std::string& path, Access access, UniqueFd& file) = 0;
+  // Opens `path` (links followed) only to take its flock with Lock.
+  virtual int OpenToLock(const std::string& path, UniqueFd& file) = 0;
 
   // --- Entries of a folder held open; links are never followed ---
   virtual int OpenIn(int folder, const std::string& name, Access access, UniqueFd& file) = 0;
@@ -120,7 +119,8 @@ class FileSystem {
   virtual int GetAttribute(int fd, const std::string& name, std::string& value) = 0;
   virtual int SetAttribute(int fd, const std::string& name, std::string_view value) = 0;
   virtual int RemoveAttribute(int fd, const std::string& name) = 0;
-  // An exclusive flock; without `wait` EWOULDBLOCK when another holds it.
+  // An exclusive flock; without `wait` EWOULDBLOCK when another holds it,
+  // with `wait` EINTR when a signal the program catches ends the wait.
   virtual int Lock(int fd, bool wait) = 0;
   // Closes the descriptor; some file systems report a delayed write error
   // only here.
@@ -136,10 +136,6 @@ class FileSystem {
   // to let go of its pages' locks.
   virtual double LockWaitSeconds() { return 30; }
 };
-
-// Makes `fs` the Default() for the rest of the process; for test builds of
-// the program. `fs` must live as long as the process.
-void UseFileSystem(FileSystem& fs);
 
 // Reads the whole open file from its start into `bytes`; `size`, when not
 // negative, is the size the file had a moment ago (a hint). Returns 0 or

@@ -1,27 +1,44 @@
 #include "storage/tag_file_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-
 #include <cerrno>
 
 #include "base/interruption.h"
 
 namespace wexpan {
 
+TagFileLock::Result TagFileLock::FromLockError(int err) {
+  switch (err) {
+    case 0:
+      return Result::Locked;
+    case EWOULDBLOCK:
+      return Result::Busy;
+    // Some network file systems have no flock; a tag file there is worked
+    // on unguarded, as it always was.
+    case ENOLCK:
+    case EOPNOTSUPP:
+    case ENOSYS:
+      return Result::Unlockable;
+    default:
+      error_ = err;
+      return Result::Failed;
+  }
+}
+
 TagFileLock::Result TagFileLock::TryLock(const std::string& tagFile) {
-  fd_.reset(::open(tagFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd_) return Result::Failed;
-  if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) return Result::Locked;
-  return errno == EWOULDBLOCK ? Result::Busy : Result::Failed;
+  if (const int err = fs_.OpenToLock(tagFile, fd_)) {
+    if (err == ENOENT || err == ENOTDIR) return Result::Missing;
+    error_ = err;
+    return Result::Failed;
+  }
+  return FromLockError(fs_.Lock(fd_.get(), false));
 }
 
 TagFileLock::Result TagFileLock::Wait() {
-  while (::flock(fd_.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return Result::Failed;
+  int err;
+  while ((err = fs_.Lock(fd_.get(), true)) == EINTR) {
     if (Interrupted()) return Result::Interrupted;
   }
-  return Result::Locked;
+  return FromLockError(err);
 }
 
 }  // namespace wexpan

@@ -18,8 +18,9 @@ const FileFilter kTagFiles{"TAG Files", {"*.tag"}};
 
 }  // namespace
 
-DocumentCommands::DocumentCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs)
-    : view_(view), notices_(notices), dialogs_(dialogs) {}
+DocumentCommands::DocumentCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs,
+                                   FileSystem& fs)
+    : view_(view), notices_(notices), dialogs_(dialogs), fs_(fs) {}
 
 void DocumentCommands::New() {
   if (!OfferToSaveChanges()) return;
@@ -46,14 +47,14 @@ void DocumentCommands::Load(const std::string& tagFile) {
   // the old document with the new name.
   TagDocument loaded;
   try {
-    LoadTagFile(loaded, tagFile);
+    LoadTagFile(fs_, loaded, tagFile);
   } catch (const std::exception&) {
     notices_.ShowPlain(PlainErrorText(CurrentFailure()) + " in file: " + ShownName(tagFile));
     return;
   }
   // A master that cannot be read is said, but the tag file opens: its
   // settings and list are sound, and the user may mend the master from here.
-  std::optional<std::string> master = LoadMasterText(loaded, tagFile, notices_);
+  std::optional<std::string> master = LoadMasterText(fs_, loaded, tagFile, notices_);
   view_.ShowDocument(std::move(loaded));
   view_.SetCurrentFile(tagFile);
   view_.SetMasterText(std::move(master));
@@ -75,15 +76,15 @@ bool DocumentCommands::SaveAs() {
 bool DocumentCommands::SaveTo(const std::string& tagFile) {
   // The master first: a tag file saved without the text it points to would
   // run the old text.
-  if (!SaveMasterText(view_, notices_)) return false;
+  if (!SaveMasterText(fs_, view_, notices_)) return false;
   // Relative names are taken from the tag file's folder: saved into another
   // folder they are rewritten to name the same files from there.
   TagDocument saved = view_.Document();
   try {
     const std::string& from = view_.CurrentFile().TagPath();
-    RebaseListedNames(saved.Files, from, tagFile, CurrentFolder());
+    RebaseListedNames(saved.Files, from, tagFile, CurrentFolder(fs_));
     if (!saved.TextFrom.empty()) {
-      saved.TextFrom = RebaseListedName(saved.TextFrom, from, tagFile, CurrentFolder());
+      saved.TextFrom = RebaseListedName(saved.TextFrom, from, tagFile, CurrentFolder(fs_));
     }
     // Until its first save a document has no folder of its own and lists
     // whole names; from then on the files under its folder are listed
@@ -91,7 +92,7 @@ bool DocumentCommands::SaveTo(const std::string& tagFile) {
     if (view_.CurrentFile().IsNew()) {
       for (std::string& name : saved.Files.Names) name = NameUnderTagFolder(name, tagFile);
     }
-    SaveTagFile(saved, tagFile);
+    SaveTagFile(fs_, saved, tagFile);
   } catch (const std::exception&) {
     notices_.ShowError(ErrorText(CurrentFailure()) + " in file: " + ShownName(tagFile));
     return false;

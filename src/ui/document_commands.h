@@ -16,6 +16,8 @@
 
 #include <string>
 
+#include "storage/file_system.h"
+
 namespace wexpan {
 
 class DocumentView;
@@ -24,9 +26,9 @@ class WindowDialogs;
 
 class DocumentCommands {
  public:
-  // Commands on the document that `view` shows; all three must outlive
-  // them.
-  DocumentCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs);
+  // Commands on the document that `view` shows, its files read and written
+  // through `fs`; all four must outlive them.
+  DocumentCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs, FileSystem& fs);
 
   // After the guard: a new, empty document.
   void New();
@@ -57,6 +59,7 @@ class DocumentCommands {
   DocumentView& view_;
   Notices& notices_;
   WindowDialogs& dialogs_;
+  FileSystem& fs_;
 };
 
 }  // namespace wexpan

@@ -73,19 +73,19 @@ void CollectPages(FileSystem& fs, const std::string& folder, std::vector<std::st
 
 }  // namespace
 
-std::vector<std::string> PagesUnder(const std::string& folder, FileSystem& fs) {
+std::vector<std::string> PagesUnder(FileSystem& fs, const std::string& folder) {
   std::vector<std::string> pages;
   CollectPages(fs, folder, pages);
   std::sort(pages.begin(), pages.end());
   return pages;
 }
 
-std::string PatternCountText(const std::string& pattern, const std::string& tagFile,
-                             const std::string& currentFolder, FileSystem& fs) {
+std::string PatternCountText(FileSystem& fs, const std::string& pattern, const std::string& tagFile,
+                             const std::string& currentFolder) {
   if (pattern.find_first_not_of(" \t") == std::string::npos) return {};
   const bool leavesOut = pattern[0] == '!';
   const std::string matched = leavesOut ? pattern.substr(1) : pattern;
-  const std::optional<std::size_t> count = PatternMatchCount(matched, tagFile, currentFolder, fs);
+  const std::optional<std::size_t> count = PatternMatchCount(fs, matched, tagFile, currentFolder);
   if (!count) return "No *, ? or {a,b}: the name of one file";
   const std::string files = std::to_string(*count) + (*count == 1 ? " file" : " files");
   return leavesOut ? "Leaves out " + files + " now"
@@ -142,7 +142,7 @@ void FileListCommands::AddPattern() {
   FileSystem* fs = &fs_;
   const std::optional<std::string> typed =
       dialogs_.AskPattern([tagFile, currentFolder, fs](const std::string& pattern) {
-        return PatternCountText(pattern, tagFile, currentFolder, *fs);
+        return PatternCountText(*fs, pattern, tagFile, currentFolder);
       });
   if (!typed || typed->find_first_not_of(" \t") == std::string::npos) return;
   view_.MarkChanged();
@@ -187,7 +187,7 @@ void FileListCommands::AddDropped(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     FileFacts facts;
     if (fs_.FactsOfPath(path, true, facts) == 0 && facts.kind == EntryKind::Folder) {
-      const std::vector<std::string> pages = PagesUnder(path, fs_);
+      const std::vector<std::string> pages = PagesUnder(fs_, path);
       files.insert(files.end(), pages.begin(), pages.end());
     } else {
       files.push_back(path);
@@ -220,7 +220,7 @@ void FileListCommands::Import() {
   // Read apart and handed to the model whole: a list file that cannot be
   // read leaves the list as it was.
   TagDocument imported;
-  if (!TagImport(imported, *chosen, notices_, {})) return;
+  if (!TagImport(fs_, imported, *chosen, notices_, {})) return;
   view_.Files().Replace(std::move(imported.Files));
   view_.SelectRow(view_.Files().rowCount() > 0 ? 0 : -1);
   view_.MarkChanged();
@@ -233,7 +233,7 @@ void FileListCommands::Export() {
   if (!chosen) return;
   // A list that cannot be written goes on to the event's error box: silence
   // would let the user believe it was written.
-  TagExport(view_.Document(), WithDefaultSuffix(*chosen, request.DefaultSuffix));
+  TagExport(fs_, view_.Document(), WithDefaultSuffix(*chosen, request.DefaultSuffix));
 }
 
 }  // namespace wexpan

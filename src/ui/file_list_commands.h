@@ -39,25 +39,22 @@ std::string NameUnderTagFolder(const std::string& path, const std::string& tagFi
 // under `folder` and its subfolders, hidden ones too, as full paths, sorted.
 // Links to folders are not followed, so the walk always ends; folders that
 // cannot be read and entries that vanish meanwhile are passed over.
-std::vector<std::string> PagesUnder(const std::string& folder,
-                                    FileSystem& fs = FileSystem::Default());
+std::vector<std::string> PagesUnder(FileSystem& fs, const std::string& folder);
 
 // What the Add Pattern box says under `pattern` as it is typed: how many
 // files it matches now, counted from the folder of `tagFile` (of
 // `currentFolder` while it is empty); for a "!" line, how many it leaves
 // out; that a name without `*` or `?` is no pattern; nothing for a blank.
 //
-//   PatternCountText("**/*.html", "/srv/site/site.tag", "/")  // "12 files match it now"
-std::string PatternCountText(const std::string& pattern, const std::string& tagFile,
-                             const std::string& currentFolder,
-                             FileSystem& fs = FileSystem::Default());
+//   PatternCountText(fs, "**/*.html", "/srv/site/site.tag", "/")  // "12 files match it now"
+std::string PatternCountText(FileSystem& fs, const std::string& pattern, const std::string& tagFile,
+                             const std::string& currentFolder);
 
 class FileListCommands {
  public:
   // Commands on the list of the document that `view` shows, with folders
   // read through `fs`; all must outlive them.
-  FileListCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs,
-                   FileSystem& fs = FileSystem::Default());
+  FileListCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs, FileSystem& fs);
 
   // Asks for files to add (several at once) and adds each (AddFile); marks
   // the document changed even when none of them is added.

@@ -6,8 +6,8 @@
 
 namespace wexpan {
 
-FileListModel::FileListModel(FileList& files, QObject* parent)
-    : QAbstractListModel(parent), files_(files) {}
+FileListModel::FileListModel(FileSystem& fs, FileList& files, QObject* parent)
+    : QAbstractListModel(parent), fs_(fs), files_(files) {}
 
 int FileListModel::rowCount(const QModelIndex& parent) const {
   // A list has no children; only the root has rows.
@@ -34,7 +34,8 @@ std::optional<std::size_t> FileListModel::MatchCount(const std::string& name) co
   if (known != matchCounts_.end()) return known->second;
   // Whether a name is a pattern depends on the disk too: a name that holds
   // "*" and exists is a file.
-  const std::optional<std::size_t> count = PatternMatchCount(name, tagFile_, CurrentFolder());
+  const std::optional<std::size_t> count =
+      PatternMatchCount(fs_, name, tagFile_, CurrentFolder(fs_));
   matchCounts_.emplace(name, count);
   return count;
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "document/tag_document.h"
+#include "storage/file_system.h"
 
 namespace wexpan {
 
@@ -22,8 +23,8 @@ class FileListModel : public QAbstractListModel {
   Q_OBJECT
 
  public:
-  // The model over `files`, which must outlive it.
-  explicit FileListModel(FileList& files, QObject* parent = nullptr);
+  // The model over `files`, patterns counted on `fs`; both must outlive it.
+  FileListModel(FileSystem& fs, FileList& files, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   // The name of the row, shown as its bytes decode (text_codec.h), as its
@@ -63,6 +64,7 @@ class FileListModel : public QAbstractListModel {
   // for; nothing when it is no pattern.
   std::optional<std::size_t> MatchCount(const std::string& name) const;
 
+  FileSystem& fs_;
   FileList& files_;
   std::string tagFile_;
   mutable std::map<std::string, std::optional<std::size_t>> matchCounts_;

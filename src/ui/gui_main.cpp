@@ -15,7 +15,7 @@
 
 namespace wexpan {
 
-int RunGui(int argc, char** argv, const Request& request) {
+int RunGui(const RunContext& context, int argc, char** argv, const Request& request) {
   QApplication app(argc, argv);
   // The display is open: from here on a failure is this program's to say.
   SayWindowReady();
@@ -27,9 +27,10 @@ int RunGui(int argc, char** argv, const Request& request) {
 
   TagDocument doc;
   QtNotices notices;
-  MainWindow window(doc, notices, notices);
+  MainWindow window(context, doc, notices, notices);
   notices.SetWindow(&window);
-  const StartupOutcome outcome = RunStartup(request, doc, notices, Terminal{&std::cout, nullptr});
+  const StartupOutcome outcome =
+      RunStartup(context, request, doc, notices, Terminal{&std::cout, nullptr});
   // A batch action has ended the program: the window was never shown. A
   // signal that closed one of its boxes ended it as a signal ends a
   // program, whatever the run had come to.

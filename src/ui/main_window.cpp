@@ -33,21 +33,23 @@
 
 namespace wexpan {
 
-MainWindow::MainWindow(TagDocument& doc, Notices& notices, WindowDialogs& dialogs, QWidget* parent)
+MainWindow::MainWindow(const RunContext& context, TagDocument& doc, Notices& notices,
+                       WindowDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      context_(context),
       doc_(doc),
       notices_(notices),
       dialogs_(dialogs),
-      documentCommands_(std::make_unique<DocumentCommands>(*this, notices, dialogs)),
-      fileListCommands_(std::make_unique<FileListCommands>(*this, notices, dialogs)),
-      masterCommands_(std::make_unique<MasterCommands>(*this, notices, dialogs)) {
+      documentCommands_(std::make_unique<DocumentCommands>(*this, notices, dialogs, context.fs)),
+      fileListCommands_(std::make_unique<FileListCommands>(*this, notices, dialogs, context.fs)),
+      masterCommands_(std::make_unique<MasterCommands>(*this, notices, dialogs, context.fs)) {
   // The form's name in the layout table.
   setObjectName(QStringLiteral("tgform"));
   setWindowTitle(QStringLiteral("Wexpan"));
   setWindowIcon(ProgramIcon());
-  runs_ = new RunController(notices_, this);
+  runs_ = new RunController(context_, notices_, this);
   BuildControls();
   BuildMenus();
   ConnectEvents();
@@ -101,7 +103,7 @@ void MainWindow::ConnectEvents() {
 }
 
 void MainWindow::OpenNamedTagFile(const std::string& tagFile) {
-  std::optional<std::string> master = LoadMasterText(doc_, tagFile, notices_);
+  std::optional<std::string> master = LoadMasterText(context_.fs, doc_, tagFile, notices_);
   UpdateVis();
   SetCurrentFile(tagFile);
   SetMasterText(std::move(master));

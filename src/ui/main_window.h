@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/run_context.h"
 #include "document/tag_document.h"
 #include "ui/document_view.h"
 #include "ui/multi_line_text.h"
@@ -62,7 +63,8 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   // The window over `doc`; it speaks to the user through `notices` and
   // `dialogs`. All three must outlive it. Nothing is shown until the caller
   // shows the window.
-  MainWindow(TagDocument& doc, Notices& notices, WindowDialogs& dialogs, QWidget* parent = nullptr);
+  MainWindow(const RunContext& context, TagDocument& doc, Notices& notices, WindowDialogs& dialogs,
+             QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // The steps of the window while it opens (StartupWindow).
@@ -140,6 +142,7 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   void StartUpdate();
   void StartEmptying();
 
+  const RunContext context_;
   TagDocument& doc_;
   Notices& notices_;
   WindowDialogs& dialogs_;

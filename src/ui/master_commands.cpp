@@ -18,9 +18,9 @@ namespace stdfs = std::filesystem;
 const FileFilter kMasterFiles{"Master Files", {"*.lbi", "*.htm", "*.html", "*.inc", "*.txt"}};
 
 // The master's text on disk now; none when it cannot be read.
-std::optional<std::string> MasterTextNow(const std::string& path) {
+std::optional<std::string> MasterTextNow(FileSystem& fs, const std::string& path) {
   try {
-    return ReadMasterText(path);
+    return ReadMasterText(fs, path);
   } catch (const WexpanError&) {
     return std::nullopt;
   }
@@ -45,11 +45,11 @@ std::string MasterName(const std::string& chosenPath, const std::string& tagFile
   return chosen.lexically_relative(folder).string();
 }
 
-std::optional<std::string> LoadMasterText(TagDocument& doc, const std::string& tagFile,
-                                          Notices& notices) {
+std::optional<std::string> LoadMasterText(FileSystem& fs, TagDocument& doc,
+                                          const std::string& tagFile, Notices& notices) {
   if (doc.TextFrom.empty()) return std::nullopt;
   try {
-    return LoadMaster(doc, tagFile, CurrentFolder());
+    return LoadMaster(fs, doc, tagFile, CurrentFolder(fs));
   } catch (const std::exception&) {
     notices.ShowError(ErrorText(CurrentFailure("Master")));
   }
@@ -58,7 +58,7 @@ std::optional<std::string> LoadMasterText(TagDocument& doc, const std::string& t
   return std::nullopt;
 }
 
-bool SaveMasterText(DocumentView& view, Notices& notices) {
+bool SaveMasterText(FileSystem& fs, DocumentView& view, Notices& notices) {
   const TagDocument& doc = view.Document();
   const OpenDocument& file = view.CurrentFile();
   if (doc.TextFrom.empty() || !file.MasterEdited()) return true;
@@ -69,17 +69,17 @@ bool SaveMasterText(DocumentView& view, Notices& notices) {
       doc.BetweenText;
   // Typed and typed back: the master holds the text already.
   if (file.MasterText() == text) return true;
-  const std::string path = MasterPath(doc, file.TagPath(), CurrentFolder());
+  const std::string path = MasterPath(doc, file.TagPath(), CurrentFolder(fs));
   // The owner may have saved the master from another editor since the
   // window read it: replacing that without a word would lose their work.
-  if (MasterTextNow(path) != file.MasterText() &&
+  if (MasterTextNow(fs, path) != file.MasterText() &&
       notices.AskYesNoCancel("The master file " + ShownName(path) +
                              " was changed by another program since Wexpan read it. Replace "
                              "its text with the text shown?") != Answer::Yes) {
     return false;
   }
   try {
-    WriteMasterText(path, text);
+    WriteMasterText(fs, path, text);
   } catch (const std::exception&) {
     notices.ShowError(ErrorText(CurrentFailure("Master")));
     return false;
@@ -88,8 +88,9 @@ bool SaveMasterText(DocumentView& view, Notices& notices) {
   return true;
 }
 
-MasterCommands::MasterCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs)
-    : view_(view), notices_(notices), dialogs_(dialogs) {}
+MasterCommands::MasterCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs,
+                               FileSystem& fs)
+    : view_(view), notices_(notices), dialogs_(dialogs), fs_(fs) {}
 
 void MasterCommands::TakeTextFromFile() {
   const std::optional<std::string> chosen = FirstChoice(
@@ -97,12 +98,12 @@ void MasterCommands::TakeTextFromFile() {
   if (!chosen) return;
   std::string text;
   try {
-    text = ReadMasterText(*chosen);
+    text = ReadMasterText(fs_, *chosen);
   } catch (const std::exception&) {
     notices_.ShowError(ErrorText(CurrentFailure("Master")));
     return;
   }
-  view_.SetTextSource(MasterName(*chosen, view_.CurrentFile().TagPath(), CurrentFolder()),
+  view_.SetTextSource(MasterName(*chosen, view_.CurrentFile().TagPath(), CurrentFolder(fs_)),
                       std::string(SplitMasterHead(text).Text));
   view_.SetMasterText(std::move(text));
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "document/tag_document.h"
+#include "storage/file_system.h"
 
 namespace wexpan {
 
@@ -35,8 +36,8 @@ std::string MasterName(const std::string& chosenPath, const std::string& tagFile
 // returns the master's bytes whole. A master that cannot be read is
 // reported in an error box and gives none, with both empty. A document
 // without a master is left as it is and gives none.
-std::optional<std::string> LoadMasterText(TagDocument& doc, const std::string& tagFile,
-                                          Notices& notices);
+std::optional<std::string> LoadMasterText(FileSystem& fs, TagDocument& doc,
+                                          const std::string& tagFile, Notices& notices);
 
 // The master's share of saving the document that `view` shows: writes the
 // between text to the master, behind the head the master had when it was
@@ -44,12 +45,13 @@ std::optional<std::string> LoadMasterText(TagDocument& doc, const std::string& t
 // Returns false when the save must stop: the user would not have the
 // master replaced after another program changed it, or it could not be
 // written (shown in an error box that names it).
-bool SaveMasterText(DocumentView& view, Notices& notices);
+bool SaveMasterText(FileSystem& fs, DocumentView& view, Notices& notices);
 
 class MasterCommands {
  public:
-  // Commands on the document that `view` shows; all three must outlive them.
-  MasterCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs);
+  // Commands on the document that `view` shows, masters read through `fs`;
+  // all four must outlive them.
+  MasterCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs, FileSystem& fs);
 
   // After the dialog: the chosen file becomes the master and its text is
   // shown in place of the text there was. A file that cannot be read is
@@ -62,6 +64,7 @@ class MasterCommands {
   DocumentView& view_;
   Notices& notices_;
   WindowDialogs& dialogs_;
+  FileSystem& fs_;
 };
 
 }  // namespace wexpan

@@ -19,6 +19,8 @@ namespace wexpan {
 // What the run's thread reads and writes: the window's thread touches it
 // only before the thread starts and after it has been joined.
 struct RunController::Work {
+  explicit Work(FileSystem& fs) : lock(fs) {}
+
   // One tag file's copy of the document: the window may change its own
   // while the run goes.
   std::vector<TagDocument> docs;
@@ -52,8 +54,9 @@ class RunController::Observer : public RunObserver {
   Work& work_;
 };
 
-RunController::RunController(Notices& notices, QWidget* window)
+RunController::RunController(const RunContext& context, Notices& notices, QWidget* window)
     : QObject(window),
+      context_(context),
       notices_(notices),
       window_(window),
       progressTimer_(new QTimer(this)),
@@ -72,11 +75,19 @@ RunController::~RunController() {
 
 bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Kind kind) {
   if (running_) return false;
-  auto work = std::make_unique<Work>();
+  auto work = std::make_unique<Work>(context_.fs);
   // A run from cron on the same tag file must not interleave with this one.
-  if (!tagFile.empty() && work->lock.TryLock(tagFile) == TagFileLock::Result::Busy) {
+  const TagFileLock::Result locked =
+      tagFile.empty() ? TagFileLock::Result::Unlockable : work->lock.TryLock(tagFile);
+  if (locked == TagFileLock::Result::Busy) {
     notices_.ShowInfo("Another run is working on " + ShownName(tagFile) +
                       "; start this one again when it has ended.");
+    return false;
+  }
+  // A tag file removed since it was opened guards nothing (the run needs
+  // only the document), but one that is there must not be run unguarded.
+  if (locked == TagFileLock::Result::Failed) {
+    notices_.ShowError(LockFailureText(tagFile, work->lock.error()));
     return false;
   }
   work->docs = {doc};
@@ -99,7 +110,7 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
   worker_ = std::thread([this, work = work_.get()] {
     Observer observer(*this, *work);
     try {
-      work->plan = PlanRun(work->docs, work->tagFiles, work->options, FileSystem::Default());
+      work->plan = PlanRun(work->docs, work->tagFiles, work->options, context_.fs);
       if (!work->plan.Refused) work->summary = RunFiles(work->plan.Job(), observer);
     } catch (const std::exception&) {
       work->failure = CurrentFailure("Run");

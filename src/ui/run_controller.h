@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "batch/run_context.h"
 #include "document/tag_document.h"
 #include "ui/progress_window.h"
 
@@ -36,8 +37,9 @@ class RunController : public QObject {
  public:
   static constexpr std::chrono::milliseconds kProgressDelay{500};
 
-  // Runs report through `notices`; the progress window opens over `window`.
-  RunController(Notices& notices, QWidget* window);
+  // Runs work through `context` and report through `notices`, both of
+  // which must outlive it; the progress window opens over `window`.
+  RunController(const RunContext& context, Notices& notices, QWidget* window);
   // A run still going is stopped after its file at hand and waited for.
   ~RunController() override;
 
@@ -74,6 +76,7 @@ class RunController : public QObject {
   void ShowProgress();
   void Finished();
 
+  const RunContext context_;
   Notices& notices_;
   QPointer<QWidget> window_;
   std::chrono::milliseconds progressDelay_ = kProgressDelay;

@@ -12,10 +12,14 @@
 #include "program_runner.h"
 #include "replacement/run_token.h"
 #include "site_tree.h"
+#include "storage/real_file_system.h"
 #include "support/temp_dir.h"
 
 namespace wexpan::test {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
 
 namespace fs = std::filesystem;
 
@@ -39,7 +43,8 @@ TEST(ListPatterns, TakeEachMatchOnceInOrder) {
     WriteBelow(root.path(), page, kStale);
   }
   WriteBelow(root.path(), "top/site/notes.txt", kStale);
-  const std::string temp = WriteBelow(root.path(), "top/site/" + TempNameFor("a.html"), kStale);
+  const std::string temp =
+      WriteBelow(root.path(), "top/site/" + TempNameFor(disk, "a.html"), kStale);
   // The second entry matches pages the first took already; "*" matches the
   // tag file; ".*" matches the temporary file.
   const std::string tagText =

@@ -16,6 +16,7 @@
 
 #include "base/error.h"
 #include "batch/run.h"
+#include "storage/real_file_system.h"
 #include "storage/unique_fd.h"
 #include "support/file_checks.h"
 #include "support/outcome_recorder.h"
@@ -23,6 +24,9 @@
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
 
 namespace fs = std::filesystem;
 using test::Facts;
@@ -40,7 +44,7 @@ using Outcomes = test::OutcomeRecorder;
 RunSummary Update(const std::vector<std::string>& names, const std::string& between,
                   Outcomes& outcomes) {
   const std::vector<ListedFile> files = AsListed(names);
-  return RunFiles(RunJob{files, S, E, between}, outcomes);
+  return RunFiles(RunJob{disk, files, S, E, between}, outcomes);
 }
 
 // --- Temporary files left behind -------------------------------------------

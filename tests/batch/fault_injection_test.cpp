@@ -46,8 +46,7 @@ bool IsPageWrite(const Event& e) { return e.call == Call::Write && e.name == "pa
 
 std::string Update(FaultyFileSystem& faulty, const std::string& page) {
   const std::vector<ListedFile> files = AsListed({page});
-  RunJob job{files, S, E, kNew};
-  job.Fs = &faulty;
+  RunJob job{faulty, files, S, E, kNew};
   test::OutcomeRecorder outcomes;
   RunFiles(job, outcomes);
   return outcomes.Joined();
@@ -142,8 +141,7 @@ TEST(FaultInjection, FailedFlushOfAFolderIsTheRunsSyncFailure) {
     return e.call == Call::Sync && e.name == "sub" ? EIO : 0;
   });
   const std::vector<ListedFile> files = AsListed({page});
-  RunJob job{files, S, E, kNew};
-  job.Fs = &faulty;
+  RunJob job{faulty, files, S, E, kNew};
   test::OutcomeRecorder outcomes;
   const RunSummary summary = RunFiles(job, outcomes);
   EXPECT_EQ(outcomes.Joined(), "page.html written");

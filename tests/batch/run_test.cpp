@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "storage/real_file_system.h"
 #include "support/outcome_recorder.h"
 #include "support/temp_dir.h"
 #include "text/charset.h"
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
 
 using test::ReadBytes;
 
@@ -34,7 +38,7 @@ TEST(RunFiles, YieldsOneOutcomePerFileInListOrderAndASummary) {
       dir.Write("broken.html", Block("o") + S), readOnly, dir.Write("plain.html", "text")};
   const std::vector<ListedFile> files = AsListed(names);
   test::OutcomeRecorder recorder;
-  const RunSummary summary = RunFiles(RunJob{files, S, E, B}, recorder);
+  const RunSummary summary = RunFiles(RunJob{disk, files, S, E, B}, recorder);
   EXPECT_EQ(recorder.Joined(),
             "two.html written, missing.html missing, broken.html missing end tag -2147221489, "
             "read-only.html refused 70, plain.html up to date");
@@ -58,7 +62,7 @@ TEST(RunFiles, CancelStopsBeforeTheNextFile) {
   const std::vector<ListedFile> files = AsListed(names);
   test::OutcomeRecorder recorder;
   recorder.cancelAfter = 3;
-  const RunSummary summary = RunFiles(RunJob{files, S, E, B}, recorder);
+  const RunSummary summary = RunFiles(RunJob{disk, files, S, E, B}, recorder);
   EXPECT_TRUE(summary.Cancelled);
   EXPECT_EQ(recorder.started.size(), 3u);
   ASSERT_EQ(recorder.lines.size(), 3u);
@@ -104,7 +108,7 @@ TEST(RunFiles, PageWrittenMeanwhileIsReadAgainAndKeepsBothChanges) {
     std::string page_;
   } meddler(names[0]);
   const std::vector<ListedFile> files = AsListed(names);
-  const RunSummary summary = RunFiles(RunJob{files, S, E, B}, meddler);
+  const RunSummary summary = RunFiles(RunJob{disk, files, S, E, B}, meddler);
   EXPECT_EQ(summary.Written, 5u);
   EXPECT_EQ(meddler.lines.size(), 5u);
   EXPECT_EQ(ReadBytes(names[0]), Block(B) + "+outside");
@@ -134,7 +138,8 @@ TEST(RunFiles, PageWrittenMeanwhileGetsTheTextInItsNewCharset) {
   const std::string text = "\xE3\x81\x82";  // U+3042
   const std::vector<ListedFile> files = AsListed(names);
   const RunSummary summary = RunFiles(
-      RunJob{files, {BlockJob{S, E, text, EndTagMode::Strict, {}, nullptr, &converted}}}, resaver);
+      RunJob{disk, files, {BlockJob{S, E, text, EndTagMode::Strict, {}, nullptr, &converted}}},
+      resaver);
   EXPECT_EQ(summary.Written, 3u);
   EXPECT_EQ(ReadBytes(names[0]), sjis + Block("\x82\xA0"));
   for (int i = 1; i < 3; ++i) EXPECT_EQ(ReadBytes(names[i]), utf8 + Block(text));

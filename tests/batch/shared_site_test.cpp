@@ -16,12 +16,16 @@
 #include <vector>
 
 #include "batch/run.h"
+#include "storage/real_file_system.h"
 #include "support/file_checks.h"
 #include "support/outcome_recorder.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
 
 namespace fs = std::filesystem;
 using test::Facts;
@@ -44,7 +48,7 @@ class Outcomes : public test::OutcomeRecorder {
 
 RunSummary Update(const std::vector<std::string>& names, Outcomes& outcomes) {
   const std::vector<ListedFile> files = AsListed(names);
-  return RunFiles(RunJob{files, S, E, kNew}, outcomes);
+  return RunFiles(RunJob{disk, files, S, E, kNew}, outcomes);
 }
 
 constexpr uid_t kUser = 1234;

@@ -7,10 +7,14 @@
 #include <string>
 
 #include "storage/page_location.h"
+#include "storage/real_file_system.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
 
 namespace fs = std::filesystem;
 using test::TempDir;
@@ -44,17 +48,17 @@ TEST(FolderListings, ResolvesAsRealPathOfDoes) {
       "missing/a.html",
       "site//x///b.html",
   };
-  FolderListings listings(FileSystem::Real());
+  FolderListings listings(disk);
   for (const char* below : paths) {
     const std::string path = dir.File(below);
     std::string real;
-    const int err = RealPathOf(FileSystem::Real(), path, real);
+    const int err = RealPathOf(disk, path, real);
     // Twice: what was kept must give the same answer.
     for (int round = 0; round < 2; ++round) {
       EXPECT_EQ(listings.RealPath(path), err == 0 ? real : "") << below << ", round " << round;
       FileFacts viaListings, direct;
       for (const bool follow : {false, true}) {
-        const int expected = FileSystem::Real().FactsOfPath(path, follow, direct);
+        const int expected = disk.FactsOfPath(path, follow, direct);
         EXPECT_EQ(listings.Facts(path, follow, viaListings), expected) << below << ", " << follow;
         if (expected == 0) {
           EXPECT_EQ(viaListings.kind, direct.kind) << below << ", " << follow;

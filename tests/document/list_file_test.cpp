@@ -5,11 +5,15 @@
 
 #include "document/tag_document.h"
 #include "document/tag_formats.h"
+#include "storage/real_file_system.h"
 #include "support/scripted_notices.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
 
 using test::ReadBytes;
 using test::TempDir;
@@ -35,7 +39,7 @@ TEST(TagExport, WritesListAsOneFieldByteForByte) {
     TagDocument doc;
     doc.TagStart = "s";
     doc.Files.Names = c.names;
-    TagExport(doc, dir.File("list.txt"));
+    TagExport(disk, doc, dir.File("list.txt"));
     EXPECT_EQ(ReadBytes(dir.File("list.txt")), c.bytes) << c.name;
     EXPECT_EQ(doc.Files.Names, c.names) << c.name;
   }
@@ -52,7 +56,8 @@ class TagImportTest : public testing::Test {
   // the document then held.
   bool Import(const std::string& bytes) { return ImportFile(dir_.Write("list.txt", bytes)); }
   bool ImportFile(const std::string& path) {
-    return TagImport(doc_, path, notices_, [this] { refreshedWith_.push_back(doc_.Files.Names); });
+    return TagImport(disk, doc_, path, notices_,
+                     [this] { refreshedWith_.push_back(doc_.Files.Names); });
   }
 
   TempDir dir_;
@@ -107,7 +112,7 @@ TEST_F(TagImportTest, ReadsWhatItsFilesHold) {
 
 TEST_F(TagImportTest, ExportedListImportsBack) {
   doc_.Files.Names = {"a.html", "\"b\" c.html", "", "d,e.html", ""};
-  TagExport(doc_, dir_.File("list.txt"));
+  TagExport(disk, doc_, dir_.File("list.txt"));
   const Names exported = doc_.Files.Names;
   doc_.Files.Names.clear();
   ImportFile(dir_.File("list.txt"));

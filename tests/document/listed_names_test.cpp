@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "document/tag_document.h"
+#include "storage/real_file_system.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
 
 using Names = std::vector<std::string>;
 
@@ -157,8 +161,8 @@ TEST(NameForPatch, RelativeToTheTagFilesFolderWhereTheFileLiesBelowIt) {
   };
   for (const auto& c : cases) {
     const std::string path = ResolveListedName(c.listed, "web/site.tag", root.path());
-    EXPECT_EQ(NameForPatch(c.listed, path, "web/site.tag", root.path()), c.shown) << c.name;
-    EXPECT_EQ(NameForPatch(c.listed, path, tagFile, "/nowhere"), c.shown) << c.name;
+    EXPECT_EQ(NameForPatch(disk, c.listed, path, "web/site.tag", root.path()), c.shown) << c.name;
+    EXPECT_EQ(NameForPatch(disk, c.listed, path, tagFile, "/nowhere"), c.shown) << c.name;
   }
 }
 
@@ -170,9 +174,9 @@ TEST(CurrentFolder, WhereTheProgramRunsOrTheDotOnceThatIsGone) {
   std::filesystem::create_directory(gone);
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(gone);
-  const std::string there = CurrentFolder();
+  const std::string there = CurrentFolder(disk);
   std::filesystem::remove(gone);
-  const std::string afterwards = CurrentFolder();
+  const std::string afterwards = CurrentFolder(disk);
   std::filesystem::current_path(before);
   EXPECT_EQ(there, std::filesystem::canonical(dir.path()).string() + "/gone");
   EXPECT_EQ(afterwards, ".");

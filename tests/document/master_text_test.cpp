@@ -9,12 +9,16 @@
 #include <string>
 
 #include "document/tag_document.h"
+#include "storage/real_file_system.h"
 #include "support/faulty_file_system.h"
 #include "support/file_checks.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
 
 using test::FailureOf;
 using test::FaultyFileSystem;
@@ -65,7 +69,7 @@ TEST(MasterText, PathAndHomeFolderAreTakenFromTheTagFilesFolder) {
 TEST(MasterText, WithoutAMasterTheTextIsTheDocumentsOwn) {
   TempDir dir;
   const TagDocument doc = WithMaster("", "own text\r\n");
-  EXPECT_EQ(TextBetween(doc, dir.File("menu.tag"), "/"), "own text\r\n");
+  EXPECT_EQ(TextBetween(disk, doc, dir.File("menu.tag"), "/"), "own text\r\n");
 }
 
 // A master is an ordinary file whose bytes are the block's text, line
@@ -82,7 +86,7 @@ TEST(MasterText, IsTheMastersBytesAsTheyAreNow) {
         std::string("no line break at the end"), std::string("lone\nline\rends\n\n"),
         std::string("caf\xe9 \0 \xff", 8), std::string()}) {
     dir.Write("site/Library/nav.lbi", bytes);
-    EXPECT_EQ(TextBetween(doc, tagFile, "/"), bytes);
+    EXPECT_EQ(TextBetween(disk, doc, tagFile, "/"), bytes);
   }
 }
 
@@ -130,8 +134,8 @@ TEST(MasterText, LoadedMastersGiveTheirTextAndCharset) {
       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=x-sjis\">\r\n";
   dir.Write("nav.lbi", head + "<ul>\x82\xA0</ul>\r\n");
   TagDocument doc = WithMaster("nav.lbi", "old");
-  EXPECT_EQ(TextBetween(doc, dir.File("menu.tag"), "/"), "<ul>\x82\xA0</ul>\r\n");
-  EXPECT_EQ(LoadMaster(doc, dir.File("menu.tag"), "/"), head + "<ul>\x82\xA0</ul>\r\n");
+  EXPECT_EQ(TextBetween(disk, doc, dir.File("menu.tag"), "/"), "<ul>\x82\xA0</ul>\r\n");
+  EXPECT_EQ(LoadMaster(disk, doc, dir.File("menu.tag"), "/"), head + "<ul>\x82\xA0</ul>\r\n");
   EXPECT_EQ(doc.MasterHead, head);
   EXPECT_EQ(doc.BetweenText, "<ul>\x82\xA0</ul>\r\n");
   EXPECT_EQ(MasterEncoding(doc), "CP932");
@@ -147,7 +151,7 @@ TEST(MasterText, LoadedMastersGiveTheirTextAndCharset) {
   };
   for (const auto& c : cases) {
     dir.Write("nav.lbi", c.master);
-    LoadMaster(doc, dir.File("menu.tag"), "/");
+    LoadMaster(disk, doc, dir.File("menu.tag"), "/");
     EXPECT_EQ(doc.MasterHead, "") << c.name;
     EXPECT_EQ(MasterEncoding(doc), c.encoding) << c.name;
   }
@@ -159,7 +163,7 @@ TEST(MasterText, LinksToTheMasterAreFollowed) {
   TempDir dir;
   dir.Write("shared.lbi", "<p>shared</p>");
   ASSERT_EQ(::symlink(dir.File("shared.lbi").c_str(), dir.File("nav.lbi").c_str()), 0);
-  EXPECT_EQ(TextBetween(WithMaster("nav.lbi"), dir.File("menu.tag"), "/"), "<p>shared</p>");
+  EXPECT_EQ(TextBetween(disk, WithMaster("nav.lbi"), dir.File("menu.tag"), "/"), "<p>shared</p>");
 }
 
 // A link that another user planted as the master must not make a run of
@@ -171,7 +175,7 @@ TEST(MasterText, ALinkOfAnotherUserToAThirdOwnersFileIsRefused) {
   ::chmod(secret.c_str(), 0600);
   ASSERT_EQ(::symlink(secret.c_str(), dir.File("nav.lbi").c_str()), 0);
   ASSERT_EQ(::lchown(dir.File("nav.lbi").c_str(), 65534, 65534), 0);
-  EXPECT_EQ(FailureOf([&] { TextBetween(WithMaster("nav.lbi"), dir.File("menu.tag"), "/"); }),
+  EXPECT_EQ(FailureOf([&] { TextBetween(disk, WithMaster("nav.lbi"), dir.File("menu.tag"), "/"); }),
             "323 Can't read the master file " + dir.path() + "/nav.lbi: Permission denied");
 }
 
@@ -206,7 +210,7 @@ TEST(MasterText, AMasterThatCannotBeReadIsNamed) {
     // also when the tests run as root.
     const std::string said = InChild([&] {
       if (::geteuid() == 0 && ::setuid(65534) != 0) return std::string("setuid failed");
-      return FailureOf([&] { TextBetween(WithMaster(c.textFrom), tagFile, "/"); });
+      return FailureOf([&] { TextBetween(disk, WithMaster(c.textFrom), tagFile, "/"); });
     });
     EXPECT_EQ(said, "323 " + c.said) << c.name;
   }
@@ -218,17 +222,17 @@ TEST(MasterText, AFailedReadIsNamedToo) {
   FaultyFileSystem fs([](const FaultyFileSystem::Event& e, std::size_t&) {
     return e.call == FaultyFileSystem::Call::Read && e.name == "nav.lbi" ? EIO : 0;
   });
-  EXPECT_EQ(FailureOf([&] { ReadMasterText(master, fs); }),
+  EXPECT_EQ(FailureOf([&] { ReadMasterText(fs, master); }),
             "323 Can't read the master file " + master + ": Device I/O error");
 }
 
 TEST(MasterText, WriteReplacesTheMasterWholeOrNamesIt) {
   TempDir dir;
   const std::string master = dir.Write("nav.lbi", "old text that is longer");
-  WriteMasterText(master, "new\r\n");
+  WriteMasterText(disk, master, "new\r\n");
   EXPECT_EQ(ReadBytes(master), "new\r\n");
   const std::string nowhere = dir.File("no-folder/nav.lbi");
-  EXPECT_EQ(FailureOf([&] { WriteMasterText(nowhere, "x"); }),
+  EXPECT_EQ(FailureOf([&] { WriteMasterText(disk, nowhere, "x"); }),
             "323 Can't write the master file " + nowhere + ": Path not found");
   EXPECT_EQ(dir.Listing(), "nav.lbi\n");
 }

@@ -14,12 +14,16 @@
 #include <vector>
 
 #include "replacement/run_token.h"
+#include "storage/real_file_system.h"
 #include "support/faulty_file_system.h"
 #include "support/file_checks.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
 
 namespace fs = std::filesystem;
 using test::FaultyFileSystem;
@@ -42,7 +46,7 @@ void MakeSite(const TempDir& dir) {
   fs::create_symlink("../index.html", dir.File("site/link.html"));
   fs::create_symlink("nowhere.html", dir.File("site/broken.html"));
   fs::create_symlink("..", dir.File("site/x/back"));
-  dir.Write(TempNameFor("index.html"), "<p>");
+  dir.Write(TempNameFor(disk, "index.html"), "<p>");
 }
 
 class NamePatternsTest : public testing::Test {
@@ -145,7 +149,7 @@ TEST_F(NamePatternsTest, ExpandsPatternsAndKeepsNames) {
        {"about.html -> about.html", "!abuot.html -> !abuot.html", "!  -> ! "}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Shown(FilesToRun(c.listed, TagFile(), "/nowhere"), dir_.path()), c.expected)
+    EXPECT_EQ(Shown(FilesToRun(disk, c.listed, TagFile(), "/nowhere"), dir_.path()), c.expected)
         << c.name;
   }
 }
@@ -199,7 +203,7 @@ TEST_F(NamePatternsTest, ExpandsBraceAlternatives) {
         "site/x/c.htm -> site/x/c.htm"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Shown(FilesToRun(c.listed, TagFile(), "/nowhere"), dir_.path()), c.expected)
+    EXPECT_EQ(Shown(FilesToRun(disk, c.listed, TagFile(), "/nowhere"), dir_.path()), c.expected)
         << c.name;
   }
 }
@@ -215,13 +219,14 @@ TEST_F(NamePatternsTest, RelativeFromTheTagFileOrTheCurrentFolder) {
       {"UnsavedDocumentUsesCurrentFolder", "", dir_.File("site"), {"q1.* -> site/q1.*"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Shown(FilesToRun({"q1.*"}, c.tagFile, c.currentFolder), dir_.path()), c.expected)
+    EXPECT_EQ(Shown(FilesToRun(disk, {"q1.*"}, c.tagFile, c.currentFolder), dir_.path()),
+              c.expected)
         << c.name;
   }
-  EXPECT_EQ(Shown(FilesToRun({"*.html"}, "", dir_.File("site")), dir_.path()),
+  EXPECT_EQ(Shown(FilesToRun(disk, {"*.html"}, "", dir_.File("site")), dir_.path()),
             (Lines{"a.html -> site/a.html", "link.html -> site/link.html"}));
   const std::string absolute = dir_.File("site/x/y/*.html");
-  EXPECT_EQ(Shown(FilesToRun({absolute}, TagFile(), "/nowhere"), dir_.path()),
+  EXPECT_EQ(Shown(FilesToRun(disk, {absolute}, TagFile(), "/nowhere"), dir_.path()),
             (Lines{dir_.File("site/x/y/b.html") + " -> site/x/y/b.html"}));
 }
 
@@ -235,7 +240,7 @@ TEST_F(NamePatternsTest, UnreadableFolderIsPassedOver) {
     if (::geteuid() == 0 && ::setuid(65534) != 0) return std::string("setuid failed");
     std::string joined;
     for (const std::string& line :
-         Shown(FilesToRun({"site/**/*.html"}, TagFile(), "/"), dir_.path())) {
+         Shown(FilesToRun(disk, {"site/**/*.html"}, TagFile(), "/"), dir_.path())) {
       joined += line + "\n";
     }
     return joined;
@@ -247,7 +252,7 @@ TEST_F(NamePatternsTest, UnreadableFolderIsPassedOver) {
 // `dir`, walked through `fs`.
 Lines SiteMatches(const TempDir& dir, FileSystem& fs) {
   Lines names;
-  for (const RunFile& file : FilesToRun({"site/**/*.html"}, dir.File("site.tag"), "/", fs)) {
+  for (const RunFile& file : FilesToRun(fs, {"site/**/*.html"}, dir.File("site.tag"), "/")) {
     names.push_back(file.Name);
   }
   return names;
@@ -333,7 +338,7 @@ TEST(PatternWalk, EndsWhereLinksLeadRoundInACircle) {
     fs::create_directory(dir.File("site/z"));
     dir.Write("site/z/e.html", "<p>");
     for (const auto& [name, target] : c.links) fs::create_symlink(target, dir.File(name));
-    EXPECT_EQ(SiteMatches(dir, FileSystem::Real()), c.expected) << c.name;
+    EXPECT_EQ(SiteMatches(dir, disk), c.expected) << c.name;
   }
 }
 
@@ -407,8 +412,7 @@ TEST(PatternWalk, TagFilesOfOneRunReadEachFolderOnce) {
 
 TEST_F(NamePatternsTest, TellsWhichPagesWereLeftOut) {
   std::vector<std::string> leftOut;
-  FilesToRun({"*.html", "!q*.html", "!missing.html"}, TagFile(), "/nowhere", FileSystem::Default(),
-             &leftOut);
+  FilesToRun(disk, {"*.html", "!q*.html", "!missing.html"}, TagFile(), "/nowhere", &leftOut);
   EXPECT_EQ(leftOut, (Lines{dir_.File("q1.html"), dir_.File("q10.html"), dir_.File("q2.html")}));
 }
 
@@ -429,7 +433,7 @@ TEST_F(NamePatternsTest, CountsWhatOnePatternMatches) {
       {"BracesWithoutComma", "{index}.html", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PatternMatchCount(c.entry, TagFile(), "/nowhere"), c.count) << c.name;
+    EXPECT_EQ(PatternMatchCount(disk, c.entry, TagFile(), "/nowhere"), c.count) << c.name;
   }
 }
 

@@ -8,11 +8,15 @@
 #include "base/error.h"
 #include "document/tag_document.h"
 #include "document/tag_formats.h"
+#include "storage/real_file_system.h"
 #include "support/file_checks.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
 
 using test::FailureOf;
 using test::InChild;
@@ -70,7 +74,7 @@ class TagFileBytesTest : public testing::TestWithParam<SavedCase> {
 TEST_P(TagFileBytesTest, SaveWritesExactBytesAndLeavesDocument) {
   const SavedCase& c = GetParam();
   const TagDocument doc = c.doc;
-  SaveTagFile(doc, dir_.File("site.tag"));
+  SaveTagFile(disk, doc, dir_.File("site.tag"));
   EXPECT_EQ(ReadBytes(dir_.File("site.tag")), c.bytes) << c.name;
   EXPECT_EQ(Stored(doc), Stored(c.doc)) << c.name << ": saving must not escape the document";
 }
@@ -82,9 +86,9 @@ TEST_P(TagFileBytesTest, LoadReadsWhatWasSaved) {
   doc.SharedEndTag = !c.doc.SharedEndTag;
   doc.FitLinks = !c.doc.FitLinks;
   doc.TextFrom = c.doc.TextFrom.empty() ? "old.lbi" : "";
-  LoadTagFile(doc, dir_.Write("site.tag", c.bytes));
+  LoadTagFile(disk, doc, dir_.Write("site.tag", c.bytes));
   EXPECT_EQ(Stored(doc), Stored(c.doc)) << c.name;
-  SaveTagFile(doc, dir_.File("again.tag"));
+  SaveTagFile(disk, doc, dir_.File("again.tag"));
   EXPECT_EQ(ReadBytes(dir_.File("again.tag")), c.bytes) << c.name;
 }
 
@@ -142,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TagFile, EmptyDocumentIsSixteenBytes) {
   TempDir dir;
-  SaveTagFile(TagDocument{}, dir.File("empty.tag"));
+  SaveTagFile(disk, TagDocument{}, dir.File("empty.tag"));
   EXPECT_EQ(ReadBytes(dir.File("empty.tag")).size(), 16u);
 }
 
@@ -156,25 +160,25 @@ TEST(TagFile, LongTextsSurviveTheTrip) {
     names.push_back("/srv/www/\"odd\" name " + std::to_string(i) + ".html");
   }
   const TagDocument saved = Document("<!-- \"s\" -->", "<!-- e -->", between, names);
-  SaveTagFile(saved, dir.File("big.tag"));
+  SaveTagFile(disk, saved, dir.File("big.tag"));
   TagDocument loaded;
-  LoadTagFile(loaded, dir.File("big.tag"));
+  LoadTagFile(disk, loaded, dir.File("big.tag"));
   EXPECT_EQ(Stored(loaded), Stored(saved));
 }
 
 // The format cannot carry its own escape word.
 TEST(TagFile, EscapeWordInTextReadsBackAsQuote) {
   TempDir dir;
-  SaveTagFile(Document("a|||CODEQUOTE|||b", "e", "", {}), dir.File("site.tag"));
+  SaveTagFile(disk, Document("a|||CODEQUOTE|||b", "e", "", {}), dir.File("site.tag"));
   TagDocument doc;
-  LoadTagFile(doc, dir.File("site.tag"));
+  LoadTagFile(disk, doc, dir.File("site.tag"));
   EXPECT_EQ(doc.TagStart, "a\"b");
 }
 
 TEST(TagFile, LoadingMissingFileFailsWith53AndChangesNothing) {
   TempDir dir;
   TagDocument doc = Document("s", "e", "b", {"a.html"});
-  EXPECT_EQ(FailureOf([&] { LoadTagFile(doc, dir.File("none.tag")); }), "53 File not found");
+  EXPECT_EQ(FailureOf([&] { LoadTagFile(disk, doc, dir.File("none.tag")); }), "53 File not found");
   EXPECT_EQ(Stored(doc), (std::vector<std::string>{"s", "e", "b", "a.html"}));
 }
 
@@ -215,7 +219,7 @@ TEST(TagFile, FailedLoadLeavesDocumentExactlyAsItWas) {
     const std::string said = InChild([&] {
       if (::geteuid() == 0 && ::setuid(65534) != 0) return std::string("setuid failed");
       TagDocument doc = Document("old start", "old end", "old between", {"old.html", ""});
-      const std::string failure = FailureOf([&] { LoadTagFile(doc, c.path); });
+      const std::string failure = FailureOf([&] { LoadTagFile(disk, doc, c.path); });
       const bool unchanged = Stored(doc) == std::vector<std::string>{"old start", "old end",
                                                                      "old between", "old.html", ""};
       return failure + (unchanged ? "" : " [document changed]");
@@ -266,7 +270,7 @@ TEST(TagFile, HandWrittenFilesReadAsMeant) {
   for (const auto& c : cases) {
     TempDir dir;
     TagDocument doc;
-    LoadTagFile(doc, dir.Write("site.tag", c.bytes));
+    LoadTagFile(disk, doc, dir.Write("site.tag", c.bytes));
     EXPECT_EQ(Stored(doc), c.stored) << c.name;
   }
 }
@@ -305,7 +309,7 @@ TEST(TagFile, FieldsThatAreNoSettingsAreRefused) {
     TempDir dir;
     TagDocument doc = Document("old start", "old end", "old between", {"old.html"});
     const std::string file = dir.Write("site.tag", four + c.settings);
-    EXPECT_EQ(FailureOf([&] { LoadTagFile(doc, file); }), "322 " + c.said) << c.name;
+    EXPECT_EQ(FailureOf([&] { LoadTagFile(disk, doc, file); }), "322 " + c.said) << c.name;
     EXPECT_EQ(Stored(doc),
               (std::vector<std::string>{"old start", "old end", "old between", "old.html"}))
         << c.name;
@@ -319,7 +323,7 @@ TEST(TagFile, MasterAlongWithATextBetweenIsRefused) {
   TagDocument doc;
   const std::string file =
       dir.Write("site.tag", "\"s\"\r\n\"e\"\r\n\"own\"\r\n\"a.html\"\r\n\"text-from:nav.lbi\"\r\n");
-  EXPECT_EQ(FailureOf([&] { LoadTagFile(doc, file); }),
+  EXPECT_EQ(FailureOf([&] { LoadTagFile(disk, doc, file); }),
             "322 Text between given along with a master file: \"text-from:nav.lbi\"");
   EXPECT_EQ(Stored(doc), (std::vector<std::string>{"", "", ""}));
 }
@@ -328,7 +332,7 @@ TEST(TagFile, MasterAlongWithATextBetweenIsRefused) {
 // file's to keep.
 TEST(TagFile, SaveWithAMasterWritesTheTextBetweenEmpty) {
   TempDir dir;
-  SaveTagFile(WithMaster(Document("s", "e", "shown from the master", {}), "nav.lbi"),
+  SaveTagFile(disk, WithMaster(Document("s", "e", "shown from the master", {}), "nav.lbi"),
               dir.File("site.tag"));
   EXPECT_EQ(ReadBytes(dir.File("site.tag")),
             "\"s\"\r\n\"e\"\r\n\"\"\r\n\"\"\r\n\"text-from:nav.lbi\"\r\n");
@@ -338,7 +342,7 @@ TEST(TagFile, SaveWithAMasterWritesTheTextBetweenEmpty) {
 TEST(TagFile, FailedSaveLeavesDocumentAndFolder) {
   TempDir dir;
   const TagDocument doc = Document("\"s\"", "e", "b", {"a.html"});
-  EXPECT_EQ(FailureOf([&] { SaveTagFile(doc, dir.File("no-folder/site.tag")); }),
+  EXPECT_EQ(FailureOf([&] { SaveTagFile(disk, doc, dir.File("no-folder/site.tag")); }),
             "76 Path not found");
   EXPECT_EQ(Stored(doc), (std::vector<std::string>{"\"s\"", "e", "b", "a.html"}));
   EXPECT_EQ(dir.Listing(), "");

@@ -13,11 +13,15 @@
 #include "base/error.h"
 #include "replacement/replacement_file.h"
 #include "storage/file_io.h"
+#include "storage/real_file_system.h"
 #include "support/file_checks.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
 
 namespace fs = std::filesystem;
 using test::Facts;
@@ -53,7 +57,7 @@ TEST(FileReplacement, OwnerGroupAndModeSurvive) {
     TempDir dir;
     const std::string path = dir.Write("page.html", "old");
     ChangeOwner(path, c.uid, c.gid, c.mode);
-    WriteTextFile(path, "new");
+    WriteTextFile(disk, path, "new");
     const test::FileFacts after = Facts(path);
     EXPECT_EQ(ReadBytes(path), "new") << c.name;
     EXPECT_EQ(after.uid, c.uid) << c.name;
@@ -68,7 +72,7 @@ TEST(FileReplacement, NewFileGetsModeOfUmask) {
   const mode_t mask = ::umask(022);
   ::umask(mask);
   const std::string path = dir.File("new.html");
-  WriteTextFile(path, "new");
+  WriteTextFile(disk, path, "new");
   EXPECT_EQ(Facts(path).permissions(), 0666 & ~mask);
 }
 
@@ -93,7 +97,7 @@ TEST(FileReplacement, SymbolicLinkStaysLinkAndTargetGetsText) {
     dir.Write("sub/real.html", "old");
     fs::create_symlink("real.html", dir.File("middle.html"));
     fs::create_symlink(c.points, dir.File(c.link));
-    WriteTextFile(dir.File(c.link), "new");
+    WriteTextFile(disk, dir.File(c.link), "new");
     EXPECT_TRUE(Facts(dir.File(c.link)).isLink()) << c.name;
     EXPECT_EQ(fs::read_symlink(dir.File(c.link)), c.points) << c.name;
     EXPECT_EQ(ReadBytes(dir.File(c.target)), "new") << c.name;
@@ -106,7 +110,7 @@ TEST(FileReplacement, AbsoluteLinkTargetGetsText) {
   TempDir elsewhere;
   const std::string real = elsewhere.Write("real.html", "old");
   fs::create_symlink(real, dir.File("link.html"));
-  WriteTextFile(dir.File("link.html"), "new");
+  WriteTextFile(disk, dir.File("link.html"), "new");
   EXPECT_TRUE(Facts(dir.File("link.html")).isLink());
   EXPECT_EQ(ReadBytes(real), "new");
   EXPECT_EQ(dir.Listing(), "link.html\n");
@@ -121,7 +125,7 @@ TEST(FileReplacement, HardLinkedFileIsWrittenInPlaceForEveryName) {
   const std::string second = dir.File("second.html");
   fs::create_hard_link(first, second);
   const ino_t oldInode = Facts(first).inode;
-  WriteTextFile(first, "new");
+  WriteTextFile(disk, first, "new");
   EXPECT_EQ(ReadBytes(first), "new");
   EXPECT_EQ(ReadBytes(second), "new");
   EXPECT_EQ(Facts(first).inode, oldInode);
@@ -138,7 +142,7 @@ TEST(FileReplacement, FileWithoutWriteBitRefusedEvenForRoot) {
     ::chmod(path.c_str(), mode);
     test::MakeOld(path);
     const test::FileFacts before = Facts(path);
-    EXPECT_EQ(FailureOf([&] { WriteTextFile(path, "new"); }), "70 Permission denied")
+    EXPECT_EQ(FailureOf([&] { WriteTextFile(disk, path, "new"); }), "70 Permission denied")
         << "mode " << std::oct << mode;
     const test::FileFacts after = Facts(path);
     EXPECT_EQ(ReadBytes(path), "old") << "mode " << std::oct << mode;
@@ -180,7 +184,7 @@ TEST(FileReplacement, OtherUsersFilesAreWrittenWhenWritableAndKeepOwner) {
       const gid_t groups[] = {kSharedGroup};
       if (::setgroups(1, groups) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOtherUser) != 0)
         return std::string("setuid failed");
-      return FailureOf([&] { WriteTextFile(path, "new"); });
+      return FailureOf([&] { WriteTextFile(disk, path, "new"); });
     });
     if (failure == "setuid failed") GTEST_SKIP() << "cannot become another user here";
     EXPECT_EQ(failure, c.expected) << c.name;
@@ -204,7 +208,7 @@ TEST(FileReplacement, WriteCutShortBySizeLimitLeavesOriginalWhole) {
   const std::string failure = InChild([&] {
     const struct rlimit limit = {8192, RLIM_INFINITY};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
-    return FailureOf([&] { WriteTextFile(path, std::string(100000, 'n')); });
+    return FailureOf([&] { WriteTextFile(disk, path, std::string(100000, 'n')); });
   });
   EXPECT_EQ(failure, "61 Disk full");
   EXPECT_EQ(ReadBytes(path), original);

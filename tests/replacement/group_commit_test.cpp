@@ -14,12 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "storage/real_file_system.h"
 #include "support/faulty_file_system.h"
 #include "support/shown_number.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
 
 using test::FaultyFileSystem;
 using test::ReadBytes;
@@ -28,12 +32,11 @@ using Event = FaultyFileSystem::Event;
 
 FileIdentity IdentityOf(const std::string& path) {
   FileIdentity identity;
-  FileExists(path, &identity);
+  FileExists(disk, path, &identity);
   return identity;
 }
 
-ReplacementFile Finished(const std::string& path, const std::string& text,
-                         FileSystem& fs = FileSystem::Default()) {
+ReplacementFile Finished(FileSystem& fs, const std::string& path, const std::string& text) {
   ReplacementFile file(fs, path);
   file.Append(text);
   file.Finish();
@@ -60,12 +63,12 @@ TEST(GroupCommit, PutsEveryFileInPlaceAndReportsEachInTicketOrder) {
   for (int i = 0; i < 600; ++i) {
     const std::string path = dir.Write("p" + std::to_string(i), "old");
     paths.push_back(path);
-    EXPECT_EQ(commit.Add(Finished(path, "new" + std::to_string(i)), IdentityOf(path)),
+    EXPECT_EQ(commit.Add(Finished(disk, path, "new" + std::to_string(i)), IdentityOf(path)),
               static_cast<std::size_t>(i));
     expected.push_back(std::to_string(i) + " ok");
   }
   const std::string lost = dir.File("gone/lost");
-  commit.Add(Finished(lost, "x"), {});
+  commit.Add(Finished(disk, lost, "x"), {});
   std::filesystem::remove_all(dir.File("gone"));
   expected.push_back("600 53");
   std::vector<GroupCommit::Committed> all = commit.Collect();
@@ -81,7 +84,7 @@ TEST(GroupCommit, PendingUntilFlushed) {
   const std::string path = dir.Write("page", "old");
   const FileIdentity identity = IdentityOf(path);
   GroupCommit commit(30);
-  commit.Add(Finished(path, "new"), identity);
+  commit.Add(Finished(disk, path, "new"), identity);
   EXPECT_TRUE(commit.Pending(identity));
   EXPECT_EQ(ReadBytes(path), "old");
   commit.Flush();
@@ -95,7 +98,7 @@ TEST(GroupCommit, AbandonDropsWhatIsGatheredAndLeavesNoTemporaryFile) {
   const std::string path = dir.Write("page", "old");
   {
     GroupCommit commit(30);
-    commit.Add(Finished(path, "new"), IdentityOf(path));
+    commit.Add(Finished(disk, path, "new"), IdentityOf(path));
     std::optional<ErrorRecord> syncFailure;
     EXPECT_TRUE(commit.Abandon(syncFailure).empty());
   }
@@ -114,7 +117,7 @@ TEST(GroupCommit, FailedFlushOfOneNewTextFailsOnlyItsPage) {
   std::vector<std::string> paths;
   for (int i = 0; i < 3; ++i) {
     paths.push_back(dir.Write("p" + std::to_string(i), "old"));
-    commit.Add(Finished(paths.back(), "new", faulty), IdentityOf(paths.back()));
+    commit.Add(Finished(faulty, paths.back(), "new"), IdentityOf(paths.back()));
   }
   std::optional<ErrorRecord> syncFailure;
   EXPECT_EQ(Describe(commit.Finish(syncFailure)),
@@ -146,7 +149,7 @@ TEST(GroupCommit, FlushesEachNewTextBeforeItsRenameAndEachFolderAfterItsLast) {
     const std::string folder = "d" + std::to_string(i % kFolders);
     std::filesystem::create_directories(dir.File(folder));
     const std::string path = dir.Write(folder + "/p" + std::to_string(i), "old");
-    commit.Add(Finished(path, "new", faulty), IdentityOf(path));
+    commit.Add(Finished(faulty, path, "new"), IdentityOf(path));
   }
   std::optional<ErrorRecord> syncFailure;
   EXPECT_EQ(commit.Finish(syncFailure).size(), static_cast<std::size_t>(kPages));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "batch/run.h"
+#include "storage/real_file_system.h"
 #include "support/faulty_file_system.h"
 #include "support/file_checks.h"
 #include "support/outcome_recorder.h"
@@ -21,6 +22,9 @@
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
 
 namespace fs = std::filesystem;
 using test::FaultyFileSystem;
@@ -55,8 +59,7 @@ std::vector<std::string> Journals(const std::string& folder) {
 
 std::string RunOver(FaultyFileSystem& faulty, const std::string& page, bool check = false) {
   const std::vector<ListedFile> files = AsListed({page});
-  RunJob job{files, S, E, "the new menu, which is longer"};
-  job.Fs = &faulty;
+  RunJob job{faulty, files, S, E, "the new menu, which is longer"};
   job.CheckOnly = check;
   test::OutcomeRecorder outcomes;
   RunFiles(job, outcomes);
@@ -99,7 +102,6 @@ std::string KilledWriter(const std::string& page, const std::function<bool(const
       }
       return 0;
     });
-    UseFileSystem(faulty);
     RunOver(faulty, page);
     return std::string("not killed");
   });
@@ -170,7 +172,7 @@ TEST(InterruptedInPlaceWrite, RunOverAnotherPageOfTheFolderRestoresIt) {
   KilledWriter(page, HalfWay);
   ASSERT_NE(ReadBytes(page), kOld);
   const std::vector<ListedFile> files = AsListed({other});
-  RunJob job{files, S, E, "x"};
+  RunJob job{disk, files, S, E, "x"};
   test::OutcomeRecorder outcomes;
   const RunSummary summary = RunFiles(job, outcomes);
   EXPECT_EQ(outcomes.Joined(), "other.html written");

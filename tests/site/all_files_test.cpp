@@ -7,13 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "batch/run_context.h"
 #include "site/run_plan.h"
 #include "site/run_report.h"
+#include "storage/real_file_system.h"
 #include "support/scripted_user_test.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
+const RunContext context{disk};
 
 using test::ReadBytes;
 using Lines = std::vector<std::string>;
@@ -33,8 +39,7 @@ class AllFilesTest : public test::ScriptedUserTest {
   std::optional<RunSummary> Run(bool clear, bool showSummary = true) {
     PlanOptions options;
     options.Clear = clear;
-    const RunPlan plan =
-        PlanRun(std::span(&doc_, 1), std::vector<std::string>{""}, options, FileSystem::Default());
+    const RunPlan plan = PlanRun(std::span(&doc_, 1), std::vector<std::string>{""}, options, disk);
     ShowLines(plan.Said, notices_);
     if (plan.Refused) return std::nullopt;
     return RunAndReport(plan.Job(), notices_, {showSummary});

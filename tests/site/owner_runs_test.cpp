@@ -12,11 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "storage/real_file_system.h"
 #include "support/file_checks.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
 
 using test::InChild;
 using test::TempDir;
@@ -91,7 +95,7 @@ TEST(TagFilesByOwner, GroupsByTheOwnerOfWhatTheNameLeadsTo) {
   const std::string missing = dir.File("missing.tag");
 
   const std::vector<OwnerTagFiles> groups =
-      TagFilesByOwner(FileSystem::Default(), {users, roots, usersLink, rootsLink, missing}, 0);
+      TagFilesByOwner(disk, {users, roots, usersLink, rootsLink, missing}, 0);
   ASSERT_EQ(groups.size(), 3u);
   // The groups in the order of their first tag file; a user's link to
   // root's tag file is the user's; root's link to a user's tag file is

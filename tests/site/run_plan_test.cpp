@@ -14,12 +14,15 @@
 
 #include "document/master_text.h"
 #include "document/tag_formats.h"
+#include "storage/real_file_system.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
 
 namespace stdfs = std::filesystem;
+
+RealFileSystem disk;
 
 // Each page the plan gives the block of `block`, by its whole path, with the
 // text it would get there.
@@ -68,14 +71,14 @@ class RunPlanTest : public testing::Test {
     doc.Files.Names = std::move(names);
     doc.TextFrom = master;
     doc.FitLinks = !master.empty();
-    SaveTagFile(doc, dir_.File(tagFile));
+    SaveTagFile(disk, doc, dir_.File(tagFile));
   }
 
   // The tag file as the batch action loads it: its master read in.
   TagDocument Loaded(const std::string& tagFile) const {
     TagDocument doc;
-    LoadTagFile(doc, tagFile);
-    if (!doc.TextFrom.empty()) LoadMaster(doc, tagFile, dir_.path());
+    LoadTagFile(disk, doc, tagFile);
+    if (!doc.TextFrom.empty()) LoadMaster(disk, doc, tagFile, dir_.path());
     return doc;
   }
 
@@ -103,10 +106,10 @@ TEST_F(RunPlanTest, ATagFileGetsTheSamePagesAndTextsAloneAndInASite) {
     for (const std::string& tagFile : c.site) docs.push_back(Loaded(tagFile));
     PlanOptions options;
     options.Clear = c.clear;
-    const RunPlan alone = PlanRun(std::span(&docs[c.which], 1), std::span(&c.site[c.which], 1),
-                                  options, FileSystem::Default());
+    const RunPlan alone =
+        PlanRun(std::span(&docs[c.which], 1), std::span(&c.site[c.which], 1), options, disk);
     options.Site = true;
-    const RunPlan site = PlanRun(docs, c.site, options, FileSystem::Default());
+    const RunPlan site = PlanRun(docs, c.site, options, disk);
     ASSERT_FALSE(alone.Refused) << c.name;
     ASSERT_FALSE(site.Refused) << c.name;
 
@@ -136,9 +139,9 @@ TEST_F(RunPlanTest, ASiteTakesEachPageOnceWhicheverNameReachesIt) {
   const std::vector<std::string> tagFiles = {"blocks/footer.tag"};
   const std::vector<TagDocument> docs = {Loaded(tagFiles[0])};
   PlanOptions options;
-  const RunPlan alone = PlanRun(docs, tagFiles, options, FileSystem::Default());
+  const RunPlan alone = PlanRun(docs, tagFiles, options, disk);
   options.Site = true;
-  const RunPlan site = PlanRun(docs, tagFiles, options, FileSystem::Default());
+  const RunPlan site = PlanRun(docs, tagFiles, options, disk);
   std::vector<std::string> aloneNames, siteNames;
   for (const ListedFile& page : alone.Pages) aloneNames.push_back(page.Name);
   for (const ListedFile& page : site.Pages) siteNames.push_back(page.Name);

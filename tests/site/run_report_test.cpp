@@ -10,15 +10,21 @@
 #include <vector>
 
 #include "base/error.h"
+#include "batch/run_context.h"
 #include "document/master_text.h"
 #include "document/tag_formats.h"
 #include "site/run_plan.h"
+#include "storage/real_file_system.h"
 #include "support/file_checks.h"
 #include "support/scripted_user_test.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
+const RunContext context{disk};
 
 using test::Facts;
 using test::ReadBytes;
@@ -52,7 +58,7 @@ class BatchRunTest : public test::ScriptedUserTest {
   void Run(const std::vector<std::string>& files, std::string_view between = B,
            bool showSummary = true) {
     const std::vector<ListedFile> listed = AsListed(files);
-    count_ = RunAndReport(RunJob{listed, S, E, between}, notices_, {showSummary}).Blocks;
+    count_ = RunAndReport(RunJob{disk, listed, S, E, between}, notices_, {showSummary}).Blocks;
   }
 
   test::TempDir dir_;
@@ -212,7 +218,7 @@ TEST_F(BatchRunTest, SummaryCountsPagesThatHoldTheTextAndBlocksReplaced) {
   const std::vector<std::string> files = {written, current, plain, readOnly,
                                           dir_.File("missing.html")};
   const std::vector<ListedFile> listed = AsListed(files);
-  const RunSummary summary = RunAndReport(RunJob{listed, S, E, B}, notices_, {true});
+  const RunSummary summary = RunAndReport(RunJob{disk, listed, S, E, B}, notices_, {true});
   EXPECT_EQ(notices_.Lines().back(), Summary(2, 2));
   EXPECT_EQ(AccountText(summary),
             "5 listed, 1 written, 1 up to date, 1 without the block, 2 failed; 2 blocks replaced");
@@ -292,7 +298,7 @@ TEST_F(BatchRunTest, EmptyTagFailsEachFileWithoutHanging) {
   const std::string page = dir_.Write("page.html", Block("o"));
   const std::vector<std::string> files = {page};
   const std::vector<ListedFile> listed = AsListed(files);
-  count_ = RunAndReport(RunJob{listed, S, "", B}, notices_, {false}).Blocks;
+  count_ = RunAndReport(RunJob{disk, listed, S, "", B}, notices_, {false}).Blocks;
   EXPECT_EQ(notices_.Lines(),
             (Lines{"error: Error:  Invalid procedure call or argument 5 in file: " + page,
                    NothingMatched(1)}));
@@ -342,11 +348,12 @@ TEST_F(BatchRunTest, GatheringNoticesGetOneReportWithTheBoxesWords) {
     const std::vector<ListedFile> listed = AsListed(c.files);
     // Both runs find the page as it was, so that both count what they replaced.
     dir_.Write("good.html", Block("1"));
-    RunAndReport(RunJob{listed, S, E, B}, boxes, {c.showSummary});
+    RunAndReport(RunJob{disk, listed, S, E, B}, boxes, {c.showSummary});
     dir_.Write("good.html", Block("1"));
     test::ScriptedNotices gathered;
     gathered.gathers = true;
-    const RunSummary summary = RunAndReport(RunJob{listed, S, E, B}, gathered, {c.showSummary});
+    const RunSummary summary =
+        RunAndReport(RunJob{disk, listed, S, E, B}, gathered, {c.showSummary});
 
     Lines reported;
     for (const auto& report : gathered.reports) {
@@ -384,7 +391,7 @@ class MasterLinksTest : public test::ScriptedUserTest {
     doc.TagEnd = E;
     doc.TextFrom = "../Library/menu.lbi";
     doc.Files.Names = {"../index.html"};
-    SaveTagFile(doc, dir_.File(kMasterTagFile));
+    SaveTagFile(disk, doc, dir_.File(kMasterTagFile));
   }
 
   static constexpr const char* kMaster =
@@ -430,13 +437,13 @@ TEST_F(MasterLinksTest, NamesEachBrokenLinkOnceAndRunsOn) {
     dir_.Write("index.html", Block("old"));
     notices_.calls.clear();
     TagDocument doc;
-    LoadTagFile(doc, kMasterTagFile);
-    doc.BetweenText = TextBetween(doc, kMasterTagFile, dir_.path());
+    LoadTagFile(disk, doc, kMasterTagFile);
+    doc.BetweenText = TextBetween(disk, doc, kMasterTagFile, dir_.path());
     PlanOptions options;
     options.FitLinks = c.fitLinks;
     options.Clear = c.clear;
-    const RunPlan plan = PlanRun(std::span(&doc, 1), std::vector<std::string>{kMasterTagFile},
-                                 options, FileSystem::Default());
+    const RunPlan plan =
+        PlanRun(std::span(&doc, 1), std::vector<std::string>{kMasterTagFile}, options, disk);
     ASSERT_FALSE(plan.Refused) << c.name;
     ShowLines(plan.Said, notices_);
     EXPECT_EQ(RunAndReport(plan.Job(), notices_, {}).Written, 1) << c.name;

@@ -41,7 +41,7 @@ class MasterCharsetTest : public StartupTest {
     doc.TagEnd = kEnd;
     doc.TextFrom = "Library/nav.lbi";
     doc.Files.Names = {pageA_, pageB_, pageC_};
-    SaveTagFile(doc, tagFile_);
+    SaveTagFile(disk_, doc, tagFile_);
   }
 
   std::string pageC_ = dir_.Write("c.html", Page("old c"));
@@ -60,7 +60,7 @@ TEST_F(MasterCharsetTest, EachPageGetsTheTextInItsCharsetWithoutTheHead) {
   // Up to date now: a second run has nothing to write.
   std::ostringstream listed;
   const StartupOutcome check =
-      RunStartup(Words("--check " + TagWords() + " /update/"), doc_, notices_, {&listed});
+      RunStartup(context_, Words("--check " + TagWords() + " /update/"), doc_, notices_, {&listed});
   EXPECT_EQ(check.ExitStatus, 0);
   EXPECT_EQ(listed.str(), "");
 }
@@ -68,7 +68,7 @@ TEST_F(MasterCharsetTest, EachPageGetsTheTextInItsCharsetWithoutTheHead) {
 TEST_F(MasterCharsetTest, DiffShowsTheConvertedText) {
   std::ostringstream diff;
   const StartupOutcome outcome =
-      RunStartup(Words("--diff " + TagWords() + " /update/"), doc_, notices_, {&diff});
+      RunStartup(context_, Words("--diff " + TagWords() + " /update/"), doc_, notices_, {&diff});
   EXPECT_EQ(outcome.ExitStatus, 1);
   EXPECT_NE(diff.str().find("+" + kStart + kSjisText + kEnd + "\r\n"), std::string::npos)
       << diff.str();

@@ -44,7 +44,7 @@ TEST_F(StartupTest, ImportWithActionWordsImportsOnly) {
   EXPECT_EQ(ReadBytes(pageA_), Page("old a"));
   EXPECT_EQ(ReadBytes(pageB_), Page("old b"));
   TagDocument saved;
-  LoadTagFile(saved, tagFile_);
+  LoadTagFile(disk_, saved, tagFile_);
   EXPECT_EQ(saved.TagStart, kStart);
   EXPECT_EQ(saved.TagEnd, kEnd);
   EXPECT_EQ(saved.BetweenText, kBetween);
@@ -194,7 +194,7 @@ TEST_F(StartupTest, BrokenLinkOfAMasterIsNamedAndTheRunStillEndsWithZero) {
   doc.TagEnd = kEnd;
   doc.TextFrom = "Library/menu.lbi";
   doc.Files.Names = {pageA_};
-  SaveTagFile(doc, tagFile_);
+  SaveTagFile(disk_, doc, tagFile_);
   const std::string fitted = "<a href=\"animal.html\">Animals</a><a href=\"a.html\">A</a>";
   struct {
     const char* commandLine;
@@ -287,7 +287,7 @@ TEST_F(StartupTest, HangupAfterTheRunHasFinishedKeepsItsStatus) {
       {
         HangingUpNotices notices;
         const StartupOutcome outcome =
-            RunStartup(Words(TagWords() + " /update/ /working/"), doc_, notices);
+            RunStartup(context_, Words(TagWords() + " /update/ /working/"), doc_, notices);
         ::raise(SIGHUP);
         std::exit(outcome.ExitStatus);
       },

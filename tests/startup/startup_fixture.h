@@ -11,6 +11,7 @@
 #include "base/error.h"
 #include "document/tag_formats.h"
 #include "startup/startup.h"
+#include "storage/real_file_system.h"
 #include "support/scripted_user_test.h"
 #include "support/temp_dir.h"
 #include "support/typed_words.h"
@@ -40,11 +41,11 @@ class StartupTest : public ScriptedUserTest {
     doc.TagEnd = end;
     doc.BetweenText = kBetween;
     doc.Files.Names = names;
-    SaveTagFile(doc, tagFile_);
+    SaveTagFile(disk_, doc, tagFile_);
   }
 
   StartupOutcome Run(const std::string& commandLine) {
-    return RunStartup(Words(commandLine), doc_, notices_);
+    return RunStartup(context_, Words(commandLine), doc_, notices_);
   }
 
   std::string TagWords() const { return "/tag/" + tagFile_ + "/tag/"; }
@@ -53,6 +54,8 @@ class StartupTest : public ScriptedUserTest {
   std::string pageA_;
   std::string pageB_;
   std::string tagFile_ = dir_.File("site.tag");
+  RealFileSystem disk_;
+  const RunContext context_{disk_};
   TagDocument doc_;
 };
 

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "startup/startup.h"
 #include "startup_fixture.h"
+#include "support/faulty_file_system.h"
 #include "support/scripted_notices.h"
 
 namespace wexpan::test {
@@ -48,7 +50,7 @@ TEST_F(StartupTest, NamedTagFileWithoutActionOpensWindowOnIt) {
   std::filesystem::copy_file(tagFile_, upper);
   WriteTagFile("other", "tags", {});
   const Request request = Words("/TAG/ " + upper + " /Tag/ /working/");
-  const StartupOutcome outcome = RunStartup(request, doc_, notices_);
+  const StartupOutcome outcome = RunStartup(context_, request, doc_, notices_);
   EXPECT_EQ(Opening(outcome), "tag file");
   EXPECT_EQ(notices_.Lines(), Lines{}) << "no Working notice without an action";
   EXPECT_EQ(request.TagFile, upper);
@@ -107,6 +109,58 @@ TEST_F(StartupTest, UntestableTagFileNameIsReportedThenNotFound) {
                                          commandLine + "-2147221488"}));
 }
 
+// The tag file can be there and still not be tested or locked: a folder
+// on the way that may not be searched, an I/O error. The user is told what
+// the system said; the run neither calls the file missing nor goes on
+// without its lock, so no page is touched. Only a file system that keeps
+// no locks at all lets the run go on, unguarded, as it always did.
+TEST_F(StartupTest, RefusedTestOrLockOfTheTagFileIsToldAndTouchesNoPage) {
+  using Call = FaultyFileSystem::Call;
+  const std::string lockSaid = "error: Couldn't lock " + tagFile_ + " against other runs: ";
+  struct {
+    const char* name;
+    Call refused;  // on the tag file
+    int err;
+    int status;
+    Lines said;
+    bool pagesWritten;
+  } cases[] = {
+      {"ExistenceTest",
+       Call::FactsOfPath,
+       EIO,
+       1,
+       {"error: Error:  Device I/O error 57 in file: " + tagFile_},
+       false},
+      {"SearchOfItsFolder",
+       Call::FactsOfPath,
+       EACCES,
+       1,
+       {"error: Error:  Permission denied 70 in file: " + tagFile_},
+       false},
+      {"OpenForTheLock",
+       Call::OpenToLock,
+       EACCES,
+       1,
+       {lockSaid + "Permission denied; nothing was done."},
+       false},
+      {"Lock", Call::Lock, EIO, 1, {lockSaid + "Input/output error; nothing was done."}, false},
+      {"NoLocksOnThisFileSystem", Call::Lock, ENOLCK, 0, {}, true},
+  };
+  for (const auto& c : cases) {
+    notices_.calls.clear();
+    FaultyFileSystem faulty([&c](const FaultyFileSystem::Event& e, std::size_t&) {
+      return e.call == c.refused && e.name == "site.tag" ? c.err : 0;
+    });
+    const StartupOutcome outcome =
+        RunStartup(RunContext{faulty}, Words(TagWords() + " /update/"), doc_, notices_);
+    EXPECT_EQ(outcome.ExitStatus, c.status) << c.name;
+    EXPECT_EQ(notices_.Lines(), c.said) << c.name;
+    EXPECT_EQ(ReadBytes(pageA_), Page(c.pagesWritten ? kBetween : "old a")) << c.name;
+    dir_.Write("a.html", Page("old a"));
+    dir_.Write("b.html", Page("old b"));
+  }
+}
+
 TEST_F(StartupTest, BadCommandLineIsReportedThenNewDocumentOpens) {
   const StartupOutcome outcome = Run("/tag/tag/ /update/");
   EXPECT_EQ(Opening(outcome), "new document");
@@ -160,8 +214,8 @@ TEST_F(StartupTest, ImportIntoUnloadableTagFileSavesNothing) {
 // message about a missing one quotes what was typed, nothing added.
 TEST_F(StartupTest, LoneTagFileNameIsQuotedAsTyped) {
   const std::string missing = dir_.File("missing.tag");
-  const StartupOutcome outcome =
-      RunStartup(ReadRequest({missing}, [](const std::string&) { return false; }), doc_, notices_);
+  const StartupOutcome outcome = RunStartup(
+      context_, ReadRequest({missing}, [](const std::string&) { return false; }), doc_, notices_);
   EXPECT_EQ(outcome.ExitStatus, 2);
   EXPECT_EQ(
       notices_.Lines(),

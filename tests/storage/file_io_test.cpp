@@ -7,11 +7,15 @@
 
 #include "base/error.h"
 #include "replacement/replacement_file.h"
+#include "storage/real_file_system.h"
 #include "support/file_checks.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
 
 using test::FailureOf;
 using test::ReadBytes;
@@ -38,27 +42,27 @@ class ByteExactTest : public testing::TestWithParam<BytesCase> {
 TEST_P(ByteExactTest, ReadGivesEveryByte) {
   const std::string path = dir_.Write("page.html", GetParam().bytes);
   std::string content = "not yet read";
-  ReadTextFile(path, content);
+  ReadTextFile(disk, path, content);
   EXPECT_EQ(content, GetParam().bytes) << GetParam().name;
 }
 
 TEST_P(ByteExactTest, WriteOverLongerFileLeavesExactlyTheText) {
   const std::string path = dir_.Write("page.html", std::string(300000, 'o') + "\r\n");
-  WriteTextFile(path, GetParam().bytes);
+  WriteTextFile(disk, path, GetParam().bytes);
   EXPECT_EQ(ReadBytes(path), GetParam().bytes) << GetParam().name;
 }
 
 TEST_P(ByteExactTest, WriteCreatesMissingFile) {
   const std::string path = dir_.File("new.html");
-  WriteTextFile(path, GetParam().bytes);
+  WriteTextFile(disk, path, GetParam().bytes);
   EXPECT_EQ(ReadBytes(path), GetParam().bytes) << GetParam().name;
 }
 
 TEST_P(ByteExactTest, ReadThenWriteBackChangesNoByte) {
   const std::string path = dir_.Write("page.html", GetParam().bytes);
   std::string content;
-  ReadTextFile(path, content);
-  WriteTextFile(path, content);
+  ReadTextFile(disk, path, content);
+  WriteTextFile(disk, path, content);
   EXPECT_EQ(ReadBytes(path), GetParam().bytes) << GetParam().name;
 }
 
@@ -79,14 +83,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadTextFile, MissingFileFailsWith53AndKeepsContent) {
   TempDir dir;
   std::string content = "as it was";
-  EXPECT_EQ(FailureOf([&] { ReadTextFile(dir.File("none.html"), content); }), "53 File not found");
+  EXPECT_EQ(FailureOf([&] { ReadTextFile(disk, dir.File("none.html"), content); }),
+            "53 File not found");
   EXPECT_EQ(content, "as it was");
 }
 
 TEST(ReadTextFile, FolderFailsAndKeepsContent) {
   TempDir dir;
   std::string content = "as it was";
-  EXPECT_EQ(FailureOf([&] { ReadTextFile(dir.path(), content); }), "75 Path/File access error");
+  EXPECT_EQ(FailureOf([&] { ReadTextFile(disk, dir.path(), content); }),
+            "75 Path/File access error");
   EXPECT_EQ(content, "as it was");
 }
 
@@ -111,7 +117,7 @@ TEST(WriteTextFile, RefusedWriteLeavesFolderAsItWas) {
   };
   const std::string listing = dir.Listing();
   for (const auto& c : cases) {
-    EXPECT_EQ(FailureOf([&] { WriteTextFile(c.target, "new bytes"); }), c.failure) << c.name;
+    EXPECT_EQ(FailureOf([&] { WriteTextFile(disk, c.target, "new bytes"); }), c.failure) << c.name;
     EXPECT_EQ(dir.Listing(), listing) << c.name;
   }
   EXPECT_EQ(ReadBytes(kept), "old bytes");
@@ -126,7 +132,7 @@ TEST(ReplacementFile, PiecesOfEverySizeLandInOrder) {
   const std::string big = ManyBytes(700 * 1024);
   const std::size_t sizes[] = {0, 1, 100, 200 * 1024, 100 * 1024, 1, 700 * 1024, 255 * 1024, 3};
   std::string expected;
-  ReplacementFile file(path);
+  ReplacementFile file(disk, path);
   for (std::size_t size : sizes) {
     file.Append(std::string_view(big).substr(0, size));
     expected.append(big, 0, size);
@@ -144,7 +150,7 @@ TEST(ReplacementFile, DroppedBeforeCommitLeavesTargetAndNoTempFile) {
   const std::string path = dir.Write("page.html", "old bytes");
   const std::string listing = dir.Listing();
   {
-    ReplacementFile file(path);
+    ReplacementFile file(disk, path);
     file.Append("new bytes");
     file.Finish();
     EXPECT_NE(dir.Listing(), listing) << "the new text is built beside the target";

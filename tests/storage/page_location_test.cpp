@@ -13,10 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "storage/real_file_system.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
+
+// The file system every run of these tests works on.
+RealFileSystem disk;
 
 namespace fs = std::filesystem;
 using test::TempDir;
@@ -30,7 +34,7 @@ std::string SystemSays(const std::string& path) {
 
 std::string SeamSays(const std::string& path) {
   std::string real;
-  const int err = RealPathOf(FileSystem::Real(), path, real);
+  const int err = RealPathOf(disk, path, real);
   return err == 0 ? real : "errno " + std::to_string(err);
 }
 
@@ -122,7 +126,7 @@ TEST(WayTo, ComesToTheFileTheSystemOpensAndCountsEveryLink) {
   for (const auto& c : cases) {
     FileFacts facts;
     std::vector<uid_t> owners;
-    const int err = WayTo(FileSystem::Real(), c.name, facts, owners);
+    const int err = WayTo(disk, c.name, facts, owners);
     struct stat system {};
     const int systemErr = ::stat(c.name, &system) == 0 ? 0 : errno;
     EXPECT_EQ(err, systemErr) << c.name;

@@ -67,6 +67,13 @@ int FaultyFileSystem::OpenPath(const std::string& path, Access access, UniqueFd&
   return err;
 }
 
+int FaultyFileSystem::OpenToLock(const std::string& path, UniqueFd& file) {
+  if (const int err = Ask(Call::OpenToLock, path)) return err;
+  const int err = real_.OpenToLock(path, file);
+  if (!err) Opened(file.get(), path);
+  return err;
+}
+
 int FaultyFileSystem::OpenIn(int folder, const std::string& name, Access access, UniqueFd& file) {
   if (const int err = Ask(Call::OpenIn, name)) return err;
   const int err = real_.OpenIn(folder, name, access, file);

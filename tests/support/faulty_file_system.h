@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "storage/file_system.h"
+#include "storage/real_file_system.h"
 
 namespace wexpan::test {
 
@@ -22,6 +22,7 @@ class FaultyFileSystem : public FileSystem {
     ReadLink,
     OpenFolder,
     OpenPath,
+    OpenToLock,
     OpenIn,
     CreateIn,
     FactsIn,
@@ -73,6 +74,7 @@ class FaultyFileSystem : public FileSystem {
   int OpenFolder(const std::string& path, UniqueFd& folder) override;
   int CreateFolder(const std::string& path, mode_t mode) override;
   int OpenPath(const std::string& path, Access access, UniqueFd& file) override;
+  int OpenToLock(const std::string& path, UniqueFd& file) override;
   int OpenIn(int folder, const std::string& name, Access access, UniqueFd& file) override;
   int CreateIn(int folder, const std::string& name, mode_t mode, UniqueFd& file) override;
   int FactsIn(int folder, const std::string& name, FileFacts& facts) override;
@@ -111,7 +113,7 @@ class FaultyFileSystem : public FileSystem {
           std::size_t* allowed = nullptr);
   void Opened(int fd, const std::string& name);
 
-  FileSystem& real_ = FileSystem::Real();
+  RealFileSystem real_;
   std::mutex mutex_;  // for the names: commits run on a second thread
   Hook hook_;
   std::map<int, std::string> names_;

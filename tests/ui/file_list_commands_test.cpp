@@ -148,7 +148,7 @@ class FileListCommandsTest : public QObject {
     QStringList expected;
     for (const QString& page : pages)
       expected << QString::fromStdString(dir.File(page.toStdString()));
-    QCOMPARE(Strings(PagesUnder(dir.File("site"), faulty)), expected);
+    QCOMPARE(Strings(PagesUnder(faulty, dir.File("site"))), expected);
   }
 
   void add_data() {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -130,7 +131,7 @@ class RunWindowTest : public QObject {
     const std::string tagFile = site.dir.Write("site.tag", "");
     site.w.window->SetCurrentFile(tagFile);
     {
-      TagFileLock other;
+      TagFileLock other(site.w.disk);
       QVERIFY(other.TryLock(tagFile) == TagFileLock::Result::Locked);
       site.w.UpdateFiles()->click();
       QVERIFY(site.w.WaitForRun());
@@ -145,6 +146,24 @@ class RunWindowTest : public QObject {
     site.w.UpdateFiles()->click();
     QVERIFY(site.w.WaitForRun());
     for (const std::string& page : site.pages) QCOMPARE(Bytes(ReadBytes(page)), QByteArray(kNew));
+  }
+
+  // A tag file that is there but cannot be locked (here its open fails) is
+  // not run unguarded: the window says why and touches no page.
+  void runRefusesATagFileItCannotLock() {
+    Site site(2);
+    const std::string tagFile = site.dir.Write("site.tag", "");
+    site.w.window->SetCurrentFile(tagFile);
+    site.w.disk.SetHook([](const FaultyFileSystem::Event& e, std::size_t&) {
+      return e.call == FaultyFileSystem::Call::OpenToLock && e.name == "site.tag" ? EIO : 0;
+    });
+    site.w.UpdateFiles()->click();
+    QVERIFY(site.w.WaitForRun());
+    QCOMPARE(Calls(site.w.notices),
+             QStringList{QString::fromStdString("error: Couldn't lock " + tagFile +
+                                                " against other runs: Input/output error; "
+                                                "nothing was done.")});
+    for (const std::string& page : site.pages) QCOMPARE(Bytes(ReadBytes(page)), QByteArray(kOld));
   }
 
   void cancelLeavesExactlyTheFirstFilesWritten_data() {

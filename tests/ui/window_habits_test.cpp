@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "qt_test_main.h"
+#include "storage/real_file_system.h"
 #include "support/temp_dir.h"
 #include "ui/file_list_model.h"
 #include "ui/recent_files.h"
@@ -193,9 +194,10 @@ class WindowHabitsTest : public QObject {
       placed = w.window->geometry();
       QVERIFY(w.window->close());
     }
+    RealFileSystem disk;
     TagDocument doc;
     ScriptedNotices notices;
-    MainWindow next(doc, notices, notices);
+    MainWindow next(RunContext{disk}, doc, notices, notices);
     next.RestoreSettings();
     QCOMPARE(next.size(), placed.size());
   }
@@ -487,9 +489,10 @@ class WindowHabitsTest : public QObject {
       w.mnuFileItem(kOpen)->trigger();
     }
     // The next start shows the same list.
+    RealFileSystem disk;
     TagDocument doc;
     ScriptedNotices notices;
-    MainWindow next(doc, notices, notices);
+    MainWindow next(RunContext{disk}, doc, notices, notices);
     QCOMPARE(next.Recent().Paths(),
              QStringList({Q(files[2]), Q(files[5]), Q(files[4]), Q(files[3]), Q(files[1])}));
     QStringList shown;

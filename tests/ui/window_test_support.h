@@ -22,8 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "batch/run_context.h"
 #include "document/tag_document.h"
 #include "startup/startup.h"
+#include "support/faulty_file_system.h"
 #include "support/scripted_notices.h"
 #include "support/typed_words.h"
 #include "ui/main_window.h"
@@ -112,9 +114,9 @@ struct OpenWindow {
     // Closing the window in a test must not end the test's event loops.
     QApplication::setQuitOnLastWindowClosed(false);
     UseFreshSettings();
-    window = std::make_unique<MainWindow>(doc, notices, notices);
+    window = std::make_unique<MainWindow>(context, doc, notices, notices);
     const Request request = Words(commandLine);
-    outcome = RunStartup(request, doc, notices);
+    outcome = RunStartup(context, request, doc, notices);
     if (outcome.RunWindow) OpenMainWindow(*window, notices, request, outcome);
     window->show();
   }
@@ -175,6 +177,9 @@ struct OpenWindow {
     return rows;
   }
 
+  // The real file system until a test sets a hook that refuses a call.
+  FaultyFileSystem disk;
+  const RunContext context{disk};
   TagDocument doc;
   ScriptedNotices notices;
   std::unique_ptr<MainWindow> window;
