@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,16 @@
 #include "storage/unique_fd.h"
 
 namespace wexpan {
+
+// A page as a run read it: opened without following a link, in its folder
+// held open by the run, through `fd`; `facts` are the page's as it was read.
+struct OpenedPage {
+  std::shared_ptr<const HeldFolder> folder;
+  std::string path;  // the page's name as listed
+  std::string base;  // its name in `folder`
+  UniqueFd fd;
+  FileFacts facts;
+};
 
 class ReplacementFile {
  public:
@@ -72,6 +83,11 @@ class ReplacementFile {
   // without a lock (a run's lock on its own tag file must not stop a save
   // of it). Throws on failure.
   ReplacementFile(FileSystem& fs, const std::string& name, const FileStamp* read = nullptr);
+  // Prepares the rewrite of a page read through `page.fd`, without looking
+  // its name up again: Commit locks that descriptor, compares the page with
+  // `page.facts` as with `read` above, and renames in `page.folder`, which
+  // is kept open until then. Throws on failure.
+  ReplacementFile(FileSystem& fs, OpenedPage page);
   explicit ReplacementFile(const std::string& name)
       : ReplacementFile(FileSystem::Default(), name) {}
   ~ReplacementFile();
@@ -82,7 +98,9 @@ class ReplacementFile {
   void Append(std::string_view bytes);
   // Completes the new content; with `syncData` its data is made durable,
   // else the disk starts writing it and SyncData later waits for it.
-  // Holds no descriptor afterwards. Throws on failure. Required before Commit.
+  // Holds no descriptor afterwards, but for a page a run read: that one
+  // keeps its page's and, until SyncData, its new content's. Throws on
+  // failure. Required before Commit.
   void Finish(bool syncData = false);
   // Makes the finished new content durable, as Finish(true) would have:
   // required before Commit unless Finish(true) did it (a file written in
@@ -110,7 +128,11 @@ class ReplacementFile {
   void CreateTemporary(const HeldFolder& folder, mode_t mode);
   void WriteTemporary(std::string_view text);
   void FlushBuffer();
-  UniqueFd LockTarget(const HeldFolder& folder, bool needed);
+  // The folder to work in: the one held for the run, this file's own while
+  // it is open, else that one opened again into `reopened`.
+  const HeldFolder& Folder(HeldFolder& reopened);
+  void RememberFolder(FolderSync& renamed, HeldFolder& reopened);
+  UniqueFd LockTarget(const HeldFolder& folder, bool needed, FileFacts& held);
   // Whether the target's name still holds the file `locked`; throws
   // ErrChangedMeanwhile when the name is gone.
   bool StillNamed(const HeldFolder& folder, const FileIdentity& locked);
@@ -126,6 +148,9 @@ class ReplacementFile {
   std::string target_;
   std::string base_;
   HeldFolder folder_;  // open until Finish
+  // The folder a run holds for its pages; then `folder_` is not used.
+  std::shared_ptr<const HeldFolder> runFolder_;
+  UniqueFd page_;  // the descriptor the page was read through, until its lock
   bool exists_ = false;
   bool inPlace_ = false;
   std::string temp_;  // its name in the folder

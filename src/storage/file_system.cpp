@@ -245,6 +245,11 @@ class RealFileSystem final : public FileSystem {
     return 0;
   }
 
+  int Duplicate(int fd, UniqueFd& copy) override {
+    copy.reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    return copy ? 0 : errno;
+  }
+
   int Close(UniqueFd& fd) override {
     if (::close(fd.release()) != 0 && errno != EINTR) return errno;
     return 0;
@@ -281,6 +286,14 @@ FileSystem& FileSystem::Real() {
   // lock file) may still call it after the statics are gone.
   static RealFileSystem* const real = new RealFileSystem;
   return *real;
+}
+
+std::uint64_t FileSystem::DescriptorLimit() {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return UINT64_MAX;
+  }
+  return limit.rlim_cur;
 }
 
 FileSystem& FileSystem::Default() {
