@@ -19,14 +19,17 @@
 // Every step works on the target's folder held open and on descriptors:
 // the target is opened without following a link, and written only through
 // the descriptor whose identity was locked and compared with the file that
-// was read. Someone who swaps the target for a link between the run's read
-// and its write makes the write fail ("File changed by another program")
-// and never reaches the link's file. A page removed meanwhile fails the
-// same way, up to the last step: the new text is exchanged with the page,
-// never renamed over an empty name, so nothing is created where the page
-// was. A page that another file has replaced is a page changed meanwhile:
-// that file is locked, spliced again and written with its own owner, mode
-// and attributes.
+// was read. A page a run read (OpenedPage) is not looked up again: its new
+// text goes to the folder the run holds, and the descriptor it was read by
+// is the one locked, unless its name holds another file by then, which is
+// then opened and locked in turn. Someone who swaps the target for a link
+// between the run's read and its write makes the write fail ("File
+// changed by another program") and never reaches the link's file. A page
+// removed meanwhile fails the same way, up to the last step: the new text
+// is exchanged with the page, never renamed over an empty name, so nothing
+// is created where the page was. A page that another file has replaced is
+// a page changed meanwhile: that file is locked, spliced again and written
+// with its own owner, mode and attributes.
 //
 // Refused with "Permission denied": a file without any write permission
 // bit (also for root) and one the user may not write. A symbolic link stays
