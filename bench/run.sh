@@ -31,6 +31,10 @@
 # without the journal, to show what the journal costs).
 # Last, bench/flush.sh compares the two ways of flushing (FLUSH=0 leaves it
 # out).
+# CORPORA=targets prints only the run's two targets beside their floors, for
+# the 10,000 pages: a first run (every page rewritten) against the C floor's
+# update, and --check of the site once up to date against the floor's check,
+# which only reads.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -43,7 +47,9 @@ end='<!-- /menu -->'
 corpora=${CORPORA:-one many big}
 site=0
 case " $corpora " in *" site "*) site=1 ;; esac
-corpora=$(echo " $corpora " | sed 's/ site / /g')
+targets=0
+case " $corpora " in *" targets "*) targets=1 ;; esac
+corpora=$(echo " $corpora " | sed 's/ site / /g; s/ targets / /g')
 # Two versions of the new text, taken in turns.
 new_text() { echo "<ul><li>NEW $1</li></ul>"; }
 # The same edit as a perl one-liner: the shortest stretch from each start tag
@@ -193,6 +199,51 @@ measure_again() {
 
 export -f perl_cmd perl_edit new_text floor_run
 export out floor start end
+
+# fine CMD...: as timed, to the millisecond and without the memory: a check
+# takes a fifth of a second, where timed's hundredths would blur the ratio.
+fine() {
+  local begin finish
+  sync
+  begin=$(date +%s%N)
+  "$@" >/dev/null 2>&1 || true
+  finish=$(date +%s%N)
+  awk "BEGIN{printf \"%.3f\\n\", ($finish - $begin) / 1e9}"
+}
+
+# measure_targets NAME: the first run and the check, each beside its floor.
+# Every round rewrites every page (the versions take turns), then checks the
+# pages it left, so that the check finds them up to date.
+measure_targets() {
+  local name=$1 times=$out/targets-$1 version=A
+  $(wexpan_cmd "$name" B) 2>/dev/null || true
+  floor_run update "$name" B || true
+  rm -rf "$times" && mkdir -p "$times"
+  for _ in $(seq "$runs"); do
+    fine $(wexpan_cmd "$name" $version) >> "$times/first"
+    fine floor_run update "$name" $version >> "$times/floor"
+    fine "$wexpan" --check "/tag/$out/$name-wexpan-$version.tag/tag/" /update/ >> "$times/check"
+    fine floor_run check "$name" $version >> "$times/floorcheck"
+    if [ $version = A ]; then version=B; else version=A; fi
+  done
+  local first update check read
+  first=$(median "$times/first"); update=$(median "$times/floor")
+  check=$(median "$times/check"); read=$(median "$times/floorcheck")
+  printf '| first run, every page rewritten | %.3f s | %.3f s | %.2f | 1.10 |\n' \
+    "$first" "$update" "$(awk "BEGIN{print $first/$update}")"
+  printf '| `--check` of the site once up to date | %.3f s | %.3f s | %.2f | 1.20 |\n' \
+    "$check" "$read" "$(awk "BEGIN{print $check/$read}")"
+}
+
+if [ "$targets" = 1 ]; then
+  echo "Targets, 10,000 pages of 20 KB (median of $runs rounds):"
+  echo
+  echo "| run | wexpan | C floor | ratio | target |"
+  echo "|---|---|---|---|---|"
+  prepare many make_many
+  measure_targets many
+  echo
+fi
 
 if [ "$site" = 1 ]; then
   echo "A site's 30 tag files, each listing ../pages/*.html, in one run (bench/site.sh):"

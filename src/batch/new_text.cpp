@@ -17,7 +17,11 @@ void NewText::Differ() {
   same_ = false;
   if (checkOnly_) return;
   try {
-    file_.emplace(fs_, path_, &read_);
+    if (opened_) {
+      file_.emplace(fs_, std::move(*opened_));
+    } else {
+      file_.emplace(fs_, path_, &read_);
+    }
   } catch (...) {
     failure_ = CurrentFailure("WriteTextFile");
     refused_ = true;

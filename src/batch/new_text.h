@@ -20,9 +20,17 @@ namespace wexpan {
 // hears of, as if the whole text were built.
 class NewText {
  public:
-  NewText(FileSystem& fs, const std::string& path, const FileStamp& read, std::string_view source,
-          bool checkOnly)
-      : fs_(fs), path_(path), read_(read), source_(source), checkOnly_(checkOnly) {}
+  // The page at `path`, read as `read`. With `opened` (its folder set) the
+  // page is rewritten through the descriptor it was read by, which is
+  // taken from it once the text differs; else its name is looked up again.
+  NewText(FileSystem& fs, const std::string& path, const FileStamp& read, OpenedPage* opened,
+          std::string_view source, bool checkOnly)
+      : fs_(fs),
+        path_(path),
+        read_(read),
+        opened_(opened && opened->folder ? opened : nullptr),
+        source_(source),
+        checkOnly_(checkOnly) {}
 
   void operator()(std::string_view piece) {
     if (same_) {
@@ -55,6 +63,7 @@ class NewText {
   FileSystem& fs_;
   const std::string& path_;
   const FileStamp& read_;
+  OpenedPage* opened_;
   std::string_view source_;
   bool checkOnly_;
   bool same_ = true;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "batch/new_text.h"
+#include "batch/page_finder.h"
 #include "html/fitted_text.h"
 #include "replacement/group_commit.h"
 #include "replacement/leftovers.h"
@@ -30,10 +31,22 @@ struct ByIdentity {
   }
 };
 
+// How many pages a group of commits takes. A page waiting for its commit
+// holds up to three descriptors (the page, its new text, its folder) and
+// two groups wait at once: together they take at most half the process's
+// limit, the rest is the run's other files'.
+std::size_t GroupFiles(FileSystem& fs) {
+  return static_cast<std::size_t>(std::min<std::uint64_t>(fs.DescriptorLimit() / 12, 256));
+}
+
 class Run {
  public:
   Run(const RunJob& job, RunObserver& observer)
-      : job_(job), observer_(observer), fs_(job.Fs), commit_(fs_.LockWaitSeconds()) {
+      : job_(job),
+        observer_(observer),
+        fs_(job.Fs),
+        finder_(fs_),
+        commit_(fs_.LockWaitSeconds(), GroupFiles(fs_)) {
     summary_.Listed = job.Files.size();
     summary_.LeftOut = job.LeftOut;
     if (job.Blocks.size() > 1) scanner_ = std::make_unique<const BlockScanner>(job.Blocks);
@@ -93,16 +106,9 @@ class Run {
 
   // Reads and splices one file and hands its new text to the commit;
   // returns the commit's ticket, or nothing when `outcome` is already final.
-  // A listed page found, and opened for reading when it could be.
-  struct FoundPage {
-    PageLocation where;
-    UniqueFd fd;
-    int openError = 0;  // why `fd` is not open
-  };
-
   std::optional<std::size_t> Splice(const ListedFile& listed, FileOutcome& outcome) {
     FoundPage page;
-    if (!Find(outcome, page)) return std::nullopt;
+    if (!finder_.Find(outcome, page)) return std::nullopt;
     const FileIdentity identity = page.where.facts.identity;
     if (std::find(protected_.begin(), protected_.end(), identity) != protected_.end()) {
       outcome.Status = FileStatus::Refused;
@@ -115,7 +121,7 @@ class Run {
       page.fd.reset();
       commit_.Flush();
       Settle(commit_.Collect());
-      if (!Find(outcome, page)) return std::nullopt;
+      if (!finder_.Find(outcome, page)) return std::nullopt;
     }
     if (page.where.foreignLink) {
       outcome.Status = FileStatus::Failed;
@@ -123,14 +129,18 @@ class Run {
       return std::nullopt;
     }
     try {
-      LookThrough(page.where.folder);
+      LookThrough(page);
       if (page.openError == ELOOP) RaiseChangedMeanwhile("ReadTextFile");
       if (page.openError) RaiseFileError(page.openError, "ReadTextFile");
       // A page put back from its journal just now was put back in place:
       // the descriptor reads it as it is now.
       const FileStamp stamp = page.where.facts.Stamp();
       ReadFromStart(fs_, page.fd.get(), stamp.size, source_);
-      page.fd.reset();
+      // The descriptor read goes on to the page's rewrite, if any, and to
+      // its lock: the page is not looked up again on its way.
+      OpenedPage opened{std::move(page.folder), page.where.path, page.where.base,
+                        std::move(page.fd), page.where.facts};
+      if (job_.CheckOnly || !opened.folder) opened.fd.reset();
       if (const auto torn = mayBeTorn_.find(identity); torn != mayBeTorn_.end()) {
         outcome.Status = FileStatus::Failed;
         outcome.Error = torn->second;
@@ -138,7 +148,7 @@ class Run {
       }
       outcome.Restored = restored_.erase(identity) > 0;
       ++summary_.Read;
-      NewText text(fs_, page.where.path, stamp, source_, job_.CheckOnly);
+      NewText text(fs_, page.where.path, stamp, &opened, source_, job_.CheckOnly);
       SpliceBlocks(job_, listed.Blocks, source_, text, outcome, between_, scanner_.get());
       if (!text.changed()) {
         outcome.Status = FileStatus::UpToDate;
@@ -248,79 +258,6 @@ class Run {
     return 0;
   }
 
-  // Finds the page where its links lead and opens it; false, with `outcome`
-  // final (Missing), when it is not an existing ordinary file. A name that
-  // cannot even be tested counts as missing.
-  bool Find(FileOutcome& outcome, FoundPage& page) {
-    // Another run that puts its new text in place between the open and the
-    // walk changes the page's identity harmlessly: the page is looked for
-    // again, and only a name that keeps leading elsewhere is a swap.
-    for (int attempt = 1;; ++attempt) {
-      const bool found = FindOnce(outcome, page);
-      if (!found || page.openError != kWalkedElsewhere || attempt == kWalkAttempts) {
-        if (found && page.openError == kWalkedElsewhere) page.openError = ELOOP;
-        return found;
-      }
-    }
-  }
-
-  // Marks a page whose walk came to another file than the one opened.
-  static constexpr int kWalkedElsewhere = -1;
-  static constexpr int kWalkAttempts = 8;
-
-  bool FindOnce(FileOutcome& outcome, FoundPage& page) {
-    try {
-      file_detail::CheckName(outcome.Path, "FileExists");
-      page = FoundPage{};
-      PageLocation& where = page.where;
-      // Most pages are no link: one call that does not follow a link finds
-      // the page and opens it.
-      const int err = fs_.OpenPath(outcome.Path, FileSystem::Access::Read, page.fd);
-      if (err == 0) {
-        if (const int factsErr = fs_.FactsOf(page.fd.get(), where.facts)) {
-          RaiseFileError(factsErr, "FileExists");
-        }
-        where.exists = true;
-        where.path = outcome.Path;
-        where.folder = FolderOf(where.path);
-        where.base = BaseOf(where.path);
-        // The folders of the name may hold links: the one walk through
-        // them must come to the file opened.
-        std::vector<uid_t> linkOwners;
-        FileFacts walked;
-        if (WayTo(fs_, outcome.Path, walked, linkOwners) != 0 ||
-            walked.identity != where.facts.identity) {
-          page.fd.reset();
-          page.openError = kWalkedElsewhere;
-        }
-        where.foreignLink = !LinksMayLead(linkOwners, where.facts.owner);
-      } else if (err != ENOENT && err != ENOTDIR) {
-        // A link (followed a step at a time), or a page that may not be read.
-        where = LocatePage(fs_, outcome.Path);
-        if (where.exists && where.facts.kind == EntryKind::File && !where.foreignLink) {
-          const FileIdentity located = where.facts.identity;
-          page.openError = fs_.OpenPath(where.path, FileSystem::Access::Read, page.fd);
-          if (page.openError == 0) {
-            if (const int factsErr = fs_.FactsOf(page.fd.get(), where.facts)) {
-              RaiseFileError(factsErr, "FileExists");
-            }
-            if (where.facts.identity != located) {
-              page.fd.reset();
-              page.openError = kWalkedElsewhere;
-            }
-          }
-        }
-      }
-      if (where.exists && where.facts.kind == EntryKind::File) return true;
-      outcome.Error = ErrorRecord{Failure::NoFile, "RunFiles", {}};
-    } catch (...) {
-      outcome.Error = CurrentFailure("FileExists");
-    }
-    page.fd.reset();
-    outcome.Status = FileStatus::Missing;
-    return false;
-  }
-
   // What interrupted runs left: pages put back are told with their outcome
   // (or at the end, when not listed); pages that may be torn are not read.
   void Take(std::vector<JournalFinding> findings) {
@@ -333,11 +270,12 @@ class Run {
     }
   }
 
-  // Deals with what interrupted runs left in `folder`, once per run.
-  void LookThrough(const std::string& folder) {
-    if (!lookedThrough_.insert(folder).second) return;
+  // Deals with what interrupted runs left in the page's folder, once per run.
+  void LookThrough(const FoundPage& page) {
+    if (!lookedThrough_.insert(page.where.folder).second) return;
     try {
-      const HeldFolder held(fs_, folder, "RunFiles");
+      if (page.folder) return Take(LookThroughFolder(fs_, *page.folder, !job_.CheckOnly));
+      const HeldFolder held(fs_, page.where.folder, "RunFiles");
       Take(LookThroughFolder(fs_, held, !job_.CheckOnly));
     } catch (...) {
       // A folder that cannot be opened fails its pages' reads in turn.
@@ -409,6 +347,7 @@ class Run {
   std::string source_;  // one file at a time; its capacity is reused
   std::deque<Entry> pending_;
   std::unordered_map<std::size_t, Entry*> tickets_;
+  PageFinder finder_;
   GroupCommit commit_;  // last: it waits for a commit under way before the rest goes
 };
 

@@ -16,7 +16,7 @@ std::size_t GroupCommit::Add(ReplacementFile file, const FileIdentity& identity)
   const std::size_t ticket = nextTicket_++;
   gatheringBytes_ += file.size();
   gathering_.push_back(Item{ticket, identity, std::move(file), std::nullopt, {}});
-  if (gathering_.size() >= kGroupFiles || gatheringBytes_ >= kGroupBytes) HandOver();
+  if (gathering_.size() >= groupFiles_ || gatheringBytes_ >= kGroupBytes) HandOver();
   return ticket;
 }
 

@@ -17,6 +17,7 @@
 // minutes end a run with a 30 s bound after about 30 s, those four failed.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <future>
 #include <optional>
@@ -38,7 +39,11 @@ class GroupCommit {
     ReplacementFile::Committed Done;
   };
 
-  explicit GroupCommit(double lockWaitSeconds) : lockWaitSeconds_(lockWaitSeconds) {}
+  // Hands a group over once it has `groupFiles` files (at most 256): a
+  // run's pages hold descriptors until their commit, two groups' worth.
+  explicit GroupCommit(double lockWaitSeconds, std::size_t groupFiles = kGroupFiles)
+      : lockWaitSeconds_(lockWaitSeconds),
+        groupFiles_(std::clamp<std::size_t>(groupFiles, 1, kGroupFiles)) {}
   // Waits for a commit under way; files not yet handed over are dropped
   // (their targets stay as they were).
   ~GroupCommit();
@@ -95,6 +100,7 @@ class GroupCommit {
   static void CommitGroup(Group& group, FolderSync& renamed) noexcept;
 
   double lockWaitSeconds_;
+  std::size_t groupFiles_;
   std::size_t nextTicket_ = 0;
   Group locked_;  // in ticket order
   Group gathering_;

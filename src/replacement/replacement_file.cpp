@@ -127,6 +127,40 @@ ReplacementFile::ReplacementFile(FileSystem& fs, const std::string& name, const 
   inPlace_ = facts.links > 1 || !TryTemporary(folder_, page.get(), facts);
 }
 
+ReplacementFile::ReplacementFile(FileSystem& fs, OpenedPage page)
+    : fs_(&fs),
+      target_(std::move(page.path)),
+      base_(std::move(page.base)),
+      runFolder_(std::move(page.folder)),
+      exists_(true) {
+  IgnoreFileSizeSignal();
+  const FileFacts& facts = page.facts;
+  if (facts.kind != EntryKind::File) RaiseChangedMeanwhile(kSource);
+  if ((facts.permissions & 0222) == 0) RaiseFileError(EACCES, kSource);
+  Check(fs.MayWriteIn(runFolder_->fd(), base_));
+  mode_ = facts.permissions;
+  expected_ = facts.Stamp();
+  guarded_ = true;
+  inPlace_ = facts.links > 1 || !TryTemporary(*runFolder_, page.fd.get(), facts);
+  // Written in place, the page is opened again for writing under its lock.
+  if (!inPlace_) page_ = std::move(page.fd);
+}
+
+const HeldFolder& ReplacementFile::Folder(HeldFolder& reopened) {
+  if (runFolder_) return *runFolder_;
+  if (folder_.open()) return folder_;
+  reopened = folder_.Reopen(*fs_, kSource);
+  return reopened;
+}
+
+void ReplacementFile::RememberFolder(FolderSync& renamed, HeldFolder& reopened) {
+  if (runFolder_) {
+    renamed.Remember(*fs_, *runFolder_);
+  } else {
+    renamed.Remember(*fs_, std::move(reopened));
+  }
+}
+
 void ReplacementFile::CreateTemporary(const HeldFolder& folder, mode_t mode) {
   NoteFolder(*fs_, folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -181,6 +215,8 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   target_ = std::move(other.target_);
   base_ = std::move(other.base_);
   folder_ = std::move(other.folder_);
+  runFolder_ = std::move(other.runFolder_);
+  page_ = std::move(other.page_);
   exists_ = other.exists_;
   inPlace_ = other.inPlace_;
   temp_ = std::exchange(other.temp_, {});
@@ -204,7 +240,9 @@ void ReplacementFile::DiscardTemporary(const HeldFolder& folder) noexcept {
 }
 
 void ReplacementFile::Discard() noexcept {
+  page_.reset();
   if (temp_.empty()) return;
+  if (runFolder_) return DiscardTemporary(*runFolder_);
   if (folder_.open()) return DiscardTemporary(folder_);
   try {
     const HeldFolder folder = folder_.Reopen(*fs_, kSource);
@@ -253,16 +291,24 @@ void ReplacementFile::Finish(bool syncData) {
       fs_->StartWriteback(fd_.get());
     }
     // A finished file waits for its commit without a descriptor: a group of
-    // hundreds must not run into the process's limit.
-    Check(fs_->Close(fd_));
+    // hundreds must not run into the process's limit. A run's page keeps
+    // it until SyncData, which then need not open the file again; the run
+    // makes its groups fit its limit.
+    if (!runFolder_ || syncData) Check(fs_->Close(fd_));
   }
   folder_.Close();
 }
 
 void ReplacementFile::SyncData() {
   if (inPlace_ || temp_.empty()) return;
+  if (fd_) {
+    Check(fs_->SyncData(fd_.get()));
+    Check(fs_->Close(fd_));
+    return;
+  }
   // Opened again by name: a group of finished files keeps no descriptors.
-  const HeldFolder folder = folder_.Reopen(*fs_, kSource);
+  HeldFolder reopened;
+  const HeldFolder& folder = Folder(reopened);
   UniqueFd fd;
   Check(fs_->OpenIn(folder.fd(), temp_, FileSystem::Access::Read, fd));
   Check(fs_->SyncData(fd.get()));
@@ -277,12 +323,13 @@ void ReplacementFile::WriteTemporary(std::string_view text) {
 }
 
 ReplacementFile::Committed ReplacementFile::Commit(FolderSync& renamed) {
-  HeldFolder folder = folder_.Reopen(*fs_, kSource);
+  HeldFolder reopened;
+  const HeldFolder& folder = Folder(reopened);
   Committed done;
   if (!exists_ || (!guarded_ && !inPlace_)) {
     Check(fs_->RenameIn(folder.fd(), temp_, base_));
     temp_.clear();
-    renamed.Remember(*fs_, std::move(folder));
+    RememberFolder(renamed, reopened);
     return done;
   }
   // Each round finds the page changed, or its name taken by another file,
@@ -291,14 +338,13 @@ ReplacementFile::Committed ReplacementFile::Commit(FolderSync& renamed) {
     // Held until the new text is in place: another run that rewrites the
     // same page finds it locked, tries again later, and then finds the
     // page changed instead of writing over what this one put there.
-    const UniqueFd page = LockTarget(folder, guarded_);
+    FileFacts facts;
+    const UniqueFd page = LockTarget(folder, guarded_, facts);
     if (!page) {
       // Nothing has changed yet: the caller may try again later.
       done.locked = true;
       return done;
     }
-    FileFacts facts;
-    Check(fs_->FactsOf(page.get(), facts));
     if (facts.Stamp() != expected_) {
       if (!resplice_) RaiseChangedMeanwhile(kSource);
       std::string current;
@@ -334,7 +380,7 @@ ReplacementFile::Committed ReplacementFile::Commit(FolderSync& renamed) {
       if (!StillNamed(folder, facts.identity)) continue;
     } else {
       if (!PutInPlace(folder, facts.identity)) continue;
-      renamed.Remember(*fs_, std::move(folder));
+      RememberFolder(renamed, reopened);
     }
     done.inPlace = inPlace_;
     return done;
@@ -388,7 +434,22 @@ bool ReplacementFile::PutInPlace(const HeldFolder& folder, const FileIdentity& l
 // Nothing is waited for: a lock held elsewhere gives no descriptor when
 // `needed`; without, it is gone past (this process's own lock on its tag
 // file).
-UniqueFd ReplacementFile::LockTarget(const HeldFolder& folder, bool needed) {
+UniqueFd ReplacementFile::LockTarget(const HeldFolder& folder, bool needed, FileFacts& held) {
+  if (page_ && !inPlace_) {
+    // The page as it was read: when its name still holds it, nothing needs
+    // opening. Locked elsewhere, it is let go: a page set aside for a later
+    // try holds no descriptor, and that try opens the name again.
+    UniqueFd page = std::move(page_);
+    if (const int err = fs_->Lock(page.get(), false)) {
+      if (err != EWOULDBLOCK) RaiseFileError(err, kSource);
+      if (needed) return UniqueFd();
+    }
+    FileFacts named;
+    Check(fs_->FactsOf(page.get(), held));
+    if (fs_->FactsIn(folder.fd(), base_, named) == 0 && named.identity == held.identity) {
+      return page;
+    }
+  }
   const FileSystem::Access access =
       inPlace_ ? FileSystem::Access::ReadWrite : FileSystem::Access::Read;
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
@@ -401,7 +462,7 @@ UniqueFd ReplacementFile::LockTarget(const HeldFolder& folder, bool needed) {
       if (err != EWOULDBLOCK) RaiseFileError(err, kSource);
       if (needed) return UniqueFd();
     }
-    FileFacts held, named;
+    FileFacts named;
     Check(fs_->FactsOf(page.get(), held));
     if (held.kind != EntryKind::File) RaiseChangedMeanwhile(kSource);
     if (fs_->FactsIn(folder.fd(), base_, named) == 0 && named.identity == held.identity) {

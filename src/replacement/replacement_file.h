@@ -19,14 +19,17 @@
 // Every step works on the target's folder held open and on descriptors:
 // the target is opened without following a link, and written only through
 // the descriptor whose identity was locked and compared with the file that
-// was read. Someone who swaps the target for a link between the run's read
-// and its write makes the write fail ("File changed by another program")
-// and never reaches the link's file. A page removed meanwhile fails the
-// same way, up to the last step: the new text is exchanged with the page,
-// never renamed over an empty name, so nothing is created where the page
-// was. A page that another file has replaced is a page changed meanwhile:
-// that file is locked, spliced again and written with its own owner, mode
-// and attributes.
+// was read. A page a run read (OpenedPage) is not looked up again: its new
+// text goes to the folder the run holds, and the descriptor it was read by
+// is the one locked, unless its name holds another file by then, which is
+// then opened and locked in turn. Someone who swaps the target for a link
+// between the run's read and its write makes the write fail ("File
+// changed by another program") and never reaches the link's file. A page
+// removed meanwhile fails the same way, up to the last step: the new text
+// is exchanged with the page, never renamed over an empty name, so nothing
+// is created where the page was. A page that another file has replaced is
+// a page changed meanwhile: that file is locked, spliced again and written
+// with its own owner, mode and attributes.
 //
 // Refused with "Permission denied": a file without any write permission
 // bit (also for root) and one the user may not write. A symbolic link stays
@@ -37,6 +40,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +52,16 @@
 #include "storage/unique_fd.h"
 
 namespace wexpan {
+
+// A page as a run read it: opened without following a link, in its folder
+// held open by the run, through `fd`; `facts` are the page's as it was read.
+struct OpenedPage {
+  std::shared_ptr<const HeldFolder> folder;
+  std::string path;  // the page's name as listed
+  std::string base;  // its name in `folder`
+  UniqueFd fd;
+  FileFacts facts;
+};
 
 class ReplacementFile {
  public:
@@ -72,6 +86,11 @@ class ReplacementFile {
   // without a lock (a run's lock on its own tag file must not stop a save
   // of it). Throws on failure.
   ReplacementFile(FileSystem& fs, const std::string& name, const FileStamp* read = nullptr);
+  // Prepares the rewrite of a page read through `page.fd`, without looking
+  // its name up again: Commit locks that descriptor, compares the page with
+  // `page.facts` as with `read` above, and renames in `page.folder`, which
+  // is kept open until then. Throws on failure.
+  ReplacementFile(FileSystem& fs, OpenedPage page);
   ~ReplacementFile();
   ReplacementFile(ReplacementFile&& other) noexcept;
   ReplacementFile& operator=(ReplacementFile&& other) noexcept;
@@ -80,7 +99,9 @@ class ReplacementFile {
   void Append(std::string_view bytes);
   // Completes the new content; with `syncData` its data is made durable,
   // else the disk starts writing it and SyncData later waits for it.
-  // Holds no descriptor afterwards. Throws on failure. Required before Commit.
+  // Holds no descriptor afterwards, but for a page a run read: that one
+  // keeps its page's and, until SyncData, its new content's. Throws on
+  // failure. Required before Commit.
   void Finish(bool syncData = false);
   // Makes the finished new content durable, as Finish(true) would have:
   // required before Commit unless Finish(true) did it (a file written in
@@ -108,7 +129,11 @@ class ReplacementFile {
   void CreateTemporary(const HeldFolder& folder, mode_t mode);
   void WriteTemporary(std::string_view text);
   void FlushBuffer();
-  UniqueFd LockTarget(const HeldFolder& folder, bool needed);
+  // The folder to work in: the one held for the run, this file's own while
+  // it is open, else that one opened again into `reopened`.
+  const HeldFolder& Folder(HeldFolder& reopened);
+  void RememberFolder(FolderSync& renamed, HeldFolder& reopened);
+  UniqueFd LockTarget(const HeldFolder& folder, bool needed, FileFacts& held);
   // Whether the target's name still holds the file `locked`; throws
   // ChangedMeanwhile when the name is gone.
   bool StillNamed(const HeldFolder& folder, const FileIdentity& locked);
@@ -124,6 +149,9 @@ class ReplacementFile {
   std::string target_;
   std::string base_;
   HeldFolder folder_;  // open until Finish
+  // The folder a run holds for its pages; then `folder_` is not used.
+  std::shared_ptr<const HeldFolder> runFolder_;
+  UniqueFd page_;  // the descriptor the page was read through, until its lock
   bool exists_ = false;
   bool inPlace_ = false;
   std::string temp_;  // its name in the folder

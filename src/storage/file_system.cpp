@@ -1,11 +1,21 @@
 #include "storage/file_system.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
 
 namespace wexpan {
+
+std::uint64_t FileSystem::DescriptorLimit() {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return UINT64_MAX;
+  }
+  return limit.rlim_cur;
+}
 
 int ReadWhole(FileSystem& fs, int fd, std::string& bytes, std::int64_t size) {
   if (size < 0) {

@@ -122,6 +122,8 @@ class FileSystem {
   // An exclusive flock; without `wait` EWOULDBLOCK when another holds it,
   // with `wait` EINTR when a signal the program catches ends the wait.
   virtual int Lock(int fd, bool wait) = 0;
+  // A second descriptor of the same open file or folder.
+  virtual int Duplicate(int fd, UniqueFd& copy) = 0;
   // Closes the descriptor; some file systems report a delayed write error
   // only here.
   virtual int Close(UniqueFd& fd) = 0;
@@ -132,6 +134,9 @@ class FileSystem {
   virtual int CurrentFolder(std::string& path) = 0;
   // The largest file this process may write (RLIMIT_FSIZE), or UINT64_MAX.
   virtual std::uint64_t FileSizeLimit() = 0;
+  // How many descriptors this process may hold open at once
+  // (RLIMIT_NOFILE), or UINT64_MAX.
+  virtual std::uint64_t DescriptorLimit();
   // How many seconds a run waits in all, not per page, for other programs
   // to let go of its pages' locks.
   virtual double LockWaitSeconds() { return 30; }

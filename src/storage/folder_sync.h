@@ -25,7 +25,10 @@ class FolderSync {
   FolderSync& operator=(FolderSync&&) = default;
   // Keeps `folder` of `fs` for SyncAll, unless the same folder is kept
   // already. Never throws: a failed flush is kept for SyncAll.
-  void Remember(FileSystem& fs, HeldFolder folder) noexcept;
+  void Remember(FileSystem& fs, HeldFolder&& folder) noexcept;
+  // As above, for a folder that its owner keeps open: a copy of its
+  // descriptor is kept when the folder is new here.
+  void Remember(FileSystem& fs, const HeldFolder& folder) noexcept;
   // Flushes every folder kept and lets go of them. Throws the first
   // failure, also one of a flush that Remember made.
   void SyncAll();
@@ -34,6 +37,7 @@ class FolderSync {
   static constexpr std::size_t kHeldFolders = 64;
 
   void SyncHeld() noexcept;
+  bool Holds(FileSystem& fs, const FileIdentity& folder) const noexcept;
 
   struct Entry {
     FileSystem* fs;

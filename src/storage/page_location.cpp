@@ -111,6 +111,7 @@ int RealPathOf(FileSystem& fs, const std::string& path, std::string& real) {
 }
 
 bool LinksMayLead(const std::vector<uid_t>& linkOwners, uid_t fileOwner) {
+  if (linkOwners.empty()) return true;
   const uid_t self = ::geteuid();
   return std::all_of(linkOwners.begin(), linkOwners.end(), [&](uid_t owner) {
     return owner == self || owner == 0 || owner == fileOwner;
@@ -186,6 +187,12 @@ HeldFolder::HeldFolder(FileSystem& fs, std::string path, const char* source)
   FileFacts facts;
   if (const int err = fs.FactsOf(fd_.get(), facts)) RaiseFileError(err, source);
   identity_ = facts.identity;
+}
+
+int HeldFolder::Copy(FileSystem& fs, HeldFolder& copy) const {
+  copy.path_ = path_;
+  copy.identity_ = identity_;
+  return fs.Duplicate(fd_.get(), copy.fd_);
 }
 
 HeldFolder HeldFolder::Reopen(FileSystem& fs, const char* source) const {

@@ -84,6 +84,9 @@ class HeldFolder {
   // Opens the same path again; throws ChangedMeanwhile when it is no
   // longer the folder first opened (renamed, swapped for a link elsewhere).
   HeldFolder Reopen(FileSystem& fs, const char* source) const;
+  // A second descriptor of the same folder, not looked up again by its
+  // path (which may lead elsewhere by now); 0 or errno.
+  int Copy(FileSystem& fs, HeldFolder& copy) const;
 
   int fd() const { return fd_.get(); }
   bool open() const { return static_cast<bool>(fd_); }

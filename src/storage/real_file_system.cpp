@@ -255,6 +255,11 @@ int RealFileSystem::Lock(int fd, bool wait) {
   return 0;
 }
 
+int RealFileSystem::Duplicate(int fd, UniqueFd& copy) {
+  copy.reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  return copy ? 0 : errno;
+}
+
 int RealFileSystem::Close(UniqueFd& fd) {
   if (::close(fd.release()) != 0 && errno != EINTR) return errno;
   return 0;

@@ -2,6 +2,7 @@
 // each start tag and the end tag after it is the given between text.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -40,35 +41,32 @@ inline std::size_t Find(std::string_view hay, std::string_view needle, std::size
 [[noreturn]] void RaiseMissingTagEnd(std::string_view tagEnd, std::size_t startAt);
 [[noreturn]] void RaiseEmptyTag();
 
-// The first place at or after `from` where `one` or `two` (neither empty)
-// begins, in a single pass over the text: a Horspool search on the last two
-// bytes of a window as long as the shorter of the two, with shifts that are
-// safe for both. Sets `isOne`/`isTwo` for what begins there.
-std::size_t FindEither(std::string_view hay, std::string_view one, std::string_view two,
-                       std::size_t from, bool& isOne, bool& isTwo);
-
-// The strict mode's blocks: the next start and end tag are found in one
-// pass over the text between two blocks (FindEither) instead of one for
-// each tag. The blocks and the failure are those of the two searches.
+// The strict mode's blocks. The next start tag and the next end tag are
+// each looked for again only once the scan has passed them, so that each
+// search goes over the text once (two memmem passes take less time than
+// one hand-made pass for either tag). The blocks and the failure are those
+// of a search for either tag from the scan position.
 template <typename OnBlock>
 void FindStrictBlocks(std::string_view tagStart, std::string_view tagEnd, std::string_view source,
                       OnBlock&& block) {
   constexpr auto npos = std::string_view::npos;
   std::size_t p = 0;
+  std::size_t nextStart = Find(source, tagStart, 0);
+  std::size_t nextEnd = Find(source, tagEnd, 0);
   for (;;) {
-    bool isStart = false, isEnd = false;
-    const std::size_t at = FindEither(source, tagStart, tagEnd, p, isStart, isEnd);
+    if (nextStart != npos && nextStart < p) nextStart = Find(source, tagStart, p);
+    if (nextEnd != npos && nextEnd < p) nextEnd = Find(source, tagEnd, p);
+    const std::size_t at = std::min(nextStart, nextEnd);
     if (at == npos) return;
-    if (!isStart) {
+    if (nextStart != at) {
       // An end tag before any start tag is a stray one, unless no start tag
       // follows at all.
-      const std::size_t next = Find(source, tagStart, at + 1);
-      if (next != npos) RaiseMissingTagEnd(tagEnd, next);
+      if (nextStart != npos) RaiseMissingTagEnd(tagEnd, nextStart);
       return;
     }
-    const std::size_t z = isEnd ? at : Find(source, tagEnd, at);
-    if (z == npos) RaiseMissingTagEnd(tagEnd, at);
-    p = z + tagEnd.size();
+    // No end tag lies between the scan position and this start tag.
+    if (nextEnd == npos) RaiseMissingTagEnd(tagEnd, at);
+    p = nextEnd + tagEnd.size();
     block(at, p);
   }
 }

@@ -323,16 +323,17 @@ TEST(FaultInjection, SwapRacesAreReportedAsChangedMeanwhile) {
     TempDir dir;
     const std::string page = dir.Write("page.html", Page("old"));
     bool swapped = false;
-    // The first time the page is opened in its folder is to prepare its new text.
+    // Once the page is read, while its new text is being prepared; the
+    // swap is found under the page's lock.
     FaultyFileSystem faulty([&](const Event& e, std::size_t&) {
-      if (e.call == Call::OpenIn && e.name == "page.html" && !swapped) {
+      if (e.call == Call::CreateIn && IsTemporary(e) && !swapped) {
         swapped = true;
         fs::remove(page);
         c.swapIn(page);
       }
       return 0;
     });
-    EXPECT_EQ(Update(faulty, page), "page.html refused -2147221490") << c.name;
+    EXPECT_EQ(Update(faulty, page), "page.html failed -2147221490") << c.name;
     EXPECT_TRUE(swapped) << c.name;
   }
 

@@ -195,6 +195,19 @@ int FaultyFileSystem::Lock(int fd, bool wait) {
   return real_.Lock(fd, wait);
 }
 
+int FaultyFileSystem::Duplicate(int fd, UniqueFd& copy) {
+  const int err = real_.Duplicate(fd, copy);
+  if (!err) {
+    std::string name;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (const auto it = names_.find(fd); it != names_.end()) name = it->second;
+    }
+    Opened(copy.get(), name);
+  }
+  return err;
+}
+
 int FaultyFileSystem::Close(UniqueFd& fd) {
   const int number = fd.get();
   if (const int err = Ask(Call::Close, number)) return err;

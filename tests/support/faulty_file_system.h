@@ -101,6 +101,7 @@ class FaultyFileSystem : public FileSystem {
   int SetAttribute(int fd, const std::string& name, std::string_view value) override;
   int RemoveAttribute(int fd, const std::string& name) override;
   int Lock(int fd, bool wait) override;
+  int Duplicate(int fd, UniqueFd& copy) override;
   int Close(UniqueFd& fd) override;
   int CurrentFolder(std::string& path) override;
   std::uint64_t FileSizeLimit() override;
