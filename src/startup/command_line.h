@@ -63,6 +63,9 @@ struct Request {
   // Clear, and the tag files (or folders of them) are `Paths`.
   bool SiteCommand = false;
   std::vector<std::string> Paths;
+  // `wexpan adopt SITE [--into FOLDER]`: the site is Paths[0].
+  bool Adopt = false;
+  std::string Into;  // --into FOLDER
   // A fault of the marker words themselves ("/tag/tag/"): the start-up
   // reports it, then goes on with what was read before it.
   std::optional<ErrorRecord> MarkerFault;

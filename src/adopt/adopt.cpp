@@ -1,0 +1,103 @@
+#include "adopt/adopt.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+#include "adopt/adopt_plan.h"
+#include "adopt/adopt_report.h"
+#include "base/error.h"
+#include "document/tag_formats.h"
+
+namespace wexpan {
+
+namespace {
+
+constexpr int kAdopted = 0;
+constexpr int kNotAdopted = 1;
+constexpr int kNoSite = 2;
+
+// Makes `folder` and the folders above it that are missing; 0 or errno.
+int MakeFolders(FileSystem& fs, const std::string& folder) {
+  FileFacts facts;
+  if (fs.FactsOfPath(folder, true, facts) == 0) {
+    return facts.kind == EntryKind::Folder ? 0 : ENOTDIR;
+  }
+  const std::string parent = std::filesystem::path(folder).parent_path().string();
+  if (!parent.empty() && parent != folder) {
+    if (const int err = MakeFolders(fs, parent)) return err;
+  }
+  const int err = fs.CreateFolder(folder, 0777);
+  return err == EEXIST ? 0 : err;
+}
+
+// The tag file's text as a reader of the terminal wants it: each line
+// indented, line ends as the terminal's.
+std::string Indented(const std::string& text) {
+  std::string out = "  ";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+    if (text[i] == '\n' && i + 1 < text.size()) out += "  ";
+  }
+  return out;
+}
+
+}  // namespace
+
+int AdoptSite(const AdoptRequest& request, FileSystem& fs, std::ostream& out, std::ostream& err) {
+  const std::optional<AdoptPlan> plan = PlanAdoption(request.Site, request.Into, fs);
+  if (!plan) {
+    err << "Wexpan: the site folder " << request.Site << " is not there or is no folder.\n";
+    return kNoSite;
+  }
+  if (plan->Kinds.empty()) {
+    err << "Wexpan: none of the " << plan->Pages.size() << " pages of "
+        << Shown(*plan, plan->SiteFolder) << " holds a marked block; nothing was written.\n";
+    return kNotAdopted;
+  }
+  // Never over a tag file that is there: the owner's own work may be in it.
+  bool taken = false;
+  for (const AdoptedKind& kind : plan->Kinds) {
+    FileFacts facts;
+    if (fs.FactsOfPath(kind.TagFile, false, facts) == 0) {
+      err << "Wexpan: " << Shown(*plan, kind.TagFile) << " is there already.\n";
+      taken = true;
+    }
+  }
+  if (taken) {
+    err << "Wexpan: nothing was written; move those tag files away, or adopt into another folder "
+           "with --into.\n";
+    return kNotAdopted;
+  }
+
+  if (request.Check) {
+    for (const AdoptedKind& kind : plan->Kinds) {
+      if (kind.Document.Files.Names.empty()) continue;
+      out << "Would write " << Shown(*plan, kind.TagFile) << ":\n"
+          << Indented(FormatTagFile(kind.Document)) << "\n";
+    }
+  } else {
+    if (const int e = MakeFolders(fs, plan->TagFolder)) {
+      err << "Wexpan: can't make the folder " << Shown(*plan, plan->TagFolder) << ": "
+          << std::strerror(e) << "; nothing was written.\n";
+      return kNotAdopted;
+    }
+    for (const AdoptedKind& kind : plan->Kinds) {
+      if (kind.Document.Files.Names.empty()) continue;
+      try {
+        SaveTagFile(kind.Document, kind.TagFile);
+      } catch (const WexpanError& e) {
+        err << "Wexpan: can't write " << Shown(*plan, kind.TagFile) << ": " << ErrorText(e.record())
+            << "\n";
+        return kNotAdopted;
+      }
+    }
+  }
+  out << AdoptionSummary(*plan);
+  return kAdopted;
+}
+
+}  // namespace wexpan
