@@ -140,6 +140,7 @@ KindText ChooseKindText(const KindBlocks& kind, const std::vector<SitePage>& pag
   if (const std::string master = MasterOf(kind.Kind, siteFolder, fs); !master.empty()) {
     try {
       TagDocument doc;
+      doc.TextFrom = master;
       TakeMasterText(doc, ReadMasterText(master, fs));
       const std::string encoding = MasterEncoding(doc);
       // A run refuses a master that is not what it says it is.
