@@ -90,41 +90,36 @@ std::vector<std::size_t> ChangingPages(const KindBlocks& kind, const std::vector
   return changing;
 }
 
-// Each block's text as it would be written for a page in `home`, the
-// texts the HTML reader gives up on as they stand.
+// Each text as it would be written for a page in `home`, read from the
+// folder of the first page that holds it: the HTML reader runs once for
+// each distinct text, never once for each page or folder. Texts the reader
+// gives up on stay as they are.
 class WrittenFromHome {
  public:
   WrittenFromHome(std::string home, PathExists exists)
       : home_(std::move(home)), exists_(std::move(exists)) {}
 
-  std::string operator()(std::string_view text, const std::string& pageFolder) {
-    // A text without links is the same from every folder: read it once.
-    auto& linked = hasLinks_[text];
-    if (linked && !*linked) return std::string(text);
-    const auto key = std::make_pair(text, pageFolder);
-    if (auto it = written_.find(key); it != written_.end()) return it->second;
-    std::string written(text);
-    try {
-      LinkFitter fitter(std::string(text), pageFolder, exists_);
-      if (!linked) linked = !fitter.PathSpans().empty();
-      if (*linked) written = fitter.For(home_);
-    } catch (const std::exception&) {
-      linked = false;
+  const std::string& operator()(std::string_view text, const SitePage& page) {
+    auto [it, added] = written_.try_emplace(text, text);
+    if (added) {
+      try {
+        LinkFitter fitter(std::string(text), PageFolder(page.Path), exists_);
+        if (!fitter.PathSpans().empty()) {
+          anyLinks_ = true;
+          it->second = fitter.For(home_);
+        }
+      } catch (const std::exception&) {
+      }
     }
-    return written_.emplace(key, std::move(written)).first->second;
+    return it->second;
   }
-  bool AnyLinks() const {
-    for (const auto& [text, linked] : hasLinks_) {
-      if (linked.value_or(false)) return true;
-    }
-    return false;
-  }
+  bool AnyLinks() const { return anyLinks_; }
 
  private:
   std::string home_;
   PathExists exists_;
-  std::map<std::string_view, std::optional<bool>> hasLinks_;
-  std::map<std::pair<std::string_view, std::string>, std::string> written_;
+  bool anyLinks_ = false;
+  std::map<std::string_view, std::string> written_;
 };
 
 }  // namespace
@@ -156,13 +151,12 @@ KindText ChooseKindText(const KindBlocks& kind, const std::vector<SitePage>& pag
   const std::string home = choice.MasterPath.empty() ? tagFolder : FolderOf(choice.MasterPath);
 
   std::vector<std::string_view> raw;
-  std::vector<std::string> fromHome;
+  std::vector<std::string_view> fromHome;
   WrittenFromHome written(home, exists);
   for (const PageBlocks& blocks : kind.Pages) {
-    const std::string folder = PageFolder(pages[blocks.Page].Path);
     for (std::string_view t : blocks.Texts) {
       raw.push_back(t);
-      fromHome.push_back(written(t, folder));
+      fromHome.push_back(written(t, pages[blocks.Page]));
     }
   }
   choice.TextsBefore = Distinct(raw);
@@ -181,7 +175,8 @@ KindText ChooseKindText(const KindBlocks& kind, const std::vector<SitePage>& pag
 
   const bool mayFit = written.AnyLinks() || (!choice.MasterPath.empty() && !plain.empty());
   if (mayFit && !choice.Changing.empty()) {
-    const std::string fitted = choice.MasterPath.empty() ? MostCommon(fromHome) : masterText;
+    const std::string fitted =
+        choice.MasterPath.empty() ? std::string(MostCommon(fromHome)) : masterText;
     try {
       const FittedText fitter(fitted, home, exists);
       job.Between = fitted;

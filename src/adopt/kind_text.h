@@ -28,7 +28,9 @@ struct KindText {
   std::string MasterPath;  // the master's absolute path; or empty
   bool FitLinks = false;
   std::size_t TextsBefore = 0;  // distinct texts of the kind's blocks, as they stand
-  std::size_t TextsAfter = 0;   // the same, once each is written as from the home folder
+  // The same, once each is written as from the home folder (read from the
+  // folder of the first page that holds it).
+  std::size_t TextsAfter = 0;
   // The pages (indices into the site's pages) where an update with this
   // text would change a block of the kind: the run's own fitting and
   // charset conversion decide.
