@@ -128,10 +128,14 @@ PageKinds FindPageKinds(std::string_view page) {
   std::vector<std::string_view> openItems;
   std::vector<std::string> items;  // their names, in step with openItems
   std::vector<std::string> itemMasters;
-  const auto addKind = [&](PageKind kind) {
-    const bool known = std::any_of(found.Kinds.begin(), found.Kinds.end(),
-                                   [&](const PageKind& k) { return k.TagStart == kind.TagStart; });
-    if (!known) found.Kinds.push_back(std::move(kind));
+  // Each kind with where its start tag stands (the tags are views of the
+  // page), to put them in the order a reader meets them.
+  std::vector<std::pair<std::size_t, PageKind>> kinds;
+  const auto addKind = [&](std::string_view start, PageKind kind) {
+    const bool known = std::any_of(kinds.begin(), kinds.end(), [&](const auto& k) {
+      return k.second.TagStart == kind.TagStart;
+    });
+    if (!known) kinds.emplace_back(static_cast<std::size_t>(start.data() - page.data()), kind);
   };
   std::size_t p = 0;
   for (;;) {
@@ -152,8 +156,8 @@ PageKinds FindPageKinds(std::string_view page) {
         break;
       case Role::LibraryEnd:
         for (std::size_t i = 0; i < openItems.size(); ++i) {
-          addKind({std::string(openItems[i]), std::string(tag), items[i], KindConvention::Library,
-                   itemMasters[i]});
+          addKind(openItems[i], {std::string(openItems[i]), std::string(tag), items[i],
+                                 KindConvention::Library, itemMasters[i]});
         }
         openItems.clear();
         items.clear();
@@ -171,18 +175,17 @@ PageKinds FindPageKinds(std::string_view page) {
       case Role::Close:
         if (auto it = open.find({c.form, c.key}); it != open.end()) {
           for (const auto& [start, name] : it->second) {
-            addKind({std::string(start), std::string(tag), name, KindConvention::Comment, ""});
+            addKind(start,
+                    {std::string(start), std::string(tag), name, KindConvention::Comment, ""});
           }
           open.erase(it);
         }
         break;
     }
   }
-  // Kinds in the order of their first start tags, as a reader meets them.
-  std::stable_sort(found.Kinds.begin(), found.Kinds.end(),
-                   [&](const PageKind& x, const PageKind& y) {
-                     return page.find(x.TagStart) < page.find(y.TagStart);
-                   });
+  std::stable_sort(kinds.begin(), kinds.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (auto& [at, kind] : kinds) found.Kinds.push_back(std::move(kind));
   return found;
 }
 
