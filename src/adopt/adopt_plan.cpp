@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "document/listed_names.h"
 #include "document/name_patterns.h"
+#include "html/fitted_text.h"
 #include "site/notices.h"
 #include "storage/file_io.h"
 
@@ -67,17 +68,18 @@ std::optional<AdoptPlan> PlanAdoption(const std::string& siteFolder, const std::
       FilesToRun({kSitePages}, plan.SiteFolder + "/.wexpan-adopt.tag", plan.Here, fs, nullptr);
   for (const RunFile& file : files) {
     if (HoldsPattern(file.Name)) continue;  // the pattern matched nothing
-    SitePage page{file.Name, file.Path, {}};
-    try {
-      ReadPage(fs, page.Path, page.Text);
-    } catch (const WexpanError& e) {
-      plan.Unreadable.push_back(Shown(plan, page.Path) + ": " + e.record().Description);
-      page.Text.clear();
-    }
-    plan.Pages.push_back(std::move(page));
+    plan.Pages.push_back({file.Name, file.Path, PageFolder(file.Path), {}});
   }
-
-  SiteBlocks site = FindSiteBlocks(plan.Pages);
+  const auto read = [&](std::size_t page, std::string& text) {
+    try {
+      ReadPage(fs, plan.Pages[page].Path, text);
+      return true;
+    } catch (const WexpanError& e) {
+      plan.Unreadable.push_back(Shown(plan, plan.Pages[page].Path) + ": " + e.record().Description);
+      return false;
+    }
+  };
+  SiteBlocks site = FindSiteBlocks(plan.Pages, read);
   plan.Editable = std::move(site.Editable);
   std::vector<std::string> names;
   for (const SitePage& page : plan.Pages) names.push_back(page.Name);

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "base/error.h"
@@ -49,78 +50,58 @@ std::string MasterOf(const PageKind& kind, const std::string& siteFolder, FileSy
   return IsFile(fs, path) ? path : std::string();
 }
 
-// The text with the most blocks; of those, the one met first.
-template <typename Key>
-Key MostCommon(const std::vector<Key>& inOrder) {
-  std::map<Key, std::size_t> counts;
-  Key best{};
-  std::size_t most = 0;
-  for (const Key& k : inOrder) {
-    if (++counts[k] > most) {
-      most = counts[k];
-      best = k;
-    }
-  }
-  return best;
-}
-
-template <typename Text>
-std::size_t Distinct(const std::vector<Text>& texts) {
-  std::map<std::string_view, int> seen;
-  for (const Text& t : texts) seen[t] = 0;
-  return seen.size();
-}
-
+// The pages where `job` would change a block of `kind`: each page's text
+// made as a run makes it (fitted to its folder, converted to its charset),
+// once for each folder and charset.
 std::vector<std::size_t> ChangingPages(const KindBlocks& kind, const std::vector<SitePage>& pages,
                                        const BlockJob& job) {
+  std::map<std::pair<std::string_view, std::string_view>, std::optional<std::string_view>> wanted;
   std::vector<std::size_t> changing;
   for (const PageBlocks& blocks : kind.Pages) {
     const SitePage& page = pages[blocks.Page];
-    PageTexts texts(page.Path, page.Text);
-    bool changes = false;
-    try {
-      const std::string_view want = texts(job);
-      for (std::string_view t : blocks.Texts) changes = changes || t != want;
-    } catch (const std::exception&) {
-      // The run fails such a page; it is one the check lists.
-      changes = true;
+    auto [it, added] = wanted.try_emplace({page.Folder, page.Encoding});
+    if (added) {
+      try {
+        std::string_view text = job.Fitted ? job.Fitted->ForFolder(page.Folder) : job.Between;
+        if (job.Converted) text = job.Converted->For(text, page.Encoding);
+        it->second = text;
+      } catch (const std::exception&) {
+        // The run fails such a page; it is one the check lists.
+      }
     }
+    bool changes = !it->second;
+    for (std::uint32_t t : blocks.Texts) changes = changes || kind.Texts[t] != *it->second;
     if (changes) changing.push_back(blocks.Page);
   }
   return changing;
 }
 
-// Each text as it would be written for a page in `home`, read from the
-// folder of the first page that holds it: the HTML reader runs once for
-// each distinct text, never once for each page or folder. Texts the reader
-// gives up on stay as they are.
-class WrittenFromHome {
- public:
-  WrittenFromHome(std::string home, PathExists exists)
-      : home_(std::move(home)), exists_(std::move(exists)) {}
-
-  const std::string& operator()(std::string_view text, const SitePage& page) {
-    auto [it, added] = written_.try_emplace(text, text);
-    if (added) {
-      try {
-        LinkFitter fitter(std::string(text), PageFolder(page.Path), exists_);
-        if (!fitter.PathSpans().empty()) {
-          anyLinks_ = true;
-          it->second = fitter.For(home_);
-        }
-      } catch (const std::exception&) {
-      }
-    }
-    return it->second;
+// `text`, written for a page in `pageFolder`, as it would be written for a
+// page in `home`; as it stands when it has no link to fit or the HTML
+// reader gives up on it.
+std::string WrittenFromHome(const std::string& text, const std::string& pageFolder,
+                            const std::string& home, const PathExists& exists, bool& linked) {
+  try {
+    LinkFitter fitter(text, pageFolder, exists);
+    if (fitter.PathSpans().empty()) return text;
+    linked = true;
+    return fitter.For(home);
+  } catch (const std::exception&) {
+    return text;
   }
-  bool AnyLinks() const { return anyLinks_; }
+}
 
- private:
-  std::string home_;
-  PathExists exists_;
-  bool anyLinks_ = false;
-  std::map<std::string_view, std::string> written_;
-};
+// Of texts counted by `blocks`, the one with the most; of those, the first.
+std::size_t MostCommon(const std::vector<std::string>& texts,
+                       const std::vector<std::size_t>& blocks) {
+  std::map<std::string_view, std::size_t> counts;
+  for (std::size_t i = 0; i < texts.size(); ++i) counts[texts[i]] += blocks[i];
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < texts.size(); ++i) {
+    if (counts[texts[i]] > counts[texts[best]]) best = i;
+  }
+  return best;
+}
 
 }  // namespace
 
@@ -150,20 +131,22 @@ KindText ChooseKindText(const KindBlocks& kind, const std::vector<SitePage>& pag
   }
   const std::string home = choice.MasterPath.empty() ? tagFolder : FolderOf(choice.MasterPath);
 
-  std::vector<std::string_view> raw;
-  std::vector<std::string_view> fromHome;
-  WrittenFromHome written(home, exists);
-  for (const PageBlocks& blocks : kind.Pages) {
-    for (std::string_view t : blocks.Texts) {
-      raw.push_back(t);
-      fromHome.push_back(written(t, pages[blocks.Page]));
-    }
+  // Each distinct text read once, from the folder of the first page that
+  // holds it: the HTML reader runs once for each, never for each page.
+  bool linked = false;
+  std::vector<std::string> fromHome;
+  for (std::size_t t = 0; t < kind.Texts.size(); ++t) {
+    fromHome.push_back(
+        WrittenFromHome(kind.Texts[t], pages[kind.TextFirstPage[t]].Folder, home, exists, linked));
   }
-  choice.TextsBefore = Distinct(raw);
-  choice.TextsAfter = Distinct(fromHome);
+  choice.TextsBefore = kind.Texts.size();
+  choice.TextsAfter = std::set<std::string_view>(fromHome.begin(), fromHome.end()).size();
 
   // As it stands: the master's text, or the text most blocks hold.
-  const std::string plain = choice.MasterPath.empty() ? std::string(MostCommon(raw)) : masterText;
+  const std::string plain = !choice.MasterPath.empty() ? masterText
+                            : kind.Texts.empty()
+                                ? std::string()
+                                : kind.Texts[MostCommon(kind.Texts, kind.TextBlocks)];
   BlockJob job;
   job.TagStart = kind.Kind.TagStart;
   job.TagEnd = kind.Kind.TagEnd;
@@ -173,10 +156,10 @@ KindText ChooseKindText(const KindBlocks& kind, const std::vector<SitePage>& pag
   choice.Changing = ChangingPages(kind, pages, job);
   choice.Text = plain;
 
-  const bool mayFit = written.AnyLinks() || (!choice.MasterPath.empty() && !plain.empty());
+  const bool mayFit = linked || (!choice.MasterPath.empty() && !plain.empty());
   if (mayFit && !choice.Changing.empty()) {
     const std::string fitted =
-        choice.MasterPath.empty() ? std::string(MostCommon(fromHome)) : masterText;
+        !choice.MasterPath.empty() ? masterText : fromHome[MostCommon(fromHome, kind.TextBlocks)];
     try {
       const FittedText fitter(fitted, home, exists);
       job.Between = fitted;

@@ -146,6 +146,7 @@ PageKinds FindPageKinds(std::string_view page) {
     p = z + 3;
     const std::string_view tag = page.substr(a, p - a);
     Classified c = Classify(page.substr(a + 4, z - a - 4));
+    if (c.role != Role::None && c.role != Role::Editable) found.Tags.push_back(tag);
     switch (c.role) {
       case Role::None:
         break;

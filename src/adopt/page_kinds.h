@@ -49,6 +49,9 @@ struct PageKinds {
   std::vector<PageKind> Kinds;
   // The names of the page's editable regions, in page order, each once.
   std::vector<std::string> Editable;
+  // Every comment that reads as a start or end tag of either convention,
+  // paired or not, in page order (views of the page).
+  std::vector<std::string_view> Tags;
 };
 
 // The kinds and editable regions of `page`. A start tag with no end tag

@@ -8,14 +8,23 @@
 namespace wexpan {
 namespace {
 
-std::vector<SitePage> Site(const std::vector<std::string>& texts) {
-  std::vector<SitePage> pages;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const std::string name = "p" + std::to_string(i) + ".html";
-    pages.push_back({name, "/site/" + name, texts[i]});
+// The pages p0.html, p1.html, ... of a site, with their texts.
+struct Site {
+  explicit Site(std::vector<std::string> texts) : texts(std::move(texts)) {
+    for (std::size_t i = 0; i < this->texts.size(); ++i) {
+      const std::string name = "p" + std::to_string(i) + ".html";
+      pages.push_back({name, "/site/" + name, "/site", ""});
+    }
   }
-  return pages;
-}
+  SiteBlocks Blocks() {
+    return FindSiteBlocks(pages, [&](std::size_t page, std::string& text) {
+      text = texts[page];
+      return true;
+    });
+  }
+  std::vector<std::string> texts;
+  std::vector<SitePage> pages;
+};
 
 // Each kind as "start: page:text,text page:text ... !page:reason:line".
 std::vector<std::string> Shown(const SiteBlocks& site) {
@@ -24,8 +33,7 @@ std::vector<std::string> Shown(const SiteBlocks& site) {
     std::string s = k.Kind.TagStart + ":";
     for (const PageBlocks& p : k.Pages) {
       s += " " + std::to_string(p.Page) + ":";
-      for (std::size_t i = 0; i < p.Texts.size(); ++i)
-        s += (i ? "," : "") + std::string(p.Texts[i]);
+      for (std::size_t i = 0; i < p.Texts.size(); ++i) s += (i ? "," : "") + k.Texts[p.Texts[i]];
     }
     for (const LeftOutPage& out : k.LeftOut) {
       s += " !" + std::to_string(out.Page) + ":" + std::to_string(static_cast<int>(out.Reason)) +
@@ -73,16 +81,16 @@ TEST(SiteBlocks, BlocksAndPagesLeftOutAsARunWouldFindThem) {
        {"<!-- m -->: 0:1 1:2 !2:0:1"}},
   };
   for (const SiteCase& c : cases) {
-    const std::vector<SitePage> pages = Site(c.pages);
-    EXPECT_EQ(Shown(FindSiteBlocks(pages)), c.kinds) << c.label;
+    Site site(c.pages);
+    EXPECT_EQ(Shown(site.Blocks()), c.kinds) << c.label;
   }
 }
 
 TEST(SiteBlocks, EditableRegionsAreCountedByPage) {
   const std::string region =
       "<!-- InstanceBeginEditable name=\"body\" -->x<!-- InstanceEndEditable -->";
-  const std::vector<SitePage> pages = Site({region, region + region, "<p>"});
-  const SiteBlocks site = FindSiteBlocks(pages);
+  Site pages({region, region + region, "<p>"});
+  const SiteBlocks site = pages.Blocks();
   EXPECT_TRUE(site.Kinds.empty());
   ASSERT_EQ(site.Editable.size(), 1u);
   EXPECT_EQ(site.Editable[0].Name, "body");
