@@ -123,19 +123,18 @@ Classified Classify(std::string_view inner) {
 PageKinds FindPageKinds(std::string_view page) {
   PageKinds found;
   // Start tags not yet closed, by how their end tag must read.
-  std::map<std::pair<Form, std::string>, std::vector<std::pair<std::string_view, std::string>>>
-      open;
+  std::map<std::pair<Form, std::string>, std::vector<std::string_view>> open;
   std::vector<std::string_view> openItems;
-  std::vector<std::string> items;  // their names, in step with openItems
-  std::vector<std::string> itemMasters;
-  // Each kind with where its start tag stands (the tags are views of the
-  // page), to put them in the order a reader meets them.
-  std::vector<std::pair<std::size_t, PageKind>> kinds;
-  const auto addKind = [&](std::string_view start, PageKind kind) {
-    const bool known = std::any_of(kinds.begin(), kinds.end(), [&](const auto& k) {
-      return k.second.TagStart == kind.TagStart;
-    });
-    if (!known) kinds.emplace_back(static_cast<std::size_t>(start.data() - page.data()), kind);
+  // Each kind with where its start tag stands, to put them in the order a
+  // reader meets them.
+  std::vector<std::pair<std::size_t, FoundKind>> kinds;
+  const auto addKind = [&](std::string_view start, std::string_view end, KindConvention c) {
+    const bool known = std::any_of(kinds.begin(), kinds.end(),
+                                   [&](const auto& k) { return k.second.TagStart == start; });
+    if (!known) {
+      kinds.emplace_back(static_cast<std::size_t>(start.data() - page.data()),
+                         FoundKind{start, end, c});
+    }
   };
   std::size_t p = 0;
   for (;;) {
@@ -146,23 +145,16 @@ PageKinds FindPageKinds(std::string_view page) {
     p = z + 3;
     const std::string_view tag = page.substr(a, p - a);
     Classified c = Classify(page.substr(a + 4, z - a - 4));
-    if (c.role != Role::None && c.role != Role::Editable) found.Tags.push_back(tag);
+    if (c.role == Role::LibraryStart || c.role == Role::Open) found.Starts.push_back(tag);
     switch (c.role) {
       case Role::None:
         break;
       case Role::LibraryStart:
         openItems.push_back(tag);
-        items.push_back(std::move(c.name));
-        itemMasters.push_back(std::move(c.master));
         break;
       case Role::LibraryEnd:
-        for (std::size_t i = 0; i < openItems.size(); ++i) {
-          addKind(openItems[i], {std::string(openItems[i]), std::string(tag), items[i],
-                                 KindConvention::Library, itemMasters[i]});
-        }
+        for (std::string_view start : openItems) addKind(start, tag, KindConvention::Library);
         openItems.clear();
-        items.clear();
-        itemMasters.clear();
         break;
       case Role::Editable:
         if (std::find(found.Editable.begin(), found.Editable.end(), c.name) ==
@@ -171,14 +163,11 @@ PageKinds FindPageKinds(std::string_view page) {
         }
         break;
       case Role::Open:
-        open[{c.form, c.key}].emplace_back(tag, std::move(c.name));
+        open[{c.form, std::move(c.key)}].push_back(tag);
         break;
       case Role::Close:
         if (auto it = open.find({c.form, c.key}); it != open.end()) {
-          for (const auto& [start, name] : it->second) {
-            addKind(start,
-                    {std::string(start), std::string(tag), name, KindConvention::Comment, ""});
-          }
+          for (std::string_view start : it->second) addKind(start, tag, KindConvention::Comment);
           open.erase(it);
         }
         break;
@@ -186,8 +175,15 @@ PageKinds FindPageKinds(std::string_view page) {
   }
   std::stable_sort(kinds.begin(), kinds.end(),
                    [](const auto& x, const auto& y) { return x.first < y.first; });
-  for (auto& [at, kind] : kinds) found.Kinds.push_back(std::move(kind));
+  for (const auto& [at, kind] : kinds) found.Kinds.push_back(kind);
   return found;
+}
+
+PageKind NamedKind(const FoundKind& found) {
+  const std::string_view start = found.TagStart;
+  Classified c = Classify(start.substr(4, start.size() - 7));  // inside "<!--" and "-->"
+  return {std::string(found.TagStart), std::string(found.TagEnd), std::move(c.name),
+          found.Convention, std::move(c.master)};
 }
 
 }  // namespace wexpan

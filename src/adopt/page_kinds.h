@@ -15,7 +15,8 @@
 //   <!-- InstanceBeginEditable name="body" -->   <!-- #BeginEditable "body" -->
 //
 //   FindPageKinds("<!-- menu -->a<!-- /menu --><!-- #BeginEditable \"x\" -->")
-//   // Kinds {{"<!-- menu -->", "<!-- /menu -->", "menu", Comment}}, Editable {"x"}
+//   // Kinds {{"<!-- menu -->", "<!-- /menu -->", Comment}}, Editable {"x"}
+//   NamedKind(Kinds[0]).Name   // "menu"
 #pragma once
 
 #include <string>
@@ -43,20 +44,31 @@ struct PageKind {
   bool operator==(const PageKind&) const = default;
 };
 
+// A kind as one page writes it: views of the page's two tags.
+struct FoundKind {
+  std::string_view TagStart;
+  std::string_view TagEnd;
+  KindConvention Convention = KindConvention::Comment;
+  bool operator==(const FoundKind&) const = default;
+};
+
 struct PageKinds {
   // Each kind whose start tag stands in front of an end tag of its own in
   // the page, once, in the order of their first start tags.
-  std::vector<PageKind> Kinds;
+  std::vector<FoundKind> Kinds;
   // The names of the page's editable regions, in page order, each once.
   std::vector<std::string> Editable;
-  // Every comment that reads as a start or end tag of either convention,
-  // paired or not, in page order (views of the page).
-  std::vector<std::string_view> Tags;
+  // Every comment that reads as a start tag of either convention, paired
+  // or not, in page order.
+  std::vector<std::string_view> Starts;
 };
 
 // The kinds and editable regions of `page`. A start tag with no end tag
 // behind it makes no kind here; whether the page breaks a kind found on
 // other pages is for the block scan to say.
 PageKinds FindPageKinds(std::string_view page);
+
+// The kind `found` is, with its name and master read from its start tag.
+PageKind NamedKind(const FoundKind& found);
 
 }  // namespace wexpan

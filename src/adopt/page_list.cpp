@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace wexpan {
 
@@ -33,12 +34,6 @@ std::string CommonFolder(const std::vector<std::string>& pages, const std::vecto
   return common;
 }
 
-std::size_t Length(const std::vector<std::string>& lines) {
-  std::size_t n = lines.empty() ? 0 : 2 * (lines.size() - 1);  // CR LF between lines
-  for (const std::string& line : lines) n += line.size();
-  return n;
-}
-
 }  // namespace
 
 std::vector<std::string> ShortestList(const std::vector<std::string>& pages,
@@ -51,11 +46,14 @@ std::vector<std::string> ShortestList(const std::vector<std::string>& pages,
     return prefix.empty() && !page.empty() && page.front() == '!' ? "./" + page : prefix + page;
   };
 
-  std::vector<std::string> best;
+  // Lengths first, the lines of the winner only: a site has many pages.
+  constexpr std::size_t kLineEnd = 2;  // CR LF between lines
+  std::size_t namesLength = 0, wantedCount = 0;
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (wanted[i]) best.push_back(named(pages[i]));
+    if (!wanted[i]) continue;
+    namesLength += named(pages[i]).size() + (wantedCount++ ? kLineEnd : 0);
   }
-  if (best.empty()) return best;
+  if (wantedCount == 0) return {};
 
   struct Ending {
     const char* pattern;
@@ -63,22 +61,43 @@ std::vector<std::string> ShortestList(const std::vector<std::string>& pages,
   };
   const Ending endings[] = {
       {"{htm,html}", true, true}, {"html", false, true}, {"htm", true, false}};
+  const auto matches = [&](const std::string& page, const std::string& folder, const Ending& e) {
+    return page.compare(0, folder.size(), folder) == 0 &&
+           ((e.htm && EndsWith(page, ".htm")) || (e.html && EndsWith(page, ".html")));
+  };
   std::vector<std::string> folders = {""};
   if (std::string common = CommonFolder(pages, wanted); !common.empty()) folders.push_back(common);
+  std::size_t bestLength = namesLength;
+  const std::string* bestFolder = nullptr;
+  const Ending* bestEnding = nullptr;
   for (const std::string& folder : folders) {
     for (const Ending& ending : endings) {
-      std::vector<std::string> lines = {prefix + folder + "**/*." + ending.pattern};
+      std::size_t length = prefix.size() + folder.size() + 5 + std::strlen(ending.pattern);
       bool takesAll = true;
       for (std::size_t i = 0; i < pages.size() && takesAll; ++i) {
-        const std::string& page = pages[i];
-        const bool matched =
-            page.compare(0, folder.size(), folder) == 0 &&
-            ((ending.htm && EndsWith(page, ".htm")) || (ending.html && EndsWith(page, ".html")));
+        const bool matched = matches(pages[i], folder, ending);
         if (wanted[i] && !matched) takesAll = false;
-        if (matched && !wanted[i]) lines.push_back("!" + prefix + page);
+        if (matched && !wanted[i]) length += kLineEnd + 1 + prefix.size() + pages[i].size();
       }
       // A pattern gets the pages added later: it wins a tie.
-      if (takesAll && Length(lines) <= Length(best)) best = std::move(lines);
+      if (takesAll && length <= bestLength) {
+        bestLength = length;
+        bestFolder = &folder;
+        bestEnding = &ending;
+      }
+    }
+  }
+  std::vector<std::string> best;
+  if (!bestFolder) {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      if (wanted[i]) best.push_back(named(pages[i]));
+    }
+    return best;
+  }
+  best.push_back(prefix + *bestFolder + "**/*." + bestEnding->pattern);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (!wanted[i] && matches(pages[i], *bestFolder, *bestEnding)) {
+      best.push_back("!" + prefix + pages[i]);
     }
   }
   return best;

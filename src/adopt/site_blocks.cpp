@@ -84,17 +84,18 @@ void ScanKindByKind(std::string_view text, const std::vector<BlockJob>& jobs,
 // The jobs of a set of kinds with the scanner for them, kept for the pages
 // that hold the same set.
 struct Scan {
-  std::vector<std::string> tags;  // where the jobs' views point
+  std::vector<std::string> tags;  // where the jobs' views point: start, end, start, end...
   std::vector<BlockJob> jobs;
-  std::vector<std::size_t> kinds;  // the kind of each job
+  std::vector<std::uint32_t> kinds;  // the kind of each job
   std::unique_ptr<BlockScanner> scanner;
 
-  Scan(const std::vector<const PageKind*>& of, const std::vector<std::size_t>& kindOf,
-       const std::vector<EndTagMode>& modes) {
+  Scan(const std::vector<std::pair<std::string_view, std::string_view>>& of,
+       const std::vector<std::uint32_t>& kindOf, const std::vector<EndTagMode>& modes)
+      : kinds(kindOf) {
     tags.reserve(2 * of.size());
-    for (std::size_t j = 0; j < of.size(); ++j) {
-      tags.push_back(of[j]->TagStart);
-      tags.push_back(of[j]->TagEnd);
+    for (const auto& [start, end] : of) {
+      tags.emplace_back(start);
+      tags.emplace_back(end);
     }
     for (std::size_t j = 0; j < of.size(); ++j) {
       BlockJob job;
@@ -103,7 +104,6 @@ struct Scan {
       job.Mode = modes[j];
       jobs.push_back(job);
     }
-    kinds = kindOf;
     scanner = std::make_unique<BlockScanner>(jobs);
   }
 
@@ -124,18 +124,27 @@ struct Scan {
   }
 };
 
-// A kind's blocks or its leaving out, on one page.
-struct KindOnPage {
-  std::size_t kind = 0;
-  std::string end;  // the end tag and mode the page was scanned with
-  EndTagMode mode = EndTagMode::Strict;
-  std::vector<std::uint32_t> texts;  // into the kind's pool
-  std::optional<LeftOutPage> out;
+// Finds a std::string key by a string_view, without making a string.
+struct ViewHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+constexpr std::uint32_t kNone = UINT32_MAX;
+
+// One block of a kind on a page, or the kind's leaving the page out, as
+// one reading of the page found it.
+struct Entry {
+  std::uint32_t page = 0;
+  std::uint32_t kind = 0;
+  const BlockJob* job = nullptr;  // the end tag and mode the page was read with
+  std::uint32_t text = kNone;     // into the kind's pool
+  std::uint32_t out = kNone;      // into the pages left out
 };
 
 class SiteScan {
  public:
-  explicit SiteScan(std::size_t pages) : onPage_(pages) {}
+  explicit SiteScan(std::size_t pages) : starts_(pages), again_(pages, false) {}
 
   // The first reading of `page`: its kinds as it pairs them up itself.
   void FirstRead(std::size_t page, std::string_view text) {
@@ -143,26 +152,36 @@ class SiteScan {
     for (std::string& name : local.Editable) {
       if (editablePages_[name]++ == 0) editableOrder_.push_back(name);
     }
-    std::vector<const PageKind*> of;
-    std::vector<std::size_t> kindOf;
+    for (std::string_view tag : local.Starts) starts_[page].push_back(ViewHash{}(tag));
+    if (local.Kinds.empty()) return;
+    std::vector<std::pair<std::string_view, std::string_view>> of;
+    std::vector<std::uint32_t> kindOf;
     std::vector<EndTagMode> modes;
-    std::map<std::string_view, int> ends;
-    for (const PageKind& kind : local.Kinds) ++ends[kind.TagEnd];
-    std::string key;
-    for (const PageKind& kind : local.Kinds) {
-      auto [it, added] = byStart_.try_emplace(kind.TagStart, seen_.size());
-      if (added) seen_.push_back({kind, {}});
-      ++seen_[it->second].endTags[kind.TagEnd];
-      of.push_back(&kind);
-      kindOf.push_back(it->second);
-      modes.push_back(ModeOf(kind.Convention, ends[kind.TagEnd] > 1));
-      key += kind.TagStart + '\1' + kind.TagEnd + '\1' + static_cast<char>('0' + int(modes.back()));
+    key_.clear();
+    for (const FoundKind& kind : local.Kinds) {
+      auto it = byStart_.find(kind.TagStart);
+      if (it == byStart_.end()) {
+        it = byStart_.emplace(std::string(kind.TagStart), seen_.size()).first;
+        seen_.push_back({NamedKind(kind), {}});
+      }
+      Seen& seen = seen_[it->second];
+      auto end = seen.endTags.find(kind.TagEnd);
+      if (end == seen.endTags.end()) end = seen.endTags.emplace(std::string(kind.TagEnd), 0).first;
+      ++end->second;
+      const bool endShared =
+          std::count_if(local.Kinds.begin(), local.Kinds.end(),
+                        [&](const FoundKind& k) { return k.TagEnd == kind.TagEnd; }) > 1;
+      of.emplace_back(kind.TagStart, kind.TagEnd);
+      kindOf.push_back(static_cast<std::uint32_t>(it->second));
+      modes.push_back(ModeOf(kind.Convention, endShared));
+      key_.append(kind.TagStart)
+          .append("\1")
+          .append(kind.TagEnd)
+          .append(modes.back() == EndTagMode::Shared ? "\1s\1" : "\1t\1");
     }
-    std::vector<std::size_t>& starts = startTags_[page];
-    for (std::string_view tag : local.Tags) starts.push_back(std::hash<std::string_view>{}(tag));
-    if (of.empty()) return;
-    const Scan& scan = scans_.try_emplace(key, of, kindOf, modes).first->second;
-    Store(page, scan, scan.Find(text));
+    auto scan = scans_.find(key_);
+    if (scan == scans_.end()) scan = scans_.try_emplace(key_, of, kindOf, modes).first;
+    Store(page, scan->second, scan->second.Find(text));
   }
 
   // Settles each kind's end tag and mode; the pages whose first reading
@@ -172,7 +191,7 @@ class SiteScan {
     for (Seen& s : seen_) {
       std::size_t best = 0;
       for (const auto& [end, count] : s.endTags) best = std::max(best, count);
-      if (s.endTags[s.kind.TagEnd] != best) {
+      if (s.endTags.find(s.kind.TagEnd)->second != best) {
         for (const auto& [end, count] : s.endTags) {
           if (count == best) {
             s.kind.TagEnd = end;
@@ -182,47 +201,56 @@ class SiteScan {
       }
       ++endUses[s.kind.TagEnd];
     }
-    std::unordered_map<std::size_t, std::vector<std::size_t>> byHash;
+    std::unordered_map<std::size_t, std::vector<std::uint32_t>> byHash;
     for (std::size_t k = 0; k < seen_.size(); ++k) {
       const PageKind& kind = seen_[k].kind;
       // Kinds that close alike must each look for their end tag behind
       // their own start tag, or the run refuses them.
       modes_.push_back(ModeOf(kind.Convention, endUses[kind.TagEnd] > 1));
-      byHash[std::hash<std::string_view>{}(kind.TagStart)].push_back(k);
+      byHash[ViewHash{}(kind.TagStart)].push_back(static_cast<std::uint32_t>(k));
     }
+    std::vector<std::uint32_t> local;
+    std::size_t e = 0;
     std::vector<std::size_t> again;
-    for (std::size_t p = 0; p < onPage_.size(); ++p) {
+    for (std::size_t p = 0; p < starts_.size(); ++p) {
       bool fits = true;
-      std::set<std::size_t> local;
-      for (const KindOnPage& on : onPage_[p]) {
-        local.insert(on.kind);
-        fits = fits && on.end == seen_[on.kind].kind.TagEnd && on.mode == modes_[on.kind];
+      local.clear();
+      for (; e < entries_.size() && entries_[e].page == p; ++e) {
+        const Entry& entry = entries_[e];
+        local.push_back(entry.kind);
+        fits = fits && entry.job->TagEnd == seen_[entry.kind].kind.TagEnd &&
+               entry.job->Mode == modes_[entry.kind];
       }
       // A start tag the page does not pair up may break a kind, or stand
       // in the block of another.
-      for (std::size_t hash : startTags_[p]) {
+      for (std::size_t hash : starts_[p]) {
         auto it = byHash.find(hash);
         if (it == byHash.end()) continue;
-        for (std::size_t k : it->second) fits = fits && local.count(k) > 0;
+        for (std::uint32_t k : it->second) {
+          fits = fits && std::find(local.begin(), local.end(), k) != local.end();
+        }
       }
-      if (!fits) again.push_back(p);
+      if (!fits) {
+        again.push_back(p);
+        again_[p] = true;
+      }
     }
-    startTags_.clear();
+    starts_.clear();
+    firstReadings_ = entries_.size();
     return again;
   }
 
   // The second reading of `page`, with every kind of the site.
   void ReadAgain(std::size_t page, std::string_view text) {
     if (!all_) {
-      std::vector<const PageKind*> of;
-      std::vector<std::size_t> kindOf;
+      std::vector<std::pair<std::string_view, std::string_view>> of;
+      std::vector<std::uint32_t> kindOf;
       for (std::size_t k = 0; k < seen_.size(); ++k) {
-        of.push_back(&seen_[k].kind);
-        kindOf.push_back(k);
+        of.emplace_back(seen_[k].kind.TagStart, seen_[k].kind.TagEnd);
+        kindOf.push_back(static_cast<std::uint32_t>(k));
       }
       all_ = std::make_unique<Scan>(of, kindOf, modes_);
     }
-    onPage_[page].clear();
     Store(page, *all_, all_->Find(text));
   }
 
@@ -237,31 +265,39 @@ class SiteScan {
       blocks.Mode = modes_[k];
       site.Kinds.push_back(std::move(blocks));
     }
+    // A page read again counts as that reading found it; its entries come
+    // after every first reading's, so the last word is put in page order.
+    std::vector<Entry> final;
+    final.reserve(entries_.size());
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+      if (e >= firstReadings_ || !again_[entries_[e].page]) final.push_back(entries_[e]);
+    }
+    std::stable_sort(final.begin(), final.end(),
+                     [](const Entry& a, const Entry& b) { return a.page < b.page; });
     // The texts again, in the order of the pages that hold them, and only
     // those that a page's last reading found.
     std::vector<std::vector<std::uint32_t>> renumbered(seen_.size());
-    for (std::size_t p = 0; p < onPage_.size(); ++p) {
-      for (KindOnPage& on : onPage_[p]) {
-        KindBlocks& blocks = site.Kinds[on.kind];
-        if (on.out) {
-          blocks.LeftOut.push_back(*on.out);
-          continue;
-        }
-        std::vector<std::uint32_t>& number = renumbered[on.kind];
-        number.resize(pools_[on.kind].texts.size(), UINT32_MAX);
-        PageBlocks held{p, {}};
-        for (std::uint32_t t : on.texts) {
-          if (number[t] == UINT32_MAX) {
-            number[t] = static_cast<std::uint32_t>(blocks.Texts.size());
-            blocks.Texts.push_back(std::move(pools_[on.kind].texts[t]));
-            blocks.TextFirstPage.push_back(p);
-            blocks.TextBlocks.push_back(0);
-          }
-          ++blocks.TextBlocks[number[t]];
-          held.Texts.push_back(number[t]);
-        }
-        blocks.Pages.push_back(std::move(held));
+    for (std::size_t e = 0; e < final.size(); ++e) {
+      const Entry& entry = final[e];
+      KindBlocks& blocks = site.Kinds[entry.kind];
+      if (entry.out != kNone) {
+        blocks.LeftOut.push_back(outs_[entry.out]);
+        continue;
       }
+      const bool samePage = e > 0 && final[e - 1].page == entry.page &&
+                            final[e - 1].kind == entry.kind && final[e - 1].out == kNone;
+      if (!samePage) blocks.Pages.push_back({entry.page, {}});
+      std::vector<std::uint32_t>& number = renumbered[entry.kind];
+      number.resize(pools_[entry.kind].texts.size(), kNone);
+      std::uint32_t& n = number[entry.text];
+      if (n == kNone) {
+        n = static_cast<std::uint32_t>(blocks.Texts.size());
+        blocks.Texts.push_back(pools_[entry.kind].texts[entry.text]);
+        blocks.TextFirstPage.push_back(entry.page);
+        blocks.TextBlocks.push_back(0);
+      }
+      ++blocks.TextBlocks[n];
+      blocks.Pages.back().Texts.push_back(n);
     }
     return site;
   }
@@ -269,7 +305,7 @@ class SiteScan {
  private:
   struct Seen {
     PageKind kind;
-    std::map<std::string, std::size_t> endTags;  // how many pages close it so
+    std::map<std::string, std::size_t, std::less<>> endTags;  // how many pages close it so
   };
   struct Pool {
     std::map<std::string, std::uint32_t, std::less<>> index;
@@ -281,7 +317,7 @@ class SiteScan {
                                                               : EndTagMode::Strict;
   }
 
-  std::uint32_t Intern(std::size_t kind, std::string_view text) {
+  std::uint32_t Intern(std::uint32_t kind, std::string_view text) {
     if (pools_.size() <= kind) pools_.resize(kind + 1);
     Pool& pool = pools_[kind];
     if (auto it = pool.index.find(text); it != pool.index.end()) return it->second;
@@ -292,29 +328,33 @@ class SiteScan {
   }
 
   void Store(std::size_t page, const Scan& scan, const std::vector<JobFound>& found) {
+    const auto at = static_cast<std::uint32_t>(page);
     for (std::size_t j = 0; j < found.size(); ++j) {
       const JobFound& f = found[j];
-      if (!f.out && f.texts.empty()) continue;
-      KindOnPage on;
-      on.kind = scan.kinds[j];
-      on.end = std::string(scan.jobs[j].TagEnd);
-      on.mode = scan.jobs[j].Mode;
+      const std::uint32_t kind = scan.kinds[j];
       if (f.out) {
-        on.out = LeftOutPage{page, f.reason, f.line, scan.kinds[f.other]};
-      } else {
-        for (std::string_view t : f.texts) on.texts.push_back(Intern(on.kind, t));
+        entries_.push_back(
+            {at, kind, &scan.jobs[j], kNone, static_cast<std::uint32_t>(outs_.size())});
+        outs_.push_back({page, f.reason, f.line, scan.kinds[f.other]});
+        continue;
       }
-      onPage_[page].push_back(std::move(on));
+      for (std::string_view t : f.texts) {
+        entries_.push_back({at, kind, &scan.jobs[j], Intern(kind, t), kNone});
+      }
     }
   }
 
   std::vector<Seen> seen_;
-  std::unordered_map<std::string, std::size_t> byStart_;
+  std::unordered_map<std::string, std::size_t, ViewHash, std::equal_to<>> byStart_;
   std::vector<EndTagMode> modes_;
-  std::vector<std::vector<KindOnPage>> onPage_;
-  std::unordered_map<std::size_t, std::vector<std::size_t>> startTags_;
+  std::vector<Entry> entries_;  // in page order, then those of the pages read again
+  std::vector<LeftOutPage> outs_;
+  std::vector<std::vector<std::size_t>> starts_;  // the hashes of each page's start tags
+  std::vector<bool> again_;
+  std::size_t firstReadings_ = 0;  // the entries of first readings, before those read again
   std::vector<Pool> pools_;
-  std::unordered_map<std::string, Scan> scans_;
+  std::unordered_map<std::string, Scan, ViewHash, std::equal_to<>> scans_;
+  std::string key_;
   std::unique_ptr<Scan> all_;
   std::map<std::string, std::size_t> editablePages_;
   std::vector<std::string> editableOrder_;

@@ -17,7 +17,9 @@ struct KindCase {
 
 std::vector<std::string> Pairs(const PageKinds& found) {
   std::vector<std::string> pairs;
-  for (const PageKind& k : found.Kinds) pairs.push_back(k.TagStart + "|" + k.TagEnd);
+  for (const FoundKind& k : found.Kinds) {
+    pairs.push_back(std::string(k.TagStart) + "|" + std::string(k.TagEnd));
+  }
   return pairs;
 }
 
@@ -55,13 +57,20 @@ TEST(PageKinds, KindsAreFoundByEitherConvention) {
   }
 }
 
+TEST(PageKinds, CommentPairsAreNamedAsTheirStartTagWritesIt) {
+  const PageKinds found = FindPageKinds("<!--  Begin   Main Menu -->x<!-- end main menu -->");
+  ASSERT_EQ(found.Kinds.size(), 1u);
+  EXPECT_EQ(NamedKind(found.Kinds[0]).Name, "Main Menu");
+}
+
 TEST(PageKinds, LibraryItemsAreNamedAfterTheirMaster) {
   const PageKinds found = FindPageKinds(
       "<!-- #BeginLibraryItem \"/Library/foot_orad.lbi\" -->x<!-- #EndLibraryItem -->");
   ASSERT_EQ(found.Kinds.size(), 1u);
-  EXPECT_EQ(found.Kinds[0].Name, "foot_orad");
-  EXPECT_EQ(found.Kinds[0].MasterName, "/Library/foot_orad.lbi");
-  EXPECT_EQ(found.Kinds[0].Convention, KindConvention::Library);
+  const PageKind kind = NamedKind(found.Kinds[0]);
+  EXPECT_EQ(kind.Name, "foot_orad");
+  EXPECT_EQ(kind.MasterName, "/Library/foot_orad.lbi");
+  EXPECT_EQ(kind.Convention, KindConvention::Library);
 }
 
 TEST(PageKinds, EditableRegionsAreNamedOnceAndMakeNoKind) {
