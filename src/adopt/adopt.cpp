@@ -48,22 +48,22 @@ std::string Indented(const std::string& text) {
 }  // namespace
 
 int AdoptSite(const AdoptRequest& request, FileSystem& fs, std::ostream& out, std::ostream& err) {
-  const std::optional<AdoptPlan> plan = PlanAdoption(request.Site, request.Into, fs);
+  const std::optional<AdoptPlan> plan = PlanAdoption(request.site, request.into, fs);
   if (!plan) {
-    err << "Wexpan: the site folder " << request.Site << " is not there or is no folder.\n";
+    err << "Wexpan: the site folder " << request.site << " is not there or is no folder.\n";
     return kNoSite;
   }
-  if (plan->Kinds.empty()) {
-    err << "Wexpan: none of the " << plan->Pages.size() << " pages of "
-        << Shown(*plan, plan->SiteFolder) << " holds a marked block; nothing was written.\n";
+  if (plan->kinds.empty()) {
+    err << "Wexpan: none of the " << plan->pages.size() << " pages of "
+        << Shown(*plan, plan->siteFolder) << " holds a marked block; nothing was written.\n";
     return kNotAdopted;
   }
   // Never over a tag file that is there: the owner's own work may be in it.
   bool taken = false;
-  for (const AdoptedKind& kind : plan->Kinds) {
+  for (const AdoptedKind& kind : plan->kinds) {
     FileFacts facts;
-    if (fs.FactsOfPath(kind.TagFile, false, facts) == 0) {
-      err << "Wexpan: " << Shown(*plan, kind.TagFile) << " is there already.\n";
+    if (fs.FactsOfPath(kind.tagFile, false, facts) == 0) {
+      err << "Wexpan: " << Shown(*plan, kind.tagFile) << " is there already.\n";
       taken = true;
     }
   }
@@ -73,24 +73,24 @@ int AdoptSite(const AdoptRequest& request, FileSystem& fs, std::ostream& out, st
     return kNotAdopted;
   }
 
-  if (request.Check) {
-    for (const AdoptedKind& kind : plan->Kinds) {
-      if (kind.Document.Files.Names.empty()) continue;
-      out << "Would write " << Shown(*plan, kind.TagFile) << ":\n"
-          << Indented(FormatTagFile(kind.Document)) << "\n";
+  if (request.check) {
+    for (const AdoptedKind& kind : plan->kinds) {
+      if (kind.document.Files.Names.empty()) continue;
+      out << "Would write " << Shown(*plan, kind.tagFile) << ":\n"
+          << Indented(FormatTagFile(kind.document)) << "\n";
     }
   } else {
-    if (const int e = MakeFolders(fs, plan->TagFolder)) {
-      err << "Wexpan: can't make the folder " << Shown(*plan, plan->TagFolder) << ": "
+    if (const int e = MakeFolders(fs, plan->tagFolder)) {
+      err << "Wexpan: can't make the folder " << Shown(*plan, plan->tagFolder) << ": "
           << std::strerror(e) << "; nothing was written.\n";
       return kNotAdopted;
     }
-    for (const AdoptedKind& kind : plan->Kinds) {
-      if (kind.Document.Files.Names.empty()) continue;
+    for (const AdoptedKind& kind : plan->kinds) {
+      if (kind.document.Files.Names.empty()) continue;
       try {
-        SaveTagFile(kind.Document, kind.TagFile);
+        SaveTagFile(kind.document, kind.tagFile);
       } catch (const WexpanError& e) {
-        err << "Wexpan: can't write " << Shown(*plan, kind.TagFile) << ": " << ErrorText(e.record())
+        err << "Wexpan: can't write " << Shown(*plan, kind.tagFile) << ": " << ErrorText(e.record())
             << "\n";
         return kNotAdopted;
       }

@@ -17,9 +17,9 @@
 namespace wexpan {
 
 struct AdoptRequest {
-  std::string Site;  // the site's folder, as typed
-  std::string Into;  // the folder for the tag files, as typed; empty: Site/blocks
-  bool Check = false;
+  std::string site;  // the site's folder, as typed
+  std::string into;  // the folder for the tag files, as typed; empty: Site/blocks
+  bool check = false;
 };
 
 // Adopts the site, with the summary (adopt_report.h) on `out` and failures

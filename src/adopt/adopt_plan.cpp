@@ -51,56 +51,56 @@ std::string TagFileName(const std::string& name, std::set<std::string>& taken) {
 }  // namespace
 
 std::string Shown(const AdoptPlan& plan, const std::string& path) {
-  return ShownName(NameFromHere(path, plan.Here));
+  return ShownName(NameFromHere(path, plan.here));
 }
 
 std::optional<AdoptPlan> PlanAdoption(const std::string& siteFolder, const std::string& tagFolder,
                                       FileSystem& fs) {
   AdoptPlan plan;
-  plan.Here = CurrentFolder(fs);
-  plan.SiteFolder = Absolute(siteFolder, plan.Here);
-  if (!IsFolder(fs, plan.SiteFolder)) return std::nullopt;
-  plan.TagFolder = Absolute(tagFolder.empty() ? siteFolder + "/blocks" : tagFolder, plan.Here);
+  plan.here = CurrentFolder(fs);
+  plan.siteFolder = Absolute(siteFolder, plan.here);
+  if (!IsFolder(fs, plan.siteFolder)) return std::nullopt;
+  plan.tagFolder = Absolute(tagFolder.empty() ? siteFolder + "/blocks" : tagFolder, plan.here);
 
   // The pages as the tag files' pattern will take them, so that the list
   // written means exactly the pages counted here.
   const std::vector<RunFile> files =
-      FilesToRun({kSitePages}, plan.SiteFolder + "/.wexpan-adopt.tag", plan.Here, fs, nullptr);
+      FilesToRun({kSitePages}, plan.siteFolder + "/.wexpan-adopt.tag", plan.here, fs, nullptr);
   for (const RunFile& file : files) {
     if (HoldsPattern(file.Name)) continue;  // the pattern matched nothing
-    plan.Pages.push_back({file.Name, file.Path, PageFolder(file.Path), {}});
+    plan.pages.push_back({file.Name, file.Path, PageFolder(file.Path), {}});
   }
   const auto read = [&](std::size_t page, std::string& text) {
     try {
-      ReadPage(fs, plan.Pages[page].Path, text);
+      ReadPage(fs, plan.pages[page].path, text);
       return true;
     } catch (const WexpanError& e) {
-      plan.Unreadable.push_back(Shown(plan, plan.Pages[page].Path) + ": " + e.record().Description);
+      plan.unreadable.push_back(Shown(plan, plan.pages[page].path) + ": " + e.record().Description);
       return false;
     }
   };
-  SiteBlocks site = FindSiteBlocks(plan.Pages, read);
-  plan.Editable = std::move(site.Editable);
+  SiteBlocks site = FindSiteBlocks(plan.pages, read);
+  plan.editable = std::move(site.editable);
   std::vector<std::string> names;
-  for (const SitePage& page : plan.Pages) names.push_back(page.Name);
-  const std::string siteFromTags = NameFromHere(plan.SiteFolder, plan.TagFolder);
+  for (const SitePage& page : plan.pages) names.push_back(page.name);
+  const std::string siteFromTags = NameFromHere(plan.siteFolder, plan.tagFolder);
   std::set<std::string> taken;
-  for (KindBlocks& blocks : site.Kinds) {
+  for (KindBlocks& blocks : site.kinds) {
     AdoptedKind kind;
-    kind.Choice = ChooseKindText(blocks, plan.Pages, plan.SiteFolder, plan.TagFolder, fs);
-    kind.TagFile = plan.TagFolder + "/" + TagFileName(blocks.Kind.Name, taken);
-    TagDocument& doc = kind.Document;
-    doc.TagStart = blocks.Kind.TagStart;
-    doc.TagEnd = blocks.Kind.TagEnd;
-    doc.BetweenText = kind.Choice.Text;
-    doc.TextFrom = kind.Choice.TextFrom;
-    doc.FitLinks = kind.Choice.FitLinks;
-    doc.SharedEndTag = blocks.Mode == EndTagMode::Shared;
-    std::vector<bool> wanted(plan.Pages.size(), false);
-    for (const PageBlocks& held : blocks.Pages) wanted[held.Page] = true;
+    kind.choice = ChooseKindText(blocks, plan.pages, plan.siteFolder, plan.tagFolder, fs);
+    kind.tagFile = plan.tagFolder + "/" + TagFileName(blocks.kind.name, taken);
+    TagDocument& doc = kind.document;
+    doc.TagStart = blocks.kind.tagStart;
+    doc.TagEnd = blocks.kind.tagEnd;
+    doc.BetweenText = kind.choice.text;
+    doc.TextFrom = kind.choice.textFrom;
+    doc.FitLinks = kind.choice.fitLinks;
+    doc.SharedEndTag = blocks.mode == EndTagMode::Shared;
+    std::vector<bool> wanted(plan.pages.size(), false);
+    for (const PageBlocks& held : blocks.pages) wanted[held.page] = true;
     doc.Files.Names = ShortestList(names, wanted, siteFromTags);
-    kind.Blocks = std::move(blocks);
-    plan.Kinds.push_back(std::move(kind));
+    kind.blocks = std::move(blocks);
+    plan.kinds.push_back(std::move(kind));
   }
   return plan;
 }

@@ -15,22 +15,22 @@
 namespace wexpan {
 
 struct AdoptedKind {
-  KindBlocks Blocks;
-  KindText Choice;
-  std::string TagFile;  // absolute, in the tag folder
+  KindBlocks blocks;
+  KindText choice;
+  std::string tagFile;  // absolute, in the tag folder
   // The tag file's document; its list is empty when every page that holds
   // the kind is left out, and then no tag file is written.
-  TagDocument Document;
+  TagDocument document;
 };
 
 struct AdoptPlan {
-  std::string SiteFolder;  // absolute, lexically normal
-  std::string TagFolder;   // likewise
-  std::string Here;        // the current folder, that names are shown from
-  std::vector<SitePage> Pages;
-  std::vector<std::string> Unreadable;  // pages that could not be read, with why
-  std::vector<AdoptedKind> Kinds;
-  std::vector<EditableRegion> Editable;
+  std::string siteFolder;  // absolute, lexically normal
+  std::string tagFolder;   // likewise
+  std::string here;        // the current folder, that names are shown from
+  std::vector<SitePage> pages;
+  std::vector<std::string> unreadable;  // pages that could not be read, with why
+  std::vector<AdoptedKind> kinds;
+  std::vector<EditableRegion> editable;
 };
 
 // The plan for adopting the site in `siteFolder` into `tagFolder` (empty:

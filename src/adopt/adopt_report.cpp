@@ -41,10 +41,10 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 }
 
 std::string Why(const AdoptPlan& plan, const LeftOutPage& out) {
-  const std::string line = " at line " + std::to_string(out.Line);
+  const std::string line = " at line " + std::to_string(out.line);
   const std::string other =
-      out.Reason == LeftOutReason::MissingEnd ? "" : Shown(plan, plan.Kinds[out.Other].TagFile);
-  switch (out.Reason) {
+      out.reason == LeftOutReason::MissingEnd ? "" : Shown(plan, plan.kinds[out.other].tagFile);
+  switch (out.reason) {
     case LeftOutReason::MissingEnd:
       return "its start tag" + line + " has no end tag";
     case LeftOutReason::Overlap:
@@ -59,16 +59,16 @@ std::string Why(const AdoptPlan& plan, const LeftOutPage& out) {
 
 std::vector<std::size_t> ChangingPages(const AdoptPlan& plan) {
   std::set<std::size_t> pages;
-  for (const AdoptedKind& kind : plan.Kinds) {
-    pages.insert(kind.Choice.Changing.begin(), kind.Choice.Changing.end());
+  for (const AdoptedKind& kind : plan.kinds) {
+    pages.insert(kind.choice.changing.begin(), kind.choice.changing.end());
   }
   return {pages.begin(), pages.end()};
 }
 
 std::vector<std::size_t> LeftOutPages(const AdoptPlan& plan) {
   std::set<std::size_t> pages;
-  for (const AdoptedKind& kind : plan.Kinds) {
-    for (const LeftOutPage& out : kind.Blocks.LeftOut) pages.insert(out.Page);
+  for (const AdoptedKind& kind : plan.kinds) {
+    for (const LeftOutPage& out : kind.blocks.leftOut) pages.insert(out.page);
   }
   return {pages.begin(), pages.end()};
 }
@@ -76,31 +76,31 @@ std::vector<std::size_t> LeftOutPages(const AdoptPlan& plan) {
 std::string AdoptionSummary(const AdoptPlan& plan) {
   Table table({false, true, true, true, false, false, true, true});
   table.Add({"Tag file", "Pages", "Texts", "Fitted", "Master", "Links", "Change", "Left out"});
-  for (const AdoptedKind& kind : plan.Kinds) {
-    const KindText& c = kind.Choice;
-    const bool written = !kind.Document.Files.Names.empty();
-    table.Add({Shown(plan, kind.TagFile) + (written ? "" : " (not written)"),
-               std::to_string(kind.Blocks.Pages.size()), std::to_string(c.TextsBefore),
-               std::to_string(c.TextsAfter), c.MasterPath.empty() ? "-" : Shown(plan, c.MasterPath),
-               c.FitLinks ? "fitted" : "-", std::to_string(c.Changing.size()),
-               std::to_string(kind.Blocks.LeftOut.size())});
+  for (const AdoptedKind& kind : plan.kinds) {
+    const KindText& c = kind.choice;
+    const bool written = !kind.document.Files.Names.empty();
+    table.Add({Shown(plan, kind.tagFile) + (written ? "" : " (not written)"),
+               std::to_string(kind.blocks.pages.size()), std::to_string(c.textsBefore),
+               std::to_string(c.textsAfter), c.masterPath.empty() ? "-" : Shown(plan, c.masterPath),
+               c.fitLinks ? "fitted" : "-", std::to_string(c.changing.size()),
+               std::to_string(kind.blocks.leftOut.size())});
   }
   std::string out = table.Text();
 
   std::string notes;
-  for (const AdoptedKind& kind : plan.Kinds) {
-    for (const LeftOutPage& left : kind.Blocks.LeftOut) {
-      notes += "Left out of " + Shown(plan, kind.TagFile) + ": " +
-               Shown(plan, plan.Pages[left.Page].Path) + ", " + Why(plan, left) + "\n";
+  for (const AdoptedKind& kind : plan.kinds) {
+    for (const LeftOutPage& left : kind.blocks.leftOut) {
+      notes += "Left out of " + Shown(plan, kind.tagFile) + ": " +
+               Shown(plan, plan.pages[left.page].path) + ", " + Why(plan, left) + "\n";
     }
   }
-  for (const std::string& page : plan.Unreadable) notes += "Not read: " + page + "\n";
-  if (!plan.Editable.empty()) {
+  for (const std::string& page : plan.unreadable) notes += "Not read: " + page + "\n";
+  if (!plan.editable.empty()) {
     notes += "Left alone, as they are meant to differ from page to page: the editable regions";
-    for (std::size_t i = 0; i < plan.Editable.size(); ++i) {
-      const EditableRegion& region = plan.Editable[i];
-      notes += (i == 0 ? " \"" : ", \"") + region.Name + "\" (" +
-               Count(region.Pages, "page", "pages") + ")";
+    for (std::size_t i = 0; i < plan.editable.size(); ++i) {
+      const EditableRegion& region = plan.editable[i];
+      notes += (i == 0 ? " \"" : ", \"") + region.name + "\" (" +
+               Count(region.pages, "page", "pages") + ")";
     }
     notes += ".\n";
   }
@@ -111,14 +111,14 @@ std::string AdoptionSummary(const AdoptPlan& plan) {
   out += "\n";
   constexpr std::size_t kNamed = 20;
   for (std::size_t i = 0; i < changing.size() && i < kNamed; ++i) {
-    out += "Would change: " + Shown(plan, plan.Pages[changing[i]].Path) + "\n";
+    out += "Would change: " + Shown(plan, plan.pages[changing[i]].path) + "\n";
   }
   if (changing.size() > kNamed) {
     out += "... and " + std::to_string(changing.size() - kNamed) + " more.\n";
   }
   out += Count(changing.size(), "page", "pages") + " would change, " + std::to_string(leftOut) +
          " left out.\n";
-  const std::string folder = Shown(plan, plan.TagFolder);
+  const std::string folder = Shown(plan, plan.tagFolder);
   out += "Keep the site with: wexpan update " + folder + "  (wexpan update --check " + folder +
          " lists the pages that would change)\n";
   return out;

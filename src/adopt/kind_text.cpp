@@ -39,12 +39,12 @@ std::string FolderOf(const std::string& path) {
 // The master the kind names, if there is one to be had.
 std::string MasterOf(const PageKind& kind, const std::string& siteFolder, FileSystem& fs) {
   std::string path;
-  if (kind.Convention == KindConvention::Library) {
+  if (kind.convention == KindConvention::Library) {
     // The editor writes a library item's name from the site's root.
-    if (kind.MasterName.empty() || kind.MasterName.front() != '/') return {};
-    path = siteFolder + kind.MasterName;
+    if (kind.masterName.empty() || kind.masterName.front() != '/') return {};
+    path = siteFolder + kind.masterName;
   } else {
-    path = siteFolder + "/Library/" + kind.Name + ".lbi";
+    path = siteFolder + "/Library/" + kind.name + ".lbi";
   }
   path = std::filesystem::path(path).lexically_normal().string();
   return IsFile(fs, path) ? path : std::string();
@@ -57,21 +57,21 @@ std::vector<std::size_t> ChangingPages(const KindBlocks& kind, const std::vector
                                        const BlockJob& job) {
   std::map<std::pair<std::string_view, std::string_view>, std::optional<std::string_view>> wanted;
   std::vector<std::size_t> changing;
-  for (const PageBlocks& blocks : kind.Pages) {
-    const SitePage& page = pages[blocks.Page];
-    auto [it, added] = wanted.try_emplace({page.Folder, page.Encoding});
+  for (const PageBlocks& blocks : kind.pages) {
+    const SitePage& page = pages[blocks.page];
+    auto [it, added] = wanted.try_emplace({page.folder, page.encoding});
     if (added) {
       try {
-        std::string_view text = job.Fitted ? job.Fitted->ForFolder(page.Folder) : job.Between;
-        if (job.Converted) text = job.Converted->For(text, page.Encoding);
+        std::string_view text = job.Fitted ? job.Fitted->ForFolder(page.folder) : job.Between;
+        if (job.Converted) text = job.Converted->For(text, page.encoding);
         it->second = text;
       } catch (const std::exception&) {
         // The run fails such a page; it is one the check lists.
       }
     }
     bool changes = !it->second;
-    for (std::uint32_t t : blocks.Texts) changes = changes || kind.Texts[t] != *it->second;
-    if (changes) changing.push_back(blocks.Page);
+    for (std::uint32_t t : blocks.texts) changes = changes || kind.texts[t] != *it->second;
+    if (changes) changing.push_back(blocks.page);
   }
   return changing;
 }
@@ -113,7 +113,7 @@ KindText ChooseKindText(const KindBlocks& kind, const std::vector<SitePage>& pag
 
   std::string masterText;
   std::shared_ptr<const ConvertedTexts> converted;
-  if (const std::string master = MasterOf(kind.Kind, siteFolder, fs); !master.empty()) {
+  if (const std::string master = MasterOf(kind.kind, siteFolder, fs); !master.empty()) {
     try {
       TagDocument doc;
       doc.TextFrom = master;
@@ -122,59 +122,59 @@ KindText ChooseKindText(const KindBlocks& kind, const std::vector<SitePage>& pag
       // A run refuses a master that is not what it says it is.
       if (encoding.empty() || ValidIn(doc.BetweenText, encoding)) {
         masterText = std::move(doc.BetweenText);
-        choice.MasterPath = master;
-        choice.TextFrom = NameFromHere(master, tagFolder);
+        choice.masterPath = master;
+        choice.textFrom = NameFromHere(master, tagFolder);
         if (!encoding.empty()) converted = std::make_shared<const ConvertedTexts>(encoding);
       }
     } catch (const WexpanError&) {
     }
   }
-  const std::string home = choice.MasterPath.empty() ? tagFolder : FolderOf(choice.MasterPath);
+  const std::string home = choice.masterPath.empty() ? tagFolder : FolderOf(choice.masterPath);
 
   // Each distinct text read once, from the folder of the first page that
   // holds it: the HTML reader runs once for each, never for each page.
   bool linked = false;
   std::vector<std::string> fromHome;
-  for (std::size_t t = 0; t < kind.Texts.size(); ++t) {
+  for (std::size_t t = 0; t < kind.texts.size(); ++t) {
     fromHome.push_back(
-        WrittenFromHome(kind.Texts[t], pages[kind.TextFirstPage[t]].Folder, home, exists, linked));
+        WrittenFromHome(kind.texts[t], pages[kind.textFirstPage[t]].folder, home, exists, linked));
   }
-  choice.TextsBefore = kind.Texts.size();
-  choice.TextsAfter = std::set<std::string_view>(fromHome.begin(), fromHome.end()).size();
+  choice.textsBefore = kind.texts.size();
+  choice.textsAfter = std::set<std::string_view>(fromHome.begin(), fromHome.end()).size();
 
   // As it stands: the master's text, or the text most blocks hold.
-  const std::string plain = !choice.MasterPath.empty() ? masterText
-                            : kind.Texts.empty()
+  const std::string plain = !choice.masterPath.empty() ? masterText
+                            : kind.texts.empty()
                                 ? std::string()
-                                : kind.Texts[MostCommon(kind.Texts, kind.TextBlocks)];
+                                : kind.texts[MostCommon(kind.texts, kind.textBlocks)];
   BlockJob job;
-  job.TagStart = kind.Kind.TagStart;
-  job.TagEnd = kind.Kind.TagEnd;
-  job.Mode = kind.Mode;
+  job.TagStart = kind.kind.tagStart;
+  job.TagEnd = kind.kind.tagEnd;
+  job.Mode = kind.mode;
   job.Converted = converted.get();
   job.Between = plain;
-  choice.Changing = ChangingPages(kind, pages, job);
-  choice.Text = plain;
+  choice.changing = ChangingPages(kind, pages, job);
+  choice.text = plain;
 
-  const bool mayFit = linked || (!choice.MasterPath.empty() && !plain.empty());
-  if (mayFit && !choice.Changing.empty()) {
+  const bool mayFit = linked || (!choice.masterPath.empty() && !plain.empty());
+  if (mayFit && !choice.changing.empty()) {
     const std::string fitted =
-        !choice.MasterPath.empty() ? masterText : fromHome[MostCommon(fromHome, kind.TextBlocks)];
+        !choice.masterPath.empty() ? masterText : fromHome[MostCommon(fromHome, kind.textBlocks)];
     try {
       const FittedText fitter(fitted, home, exists);
       job.Between = fitted;
       job.Fitted = &fitter;
       std::vector<std::size_t> changing = ChangingPages(kind, pages, job);
-      if (changing.size() < choice.Changing.size()) {
-        choice.Changing = std::move(changing);
-        choice.Text = fitted;
-        choice.FitLinks = true;
+      if (changing.size() < choice.changing.size()) {
+        choice.changing = std::move(changing);
+        choice.text = fitted;
+        choice.fitLinks = true;
       }
     } catch (const std::exception&) {
       // A text the HTML reader gives up on is written as it stands.
     }
   }
-  if (!choice.MasterPath.empty()) choice.Text.clear();
+  if (!choice.masterPath.empty()) choice.text.clear();
   return choice;
 }
 

@@ -23,18 +23,18 @@
 namespace wexpan {
 
 struct KindText {
-  std::string Text;        // the text between, as written from the home folder; empty with a master
-  std::string TextFrom;    // the master as the tag file names it, from the tag folder; or empty
-  std::string MasterPath;  // the master's absolute path; or empty
-  bool FitLinks = false;
-  std::size_t TextsBefore = 0;  // distinct texts of the kind's blocks, as they stand
+  std::string text;        // the text between, as written from the home folder; empty with a master
+  std::string textFrom;    // the master as the tag file names it, from the tag folder; or empty
+  std::string masterPath;  // the master's absolute path; or empty
+  bool fitLinks = false;
+  std::size_t textsBefore = 0;  // distinct texts of the kind's blocks, as they stand
   // The same, once each is written as from the home folder (read from the
   // folder of the first page that holds it).
-  std::size_t TextsAfter = 0;
+  std::size_t textsAfter = 0;
   // The pages (indices into the site's pages) where an update with this
   // text would change a block of the kind: the run's own fitting and
   // charset conversion decide.
-  std::vector<std::size_t> Changing;
+  std::vector<std::size_t> changing;
 };
 
 // The choice for `kind`, whose tag file goes into `tagFolder`, in the site

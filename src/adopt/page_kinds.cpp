@@ -130,7 +130,7 @@ PageKinds FindPageKinds(std::string_view page) {
   std::vector<std::pair<std::size_t, FoundKind>> kinds;
   const auto addKind = [&](std::string_view start, std::string_view end, KindConvention c) {
     const bool known = std::any_of(kinds.begin(), kinds.end(),
-                                   [&](const auto& k) { return k.second.TagStart == start; });
+                                   [&](const auto& k) { return k.second.tagStart == start; });
     if (!known) {
       kinds.emplace_back(static_cast<std::size_t>(start.data() - page.data()),
                          FoundKind{start, end, c});
@@ -145,7 +145,7 @@ PageKinds FindPageKinds(std::string_view page) {
     p = z + 3;
     const std::string_view tag = page.substr(a, p - a);
     Classified c = Classify(page.substr(a + 4, z - a - 4));
-    if (c.role == Role::LibraryStart || c.role == Role::Open) found.Starts.push_back(tag);
+    if (c.role == Role::LibraryStart || c.role == Role::Open) found.starts.push_back(tag);
     switch (c.role) {
       case Role::None:
         break;
@@ -157,9 +157,9 @@ PageKinds FindPageKinds(std::string_view page) {
         openItems.clear();
         break;
       case Role::Editable:
-        if (std::find(found.Editable.begin(), found.Editable.end(), c.name) ==
-            found.Editable.end()) {
-          found.Editable.push_back(std::move(c.name));
+        if (std::find(found.editable.begin(), found.editable.end(), c.name) ==
+            found.editable.end()) {
+          found.editable.push_back(std::move(c.name));
         }
         break;
       case Role::Open:
@@ -175,15 +175,15 @@ PageKinds FindPageKinds(std::string_view page) {
   }
   std::stable_sort(kinds.begin(), kinds.end(),
                    [](const auto& x, const auto& y) { return x.first < y.first; });
-  for (const auto& [at, kind] : kinds) found.Kinds.push_back(kind);
+  for (const auto& [at, kind] : kinds) found.kinds.push_back(kind);
   return found;
 }
 
 PageKind NamedKind(const FoundKind& found) {
-  const std::string_view start = found.TagStart;
+  const std::string_view start = found.tagStart;
   Classified c = Classify(start.substr(4, start.size() - 7));  // inside "<!--" and "-->"
-  return {std::string(found.TagStart), std::string(found.TagEnd), std::move(c.name),
-          found.Convention, std::move(c.master)};
+  return {std::string(found.tagStart), std::string(found.tagEnd), std::move(c.name),
+          found.convention, std::move(c.master)};
 }
 
 }  // namespace wexpan

@@ -15,8 +15,8 @@
 //   <!-- InstanceBeginEditable name="body" -->   <!-- #BeginEditable "body" -->
 //
 //   FindPageKinds("<!-- menu -->a<!-- /menu --><!-- #BeginEditable \"x\" -->")
-//   // Kinds {{"<!-- menu -->", "<!-- /menu -->", Comment}}, Editable {"x"}
-//   NamedKind(Kinds[0]).Name   // "menu"
+//   // kinds {{"<!-- menu -->", "<!-- /menu -->", Comment}}, editable {"x"}
+//   NamedKind(kinds[0]).name   // "menu"
 #pragma once
 
 #include <string>
@@ -32,35 +32,35 @@ enum class KindConvention {
 
 // One kind of block as a page writes it: its tags byte for byte.
 struct PageKind {
-  std::string TagStart;
-  std::string TagEnd;
+  std::string tagStart;
+  std::string tagEnd;
   // What the block is called: the library item's file name without its
   // folders and ".lbi" ("foot"), or the name the two comments share.
-  std::string Name;
-  KindConvention Convention = KindConvention::Comment;
+  std::string name;
+  KindConvention convention = KindConvention::Comment;
   // The master a library start tag names, as written ("/Library/foot.lbi");
   // empty for a comment pair.
-  std::string MasterName;
+  std::string masterName;
   bool operator==(const PageKind&) const = default;
 };
 
 // A kind as one page writes it: views of the page's two tags.
 struct FoundKind {
-  std::string_view TagStart;
-  std::string_view TagEnd;
-  KindConvention Convention = KindConvention::Comment;
+  std::string_view tagStart;
+  std::string_view tagEnd;
+  KindConvention convention = KindConvention::Comment;
   bool operator==(const FoundKind&) const = default;
 };
 
 struct PageKinds {
   // Each kind whose start tag stands in front of an end tag of its own in
   // the page, once, in the order of their first start tags.
-  std::vector<FoundKind> Kinds;
+  std::vector<FoundKind> kinds;
   // The names of the page's editable regions, in page order, each once.
-  std::vector<std::string> Editable;
+  std::vector<std::string> editable;
   // Every comment that reads as a start tag of either convention, paired
   // or not, in page order.
-  std::vector<std::string_view> Starts;
+  std::vector<std::string_view> starts;
 };
 
 // The kinds and editable regions of `page`. A start tag with no end tag

@@ -149,34 +149,34 @@ class SiteScan {
   // The first reading of `page`: its kinds as it pairs them up itself.
   void FirstRead(std::size_t page, std::string_view text) {
     PageKinds local = FindPageKinds(text);
-    for (std::string& name : local.Editable) {
+    for (std::string& name : local.editable) {
       if (editablePages_[name]++ == 0) editableOrder_.push_back(name);
     }
-    for (std::string_view tag : local.Starts) starts_[page].push_back(ViewHash{}(tag));
-    if (local.Kinds.empty()) return;
+    for (std::string_view tag : local.starts) starts_[page].push_back(ViewHash{}(tag));
+    if (local.kinds.empty()) return;
     std::vector<std::pair<std::string_view, std::string_view>> of;
     std::vector<std::uint32_t> kindOf;
     std::vector<EndTagMode> modes;
     key_.clear();
-    for (const FoundKind& kind : local.Kinds) {
-      auto it = byStart_.find(kind.TagStart);
+    for (const FoundKind& kind : local.kinds) {
+      auto it = byStart_.find(kind.tagStart);
       if (it == byStart_.end()) {
-        it = byStart_.emplace(std::string(kind.TagStart), seen_.size()).first;
+        it = byStart_.emplace(std::string(kind.tagStart), seen_.size()).first;
         seen_.push_back({NamedKind(kind), {}});
       }
       Seen& seen = seen_[it->second];
-      auto end = seen.endTags.find(kind.TagEnd);
-      if (end == seen.endTags.end()) end = seen.endTags.emplace(std::string(kind.TagEnd), 0).first;
+      auto end = seen.endTags.find(kind.tagEnd);
+      if (end == seen.endTags.end()) end = seen.endTags.emplace(std::string(kind.tagEnd), 0).first;
       ++end->second;
       const bool endShared =
-          std::count_if(local.Kinds.begin(), local.Kinds.end(),
-                        [&](const FoundKind& k) { return k.TagEnd == kind.TagEnd; }) > 1;
-      of.emplace_back(kind.TagStart, kind.TagEnd);
+          std::count_if(local.kinds.begin(), local.kinds.end(),
+                        [&](const FoundKind& k) { return k.tagEnd == kind.tagEnd; }) > 1;
+      of.emplace_back(kind.tagStart, kind.tagEnd);
       kindOf.push_back(static_cast<std::uint32_t>(it->second));
-      modes.push_back(ModeOf(kind.Convention, endShared));
-      key_.append(kind.TagStart)
+      modes.push_back(ModeOf(kind.convention, endShared));
+      key_.append(kind.tagStart)
           .append("\1")
-          .append(kind.TagEnd)
+          .append(kind.tagEnd)
           .append(modes.back() == EndTagMode::Shared ? "\1s\1" : "\1t\1");
     }
     auto scan = scans_.find(key_);
@@ -191,23 +191,23 @@ class SiteScan {
     for (Seen& s : seen_) {
       std::size_t best = 0;
       for (const auto& [end, count] : s.endTags) best = std::max(best, count);
-      if (s.endTags.find(s.kind.TagEnd)->second != best) {
+      if (s.endTags.find(s.kind.tagEnd)->second != best) {
         for (const auto& [end, count] : s.endTags) {
           if (count == best) {
-            s.kind.TagEnd = end;
+            s.kind.tagEnd = end;
             break;
           }
         }
       }
-      ++endUses[s.kind.TagEnd];
+      ++endUses[s.kind.tagEnd];
     }
     std::unordered_map<std::size_t, std::vector<std::uint32_t>> byHash;
     for (std::size_t k = 0; k < seen_.size(); ++k) {
       const PageKind& kind = seen_[k].kind;
       // Kinds that close alike must each look for their end tag behind
       // their own start tag, or the run refuses them.
-      modes_.push_back(ModeOf(kind.Convention, endUses[kind.TagEnd] > 1));
-      byHash[ViewHash{}(kind.TagStart)].push_back(static_cast<std::uint32_t>(k));
+      modes_.push_back(ModeOf(kind.convention, endUses[kind.tagEnd] > 1));
+      byHash[ViewHash{}(kind.tagStart)].push_back(static_cast<std::uint32_t>(k));
     }
     std::vector<std::uint32_t> local;
     std::size_t e = 0;
@@ -218,7 +218,7 @@ class SiteScan {
       for (; e < entries_.size() && entries_[e].page == p; ++e) {
         const Entry& entry = entries_[e];
         local.push_back(entry.kind);
-        fits = fits && entry.job->TagEnd == seen_[entry.kind].kind.TagEnd &&
+        fits = fits && entry.job->TagEnd == seen_[entry.kind].kind.tagEnd &&
                entry.job->Mode == modes_[entry.kind];
       }
       // A start tag the page does not pair up may break a kind, or stand
@@ -246,7 +246,7 @@ class SiteScan {
       std::vector<std::pair<std::string_view, std::string_view>> of;
       std::vector<std::uint32_t> kindOf;
       for (std::size_t k = 0; k < seen_.size(); ++k) {
-        of.emplace_back(seen_[k].kind.TagStart, seen_[k].kind.TagEnd);
+        of.emplace_back(seen_[k].kind.tagStart, seen_[k].kind.tagEnd);
         kindOf.push_back(static_cast<std::uint32_t>(k));
       }
       all_ = std::make_unique<Scan>(of, kindOf, modes_);
@@ -257,13 +257,13 @@ class SiteScan {
   SiteBlocks Result() {
     SiteBlocks site;
     for (const std::string& name : editableOrder_) {
-      site.Editable.push_back({name, editablePages_[name]});
+      site.editable.push_back({name, editablePages_[name]});
     }
     for (std::size_t k = 0; k < seen_.size(); ++k) {
       KindBlocks blocks;
-      blocks.Kind = seen_[k].kind;
-      blocks.Mode = modes_[k];
-      site.Kinds.push_back(std::move(blocks));
+      blocks.kind = seen_[k].kind;
+      blocks.mode = modes_[k];
+      site.kinds.push_back(std::move(blocks));
     }
     // A page read again counts as that reading found it; its entries come
     // after every first reading's, so the last word is put in page order.
@@ -279,25 +279,25 @@ class SiteScan {
     std::vector<std::vector<std::uint32_t>> renumbered(seen_.size());
     for (std::size_t e = 0; e < final.size(); ++e) {
       const Entry& entry = final[e];
-      KindBlocks& blocks = site.Kinds[entry.kind];
+      KindBlocks& blocks = site.kinds[entry.kind];
       if (entry.out != kNone) {
-        blocks.LeftOut.push_back(outs_[entry.out]);
+        blocks.leftOut.push_back(outs_[entry.out]);
         continue;
       }
       const bool samePage = e > 0 && final[e - 1].page == entry.page &&
                             final[e - 1].kind == entry.kind && final[e - 1].out == kNone;
-      if (!samePage) blocks.Pages.push_back({entry.page, {}});
+      if (!samePage) blocks.pages.push_back({entry.page, {}});
       std::vector<std::uint32_t>& number = renumbered[entry.kind];
       number.resize(pools_[entry.kind].texts.size(), kNone);
       std::uint32_t& n = number[entry.text];
       if (n == kNone) {
-        n = static_cast<std::uint32_t>(blocks.Texts.size());
-        blocks.Texts.push_back(pools_[entry.kind].texts[entry.text]);
-        blocks.TextFirstPage.push_back(entry.page);
-        blocks.TextBlocks.push_back(0);
+        n = static_cast<std::uint32_t>(blocks.texts.size());
+        blocks.texts.push_back(pools_[entry.kind].texts[entry.text]);
+        blocks.textFirstPage.push_back(entry.page);
+        blocks.textBlocks.push_back(0);
       }
-      ++blocks.TextBlocks[n];
-      blocks.Pages.back().Texts.push_back(n);
+      ++blocks.textBlocks[n];
+      blocks.pages.back().texts.push_back(n);
     }
     return site;
   }
@@ -371,7 +371,7 @@ SiteBlocks FindSiteBlocks(std::vector<SitePage>& pages, const ReadSitePage& read
     const std::string label = DeclaredCharset(text);
     auto it = encodings.find(label);
     if (it == encodings.end()) it = encodings.emplace(label, EncodingOf(label)).first;
-    pages[p].Encoding = it->second;
+    pages[p].encoding = it->second;
     scan.FirstRead(p, text);
   }
   for (std::size_t p : scan.Settle()) {

@@ -8,7 +8,7 @@
 // not fit, is read a second time once every kind is known.
 //
 //   pages a.html "<!-- m -->x<!-- /m -->" and b.html "<!-- m -->y":
-//   // Kinds {m}: Texts {"x"}, Pages {{0, {0}}}, LeftOut {{1, MissingEnd, 1}}
+//   // kinds {m}: texts {"x"}, pages {{0, {0}}}, leftOut {{1, MissingEnd, 1}}
 #pragma once
 
 #include <cstddef>
@@ -25,10 +25,10 @@ namespace wexpan {
 
 // A page of the site.
 struct SitePage {
-  std::string Name;      // from the site's folder, as a pattern there names it ("docs/a.html")
-  std::string Path;      // as the pages are opened, absolute
-  std::string Folder;    // the folder links are fitted to (fitted_text.h: PageFolder)
-  std::string Encoding;  // the encoding the page declares (charset.h); set by FindSiteBlocks
+  std::string name;      // from the site's folder, as a pattern there names it ("docs/a.html")
+  std::string path;      // as the pages are opened, absolute
+  std::string folder;    // the folder links are fitted to (fitted_text.h: PageFolder)
+  std::string encoding;  // the encoding the page declares (charset.h); set by FindSiteBlocks
 };
 
 // Why a page is kept out of one kind's tag file: an update would refuse it
@@ -40,39 +40,39 @@ enum class LeftOutReason {
 };
 
 struct LeftOutPage {
-  std::size_t Page = 0;  // index into the pages
-  LeftOutReason Reason = LeftOutReason::MissingEnd;
-  std::size_t Line = 0;   // of the start tag concerned, from 1
-  std::size_t Other = 0;  // the other kind, for Overlap and Holds
+  std::size_t page = 0;  // index into the pages
+  LeftOutReason reason = LeftOutReason::MissingEnd;
+  std::size_t line = 0;   // of the start tag concerned, from 1
+  std::size_t other = 0;  // the other kind, for Overlap and Holds
 };
 
 // A kind's blocks in one page: the text of each, as an index into the
 // kind's distinct texts.
 struct PageBlocks {
-  std::size_t Page = 0;
-  std::vector<std::uint32_t> Texts;
+  std::size_t page = 0;
+  std::vector<std::uint32_t> texts;
 };
 
 struct KindBlocks {
-  PageKind Kind;
+  PageKind kind;
   // Shared for the library convention, and for comment pairs that close
   // with the same end tag as another kind.
-  EndTagMode Mode = EndTagMode::Strict;
-  std::vector<std::string> Texts;          // the distinct texts, in the order first met
-  std::vector<std::size_t> TextFirstPage;  // the page that first holds each
-  std::vector<std::size_t> TextBlocks;     // how many blocks hold each
-  std::vector<PageBlocks> Pages;           // in page order
-  std::vector<LeftOutPage> LeftOut;        // in page order
+  EndTagMode mode = EndTagMode::Strict;
+  std::vector<std::string> texts;          // the distinct texts, in the order first met
+  std::vector<std::size_t> textFirstPage;  // the page that first holds each
+  std::vector<std::size_t> textBlocks;     // how many blocks hold each
+  std::vector<PageBlocks> pages;           // in page order
+  std::vector<LeftOutPage> leftOut;        // in page order
 };
 
 struct EditableRegion {
-  std::string Name;
-  std::size_t Pages = 0;
+  std::string name;
+  std::size_t pages = 0;
 };
 
 struct SiteBlocks {
-  std::vector<KindBlocks> Kinds;  // in the order they are first met
-  std::vector<EditableRegion> Editable;
+  std::vector<KindBlocks> kinds;  // in the order they are first met
+  std::vector<EditableRegion> editable;
 };
 
 // Sets `text` to the whole of page `page`; false when it cannot be read
@@ -80,7 +80,7 @@ struct SiteBlocks {
 using ReadSitePage = std::function<bool(std::size_t page, std::string& text)>;
 
 // The kinds of `pages` and their blocks, each page read through `read`;
-// sets each page's Encoding. A kind is known by its start tag; where pages
+// sets each page's encoding. A kind is known by its start tag; where pages
 // close it differently, the end tag most pages use is its own and the
 // others break it.
 SiteBlocks FindSiteBlocks(std::vector<SitePage>& pages, const ReadSitePage& read);

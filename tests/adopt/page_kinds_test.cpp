@@ -17,8 +17,8 @@ struct KindCase {
 
 std::vector<std::string> Pairs(const PageKinds& found) {
   std::vector<std::string> pairs;
-  for (const FoundKind& k : found.Kinds) {
-    pairs.push_back(std::string(k.TagStart) + "|" + std::string(k.TagEnd));
+  for (const FoundKind& k : found.kinds) {
+    pairs.push_back(std::string(k.tagStart) + "|" + std::string(k.tagEnd));
   }
   return pairs;
 }
@@ -59,18 +59,18 @@ TEST(PageKinds, KindsAreFoundByEitherConvention) {
 
 TEST(PageKinds, CommentPairsAreNamedAsTheirStartTagWritesIt) {
   const PageKinds found = FindPageKinds("<!--  Begin   Main Menu -->x<!-- end main menu -->");
-  ASSERT_EQ(found.Kinds.size(), 1u);
-  EXPECT_EQ(NamedKind(found.Kinds[0]).Name, "Main Menu");
+  ASSERT_EQ(found.kinds.size(), 1u);
+  EXPECT_EQ(NamedKind(found.kinds[0]).name, "Main Menu");
 }
 
 TEST(PageKinds, LibraryItemsAreNamedAfterTheirMaster) {
   const PageKinds found = FindPageKinds(
       "<!-- #BeginLibraryItem \"/Library/foot_orad.lbi\" -->x<!-- #EndLibraryItem -->");
-  ASSERT_EQ(found.Kinds.size(), 1u);
-  const PageKind kind = NamedKind(found.Kinds[0]);
-  EXPECT_EQ(kind.Name, "foot_orad");
-  EXPECT_EQ(kind.MasterName, "/Library/foot_orad.lbi");
-  EXPECT_EQ(kind.Convention, KindConvention::Library);
+  ASSERT_EQ(found.kinds.size(), 1u);
+  const PageKind kind = NamedKind(found.kinds[0]);
+  EXPECT_EQ(kind.name, "foot_orad");
+  EXPECT_EQ(kind.masterName, "/Library/foot_orad.lbi");
+  EXPECT_EQ(kind.convention, KindConvention::Library);
 }
 
 TEST(PageKinds, EditableRegionsAreNamedOnceAndMakeNoKind) {
@@ -78,8 +78,8 @@ TEST(PageKinds, EditableRegionsAreNamedOnceAndMakeNoKind) {
       "<!-- InstanceBeginEditable name=\"doctitle\" -->t<!-- InstanceEndEditable -->"
       "<!-- #BeginEditable \"body\" -->b<!-- #EndEditable -->"
       "<!-- InstanceBeginEditable name=\"doctitle\" -->t<!-- InstanceEndEditable -->");
-  EXPECT_TRUE(found.Kinds.empty());
-  EXPECT_EQ(found.Editable, (std::vector<std::string>{"doctitle", "body"}));
+  EXPECT_TRUE(found.kinds.empty());
+  EXPECT_EQ(found.editable, (std::vector<std::string>{"doctitle", "body"}));
 }
 
 }  // namespace

@@ -29,15 +29,15 @@ struct Site {
 // Each kind as "start: page:text,text page:text ... !page:reason:line".
 std::vector<std::string> Shown(const SiteBlocks& site) {
   std::vector<std::string> kinds;
-  for (const KindBlocks& k : site.Kinds) {
-    std::string s = k.Kind.TagStart + ":";
-    for (const PageBlocks& p : k.Pages) {
-      s += " " + std::to_string(p.Page) + ":";
-      for (std::size_t i = 0; i < p.Texts.size(); ++i) s += (i ? "," : "") + k.Texts[p.Texts[i]];
+  for (const KindBlocks& k : site.kinds) {
+    std::string s = k.kind.tagStart + ":";
+    for (const PageBlocks& p : k.pages) {
+      s += " " + std::to_string(p.page) + ":";
+      for (std::size_t i = 0; i < p.texts.size(); ++i) s += (i ? "," : "") + k.texts[p.texts[i]];
     }
-    for (const LeftOutPage& out : k.LeftOut) {
-      s += " !" + std::to_string(out.Page) + ":" + std::to_string(static_cast<int>(out.Reason)) +
-           ":" + std::to_string(out.Line);
+    for (const LeftOutPage& out : k.leftOut) {
+      s += " !" + std::to_string(out.page) + ":" + std::to_string(static_cast<int>(out.reason)) +
+           ":" + std::to_string(out.line);
     }
     kinds.push_back(s);
   }
@@ -91,10 +91,10 @@ TEST(SiteBlocks, EditableRegionsAreCountedByPage) {
       "<!-- InstanceBeginEditable name=\"body\" -->x<!-- InstanceEndEditable -->";
   Site pages({region, region + region, "<p>"});
   const SiteBlocks site = pages.Blocks();
-  EXPECT_TRUE(site.Kinds.empty());
-  ASSERT_EQ(site.Editable.size(), 1u);
-  EXPECT_EQ(site.Editable[0].Name, "body");
-  EXPECT_EQ(site.Editable[0].Pages, 2u);
+  EXPECT_TRUE(site.kinds.empty());
+  ASSERT_EQ(site.editable.size(), 1u);
+  EXPECT_EQ(site.editable[0].name, "body");
+  EXPECT_EQ(site.editable[0].pages, 2u);
 }
 
 }  // namespace
