@@ -54,8 +54,13 @@ int AdoptSite(const AdoptRequest& request, FileSystem& fs, std::ostream& out, st
     return kNoSite;
   }
   if (plan->kinds.empty()) {
-    err << "Wexpan: none of the " << plan->pages.size() << " pages of "
-        << Shown(*plan, plan->siteFolder) << " holds a marked block; nothing was written.\n";
+    const std::string site = Shown(*plan, plan->siteFolder);
+    if (plan->pages.empty()) {
+      err << "Wexpan: " << site << " has no *.htm or *.html page; nothing was written.\n";
+    } else {
+      err << "Wexpan: none of the " << plan->pages.size() << " pages of " << site
+          << " holds a marked block; nothing was written.\n";
+    }
     return kNotAdopted;
   }
   // Never over a tag file that is there: the owner's own work may be in it.
