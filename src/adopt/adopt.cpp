@@ -19,7 +19,9 @@ constexpr int kAdopted = 0;
 constexpr int kNotAdopted = 1;
 constexpr int kNoSite = 2;
 
-// Makes `folder` and the folders above it that are missing; 0 or errno.
+// Makes `folder` and the folders above it that are missing, each entry
+// flushed in its parent, so that the tag files written into it outlive a
+// crash with the folder; 0 or errno.
 int MakeFolders(FileSystem& fs, const std::string& folder) {
   FileFacts facts;
   if (fs.FactsOfPath(folder, true, facts) == 0) {
@@ -29,8 +31,10 @@ int MakeFolders(FileSystem& fs, const std::string& folder) {
   if (!parent.empty() && parent != folder) {
     if (const int err = MakeFolders(fs, parent)) return err;
   }
-  const int err = fs.CreateFolder(folder, 0777);
-  return err == EEXIST ? 0 : err;
+  if (const int err = fs.CreateFolder(folder, 0777)) return err == EEXIST ? 0 : err;
+  UniqueFd above;
+  if (const int err = fs.OpenFolder(parent.empty() ? "." : parent, above)) return err;
+  return fs.Sync(above.get());
 }
 
 // The tag file's text as a reader of the terminal wants it: each line
