@@ -2,9 +2,9 @@
 // left out and why, the regions left alone, and how many pages an update
 // with the new tag files would change.
 //
-//   Tag file            Pages  Texts  Fitted  Master            Links   Change  Left out
-//   blocks/menu.tag         4      3       1  -                 fitted       0         1
-//   blocks/foot.tag         5      1       1  Library/foot.lbi  -            1         0
+//   Tag file         Pages  Texts  After fitting  Master            Links   Change  Left out
+//   blocks/menu.tag      4      3              1  -                 fitted       0         1
+//   blocks/foot.tag      5      1              1  Library/foot.lbi  -            1         0
 //
 //   Left out of blocks/menu.tag: site/old.html, its start tag at line 9 has no end tag
 //   ...
