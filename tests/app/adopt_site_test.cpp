@@ -46,8 +46,11 @@ const std::string kGuideUtf8 = "\xE3\x82\xAC\xE3\x82\xA4\xE3\x83\x89";
 const std::string kGuideSjis = "\x83\x4B\x83\x43\x83\x68";
 
 // The menu as a page at `up` ("", "../", "../../") below the site writes it.
+// With an image-swap handler, whose path is fitted as a link is.
 std::string Nav(const std::string& up, const std::string& guide, const std::string& word) {
-  return "<a href=\"" + up + "index.html\">Home</a> <a href=\"" + guide + "\">" + word + "</a>";
+  return "<a href=\"" + up + "index.html\" onMouseOver=\"MM_swapImage('nav1','','" + up +
+         "img/nav1_f2.gif',1)\"><img name=\"nav1\" src=\"" + up +
+         "img/nav1.gif\">Home</a> <a href=\"" + guide + "\">" + word + "</a>";
 }
 std::string Foot(const std::string& up) {
   return "<p>&copy; <a href=\"" + up + "about.html\">us</a></p>";
@@ -82,6 +85,8 @@ const std::map<std::string, std::string> kLibrarySite = {
     // An editor's temporary copy and a hidden folder's page are no pages.
     {"site/index.html~RF1a2b.TMP", LibraryPage("", "stale", "stale")},
     {"site/.git/old.html", LibraryPage("", "stale", "stale")},
+    {"site/img/nav1.gif", "GIF89a"},
+    {"site/img/nav1_f2.gif", "GIF89a"},
 };
 
 std::map<std::string, std::string> WithoutLibraryFolder() {
@@ -101,6 +106,7 @@ const std::map<std::string, std::string> kMenuSite = {
     {"site/a/b/two.html", Page(Menu("../../"))},
     {"site/about.html", Page(Menu(""))},
     {"site/plain.html", Page("<p>no menu here</p>")},
+    {"site/news [2024].html", Page(Menu(""))},
 };
 
 std::map<std::string, std::string> NoticeSite() {
