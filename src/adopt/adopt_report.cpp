@@ -75,7 +75,8 @@ std::vector<std::size_t> LeftOutPages(const AdoptPlan& plan) {
 
 std::string AdoptionSummary(const AdoptPlan& plan) {
   Table table({false, true, true, true, false, false, true, true});
-  table.Add({"Tag file", "Pages", "Texts", "After fitting", "Master", "Links", "Change", "Left out"});
+  table.Add(
+      {"Tag file", "Pages", "Texts", "After fitting", "Master", "Links", "Change", "Left out"});
   for (const AdoptedKind& kind : plan.kinds) {
     const KindText& c = kind.choice;
     const bool written = !kind.document.Files.Names.empty();
