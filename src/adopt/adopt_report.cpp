@@ -95,6 +95,18 @@ std::string AdoptionSummary(const AdoptPlan& plan) {
                Shown(plan, plan.pages[left.page].path) + ", " + Why(plan, left) + "\n";
     }
   }
+  for (const AdoptedKind& kind : plan.kinds) {
+    // A master that no page agrees with is often one edited on its own, or
+    // saved with other line ends: the owner should know before the update.
+    const KindText& c = kind.choice;
+    if (!c.masterPath.empty() && !kind.blocks.pages.empty() &&
+        c.changing.size() == kind.blocks.pages.size()) {
+      notes += "The master " + Shown(plan, c.masterPath) +
+               " agrees with no page that holds its block (" +
+               Count(kind.blocks.pages.size(), "page", "pages") +
+               "): an update would rewrite each of them.\n";
+    }
+  }
   for (const std::string& page : plan.unreadable) notes += "Not read: " + page + "\n";
   if (!plan.editable.empty()) {
     notes += "Left alone, as they are meant to differ from page to page: the editable regions";

@@ -165,7 +165,11 @@ KindText ChooseKindText(const KindBlocks& kind, const std::vector<SitePage>& pag
       job.Between = fitted;
       job.Fitted = &fitter;
       std::vector<std::size_t> changing = ChangingPages(kind, pages, job);
-      if (changing.size() < choice.changing.size()) {
+      // Copies that differ by the depth of their links are fitted ones,
+      // even where no page holds the text yet.
+      const bool depthVariants = choice.textsAfter < choice.textsBefore;
+      if (changing.size() < choice.changing.size() ||
+          (changing.size() == choice.changing.size() && depthVariants)) {
         choice.changing = std::move(changing);
         choice.text = fitted;
         choice.fitLinks = true;

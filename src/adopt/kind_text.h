@@ -5,12 +5,14 @@
 // start tag names "/Library/NAME.lbi" from the site's folder; a comment
 // pair NAME is looked for as Library/NAME.lbi), else the text most blocks
 // hold. Links are fitted when that leaves fewer pages to change than
-// writing the text as it stands: a menu whose copies differ only by the
-// depth of their links is one text once fitted.
+// writing the text as it stands, or as many when the copies are fewer
+// texts once fitted: a menu whose copies differ only by the depth of their
+// links is one text once fitted, also where a master no page holds yet
+// replaces it.
 //
 //   pages a.html and docs/b.html with <a href="x.html"> and <a href="../x.html">,
 //   tag folder /s/blocks:
-//   // Text <a href="../x.html">, FitLinks, TextsBefore 2, TextsAfter 1, Changing {}
+//   // text <a href="../x.html">, fitLinks, textsBefore 2, textsAfter 1, changing {}
 #pragma once
 
 #include <cstddef>

@@ -100,6 +100,13 @@ std::map<std::string, std::string> WithoutLibraryFolder() {
   return site;
 }
 
+// The foot's master edited on its own: no page holds its text yet.
+std::map<std::string, std::string> WithEditedMaster() {
+  std::map<std::string, std::string> site = kLibrarySite;
+  site["site/Library/foot.lbi"] = "<p>&copy; 2027 <a href=\"../about.html\">us</a></p>";
+  return site;
+}
+
 const std::map<std::string, std::string> kMenuSite = {
     {"site/index.html", Page(Menu(""))},
     {"site/a/one.html", Page(Menu("../"))},
@@ -192,6 +199,20 @@ TEST(AdoptSite, TagFilesFromTheBlocksASiteHas) {
          Tag({kFootStart, kItemEnd, Foot("../")}, {"../**/*.html"}, library)}},
        {"site/about.html"},
        {"1 page would change, 0 left out."}},
+      {"a master that no page agrees with",
+       WithEditedMaster(),
+       {"site"},
+       0,
+       {{"site/blocks/nav.tag",
+         Tag({kNavStart, kItemEnd, ""}, {"../**/*.html"},
+             {"shared-end-tag", "fit-links", "text-from:../Library/nav.lbi"})},
+        {"site/blocks/foot.tag",
+         Tag({kFootStart, kItemEnd, ""}, {"../**/*.html"},
+             {"shared-end-tag", "fit-links", "text-from:../Library/foot.lbi"})}},
+       {"site/about.html", "site/docs/guide.html", "site/docs/ja/index.html", "site/index.html"},
+       {"The master site/Library/foot.lbi agrees with no page that holds its block (4 pages): an "
+        "update would rewrite each of them.",
+        "4 pages would change, 0 left out."}},
       {"a menu in depth variants is one fitted text",
        kMenuSite,
        {"site"},
