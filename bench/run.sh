@@ -18,7 +18,9 @@
 # "site" among them adds a site of 10,000 pages whose 30 tag files each list
 # ../pages/*.html: the one run of all 30 against one tag file's run and
 # perl+sync, and the check of the 30 against the check of one
-# (bench/site.sh with LIST=pattern).
+# (bench/site.sh with LIST=pattern). "adopt" among them adds bench/adopt.sh:
+# `wexpan adopt` over 10,000 pages with 30 kinds of block against the read
+# floor.
 # Only wexpan flushes its files to the disk before it ends: "unflushed" is
 # wexpan with its flushes turned into no-ops, and "perl + sync" is perl
 # followed by sync, each compared with the other tool on equal terms.
@@ -49,7 +51,9 @@ site=0
 case " $corpora " in *" site "*) site=1 ;; esac
 targets=0
 case " $corpora " in *" targets "*) targets=1 ;; esac
-corpora=$(echo " $corpora " | sed 's/ site / /g; s/ targets / /g')
+adopt=0
+case " $corpora " in *" adopt "*) adopt=1 ;; esac
+corpora=$(echo " $corpora " | sed 's/ site / /g; s/ targets / /g; s/ adopt / /g')
 # Two versions of the new text, taken in turns.
 new_text() { echo "<ul><li>NEW $1</li></ul>"; }
 # The same edit as a perl one-liner: the shortest stretch from each start tag
@@ -249,6 +253,12 @@ if [ "$site" = 1 ]; then
   echo "A site's 30 tag files, each listing ../pages/*.html, in one run (bench/site.sh):"
   echo
   LIST=pattern RUNS="$runs" "$here/site.sh" "$build"
+  echo
+fi
+if [ "$adopt" = 1 ]; then
+  echo "Adopting a site of 10,000 pages with 30 kinds of block (bench/adopt.sh):"
+  echo
+  RUNS="$runs" "$here/adopt.sh" "$build"
   echo
 fi
 if [ -z "${corpora// /}" ]; then exit 0; fi

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "adopt/adopt.h"
 #include "app/display_check.h"
 #include "app/program_file_system.h"
 #include "app/window_program.h"
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
   if (const std::optional<int> answered =
           wexpan::AnswerWithoutStarting(request, std::cout, std::cerr)) {
     return *answered;
+  }
+  if (request.Adopt) {
+    return wexpan::AdoptSite({request.Paths[0], request.Into, request.Check}, context.fs, std::cout,
+                             std::cerr);
   }
   // A display that does not answer is as good as none; a window program
   // that dies before its display is open leaves the run to this program.

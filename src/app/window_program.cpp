@@ -47,7 +47,9 @@ int ShellStatus(int status) {
 }  // namespace
 
 bool WantsWindowProgram(const Request& request) {
-  if (request.Console || request.Check || request.Diff || request.SiteCommand) return false;
+  if (request.Console || request.Check || request.Diff || request.SiteCommand || request.Adopt) {
+    return false;
+  }
   const bool batchAction = !request.TagFile.empty() && request.action != Request::Action::None;
   return !(request.NoWait && batchAction);
 }

@@ -224,6 +224,8 @@ Request ReadRequest(const std::vector<std::string>& words,
       request.SharedEndTag = true;
     } else if (option == "--fit-links") {
       request.FitLinks = true;
+    } else if (option == "--into" && i + 1 < words.size()) {
+      request.Into = words[++i];
     } else if (option == "--help" || option == "-h") {
       request.ask = Request::Ask::Help;
       return request;
@@ -243,6 +245,11 @@ Request ReadRequest(const std::vector<std::string>& words,
     // An empty word still takes its place: the text is shown as typed.
     if (i > 0) request.Typed += ' ';
     request.Typed += *kept[i];
+  }
+  if (kept.size() >= 2 && *kept[0] == "adopt") {
+    request.Adopt = true;
+    for (std::size_t i = 1; i < kept.size(); ++i) request.Paths.push_back(*kept[i]);
+    return request;
   }
   // A site command: its first word says so, and what follows are paths.
   if (kept.size() >= 2 && (*kept[0] == "update" || *kept[0] == "clear")) {
@@ -264,6 +271,11 @@ Request ReadRequest(const std::vector<std::string>& words,
 }
 
 std::optional<std::string> RequestRefusal(const Request& request) {
+  if (request.Adopt) {
+    if (request.Paths.size() != 1) return "adopt takes one site folder";
+    return std::nullopt;
+  }
+  if (!request.Into.empty()) return "--into goes with adopt";
   if (request.SiteCommand) return std::nullopt;
   if ((request.Check || request.Diff) &&
       (request.TagFile.empty() ||

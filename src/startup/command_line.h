@@ -42,6 +42,9 @@ struct Request {
   // Clear, and the tag files (or folders of them) are `Paths`.
   bool SiteCommand = false;
   std::vector<std::string> Paths;
+  // `wexpan adopt SITE [--into FOLDER]`: the site is Paths[0].
+  bool Adopt = false;
+  std::string Into;  // --into FOLDER
   // A fault of the marker words themselves (InvalidArgument: the second of
   // a pair of markers begins inside the first, "/tag/tag/"): the start-up
   // reports it, then goes on with what was read before it (a well-formed

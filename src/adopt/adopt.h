@@ -1,0 +1,34 @@
+// Adopting a site: the tag files that keep it, written from the blocks its
+// pages already have.
+//
+//   wexpan adopt site                 one tag file per kind into site/blocks/
+//   wexpan adopt site --into blocks   into blocks/ instead
+//   wexpan adopt --check site         writes nothing, prints what it would write
+//
+// Afterwards `wexpan update --check site/blocks` lists exactly the pages
+// the summary counts as changing: none when the blocks of each kind agree.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "storage/file_system.h"
+
+namespace wexpan {
+
+struct AdoptRequest {
+  std::string site;  // the site's folder, as typed
+  std::string into;  // the folder for the tag files, as typed; empty: Site/blocks
+  bool check = false;
+};
+
+// Adopts the site, with the summary (adopt_report.h) on `out` and failures
+// on `err`, and returns the exit status: 0 when the tag files were written
+// (also when pages were left out) or, with Check, printed; 1 when a tag
+// file of the same name is in the folder already (nothing is written, and
+// it is named), when the site holds no kind of block, or when a tag file
+// cannot be written (those written before it stay); 2 when the site is no
+// folder. Files are read, and the folder made, through `fs`.
+int AdoptSite(const AdoptRequest& request, FileSystem& fs, std::ostream& out, std::ostream& err);
+
+}  // namespace wexpan

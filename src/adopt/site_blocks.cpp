@@ -1,0 +1,383 @@
+#include "adopt/site_blocks.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+#include "text/block_scanner.h"
+#include "text/charset.h"
+
+namespace wexpan {
+
+namespace {
+
+// What one scan of a page found for one of its jobs.
+struct JobFound {
+  std::vector<std::string_view> texts;
+  bool out = false;
+  LeftOutReason reason = LeftOutReason::MissingEnd;
+  std::size_t line = 0;
+  std::size_t other = 0;  // a job index until the page's result is stored
+};
+
+struct Span {
+  std::size_t start, end, job;
+};
+
+// The blocks of each job on a page the scanner cannot take whole: each
+// kind on its own, as its splice finds them, and then the kinds whose
+// blocks meet.
+void ScanKindByKind(std::string_view text, const std::vector<BlockJob>& jobs,
+                    std::vector<JobFound>& found) {
+  std::vector<Span> spans;
+  for (std::size_t j = 0; j < jobs.size(); ++j) {
+    const BlockJob& job = jobs[j];
+    if (text.find(job.TagStart) == std::string_view::npos) continue;
+    std::vector<Span> own;
+    try {
+      FindBlocks(job.TagStart, job.TagEnd, text, job.Mode, [&](std::size_t start, std::size_t end) {
+        own.push_back({start, end, j});
+      });
+    } catch (const MissingTagEnd& e) {
+      found[j].out = true;
+      found[j].reason = LeftOutReason::MissingEnd;
+      found[j].line = LineOf(text, e.startAt());
+      continue;
+    }
+    spans.insert(spans.end(), own.begin(), own.end());
+  }
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+    return a.start != b.start ? a.start < b.start : a.end > b.end;
+  });
+  const auto leaveOut = [&](std::size_t j, LeftOutReason why, std::size_t at, std::size_t other) {
+    if (found[j].out) return;
+    found[j].out = true;
+    found[j].reason = why;
+    found[j].line = LineOf(text, at);
+    found[j].other = other;
+  };
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    for (std::size_t k = i + 1; k < spans.size() && spans[k].start < spans[i].end; ++k) {
+      const Span& outer = spans[i];
+      const Span& inner = spans[k];
+      if (outer.job == inner.job) continue;
+      if (inner.end <= outer.end) {
+        // The inner block can still be kept; the outer one's text would
+        // carry the inner's tags into every page.
+        leaveOut(outer.job, LeftOutReason::Holds, outer.start, inner.job);
+      } else {
+        leaveOut(outer.job, LeftOutReason::Overlap, inner.start, inner.job);
+        leaveOut(inner.job, LeftOutReason::Overlap, inner.start, outer.job);
+      }
+    }
+  }
+  for (const Span& s : spans) {
+    if (found[s.job].out) continue;
+    const std::size_t from = s.start + jobs[s.job].TagStart.size();
+    found[s.job].texts.push_back(text.substr(from, s.end - jobs[s.job].TagEnd.size() - from));
+  }
+}
+
+// The jobs of a set of kinds with the scanner for them, kept for the pages
+// that hold the same set.
+struct Scan {
+  std::vector<std::string> tags;  // where the jobs' views point: start, end, start, end...
+  std::vector<BlockJob> jobs;
+  std::vector<std::uint32_t> kinds;  // the kind of each job
+  std::unique_ptr<BlockScanner> scanner;
+
+  Scan(const std::vector<std::pair<std::string_view, std::string_view>>& of,
+       const std::vector<std::uint32_t>& kindOf, const std::vector<EndTagMode>& modes)
+      : kinds(kindOf) {
+    tags.reserve(2 * of.size());
+    for (const auto& [start, end] : of) {
+      tags.emplace_back(start);
+      tags.emplace_back(end);
+    }
+    for (std::size_t j = 0; j < of.size(); ++j) {
+      BlockJob job;
+      job.TagStart = tags[2 * j];
+      job.TagEnd = tags[2 * j + 1];
+      job.Mode = modes[j];
+      jobs.push_back(job);
+    }
+    scanner = std::make_unique<BlockScanner>(jobs);
+  }
+
+  std::vector<JobFound> Find(std::string_view text) const {
+    std::vector<JobFound> found(jobs.size());
+    std::vector<BlockSpan> spans;
+    BlockOverlap overlap;
+    if (scanner->Find(text, {}, spans, overlap) == ScanResult::Spans) {
+      for (const BlockSpan& s : spans) {
+        const BlockJob& job = jobs[s.block];
+        const std::size_t from = s.start + job.TagStart.size();
+        found[s.block].texts.push_back(text.substr(from, s.end - job.TagEnd.size() - from));
+      }
+    } else {
+      ScanKindByKind(text, jobs, found);
+    }
+    return found;
+  }
+};
+
+// Finds a std::string key by a string_view, without making a string.
+struct ViewHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+constexpr std::uint32_t kNone = UINT32_MAX;
+
+// One block of a kind on a page, or the kind's leaving the page out, as
+// one reading of the page found it.
+struct Entry {
+  std::uint32_t page = 0;
+  std::uint32_t kind = 0;
+  const BlockJob* job = nullptr;  // the end tag and mode the page was read with
+  std::uint32_t text = kNone;     // into the kind's pool
+  std::uint32_t out = kNone;      // into the pages left out
+};
+
+class SiteScan {
+ public:
+  explicit SiteScan(std::size_t pages) : starts_(pages), again_(pages, false) {}
+
+  // The first reading of `page`: its kinds as it pairs them up itself.
+  void FirstRead(std::size_t page, std::string_view text) {
+    PageKinds local = FindPageKinds(text);
+    for (std::string& name : local.editable) {
+      if (editablePages_[name]++ == 0) editableOrder_.push_back(name);
+    }
+    for (std::string_view tag : local.starts) starts_[page].push_back(ViewHash{}(tag));
+    if (local.kinds.empty()) return;
+    std::vector<std::pair<std::string_view, std::string_view>> of;
+    std::vector<std::uint32_t> kindOf;
+    std::vector<EndTagMode> modes;
+    key_.clear();
+    for (const FoundKind& kind : local.kinds) {
+      auto it = byStart_.find(kind.tagStart);
+      if (it == byStart_.end()) {
+        it = byStart_.emplace(std::string(kind.tagStart), seen_.size()).first;
+        seen_.push_back({NamedKind(kind), {}});
+      }
+      Seen& seen = seen_[it->second];
+      auto end = seen.endTags.find(kind.tagEnd);
+      if (end == seen.endTags.end()) end = seen.endTags.emplace(std::string(kind.tagEnd), 0).first;
+      ++end->second;
+      const bool endShared =
+          std::count_if(local.kinds.begin(), local.kinds.end(),
+                        [&](const FoundKind& k) { return k.tagEnd == kind.tagEnd; }) > 1;
+      of.emplace_back(kind.tagStart, kind.tagEnd);
+      kindOf.push_back(static_cast<std::uint32_t>(it->second));
+      modes.push_back(ModeOf(kind.convention, endShared));
+      key_.append(kind.tagStart)
+          .append("\1")
+          .append(kind.tagEnd)
+          .append(modes.back() == EndTagMode::Shared ? "\1s\1" : "\1t\1");
+    }
+    auto scan = scans_.find(key_);
+    if (scan == scans_.end()) scan = scans_.try_emplace(key_, of, kindOf, modes).first;
+    Store(page, scan->second, scan->second.Find(text));
+  }
+
+  // Settles each kind's end tag and mode; the pages whose first reading
+  // does not fit them are to be read again.
+  std::vector<std::size_t> Settle() {
+    std::map<std::string, std::size_t> endUses;
+    for (Seen& s : seen_) {
+      std::size_t best = 0;
+      for (const auto& [end, count] : s.endTags) best = std::max(best, count);
+      if (s.endTags.find(s.kind.tagEnd)->second != best) {
+        for (const auto& [end, count] : s.endTags) {
+          if (count == best) {
+            s.kind.tagEnd = end;
+            break;
+          }
+        }
+      }
+      ++endUses[s.kind.tagEnd];
+    }
+    std::unordered_map<std::size_t, std::vector<std::uint32_t>> byHash;
+    for (std::size_t k = 0; k < seen_.size(); ++k) {
+      const PageKind& kind = seen_[k].kind;
+      // Kinds that close alike must each look for their end tag behind
+      // their own start tag, or the run refuses them.
+      modes_.push_back(ModeOf(kind.convention, endUses[kind.tagEnd] > 1));
+      byHash[ViewHash{}(kind.tagStart)].push_back(static_cast<std::uint32_t>(k));
+    }
+    std::vector<std::uint32_t> local;
+    std::size_t e = 0;
+    std::vector<std::size_t> again;
+    for (std::size_t p = 0; p < starts_.size(); ++p) {
+      bool fits = true;
+      local.clear();
+      for (; e < entries_.size() && entries_[e].page == p; ++e) {
+        const Entry& entry = entries_[e];
+        local.push_back(entry.kind);
+        fits = fits && entry.job->TagEnd == seen_[entry.kind].kind.tagEnd &&
+               entry.job->Mode == modes_[entry.kind];
+      }
+      // A start tag the page does not pair up may break a kind, or stand
+      // in the block of another.
+      for (std::size_t hash : starts_[p]) {
+        auto it = byHash.find(hash);
+        if (it == byHash.end()) continue;
+        for (std::uint32_t k : it->second) {
+          fits = fits && std::find(local.begin(), local.end(), k) != local.end();
+        }
+      }
+      if (!fits) {
+        again.push_back(p);
+        again_[p] = true;
+      }
+    }
+    starts_.clear();
+    firstReadings_ = entries_.size();
+    return again;
+  }
+
+  // The second reading of `page`, with every kind of the site.
+  void ReadAgain(std::size_t page, std::string_view text) {
+    if (!all_) {
+      std::vector<std::pair<std::string_view, std::string_view>> of;
+      std::vector<std::uint32_t> kindOf;
+      for (std::size_t k = 0; k < seen_.size(); ++k) {
+        of.emplace_back(seen_[k].kind.tagStart, seen_[k].kind.tagEnd);
+        kindOf.push_back(static_cast<std::uint32_t>(k));
+      }
+      all_ = std::make_unique<Scan>(of, kindOf, modes_);
+    }
+    Store(page, *all_, all_->Find(text));
+  }
+
+  SiteBlocks Result() {
+    SiteBlocks site;
+    for (const std::string& name : editableOrder_) {
+      site.editable.push_back({name, editablePages_[name]});
+    }
+    for (std::size_t k = 0; k < seen_.size(); ++k) {
+      KindBlocks blocks;
+      blocks.kind = seen_[k].kind;
+      blocks.mode = modes_[k];
+      site.kinds.push_back(std::move(blocks));
+    }
+    // A page read again counts as that reading found it; its entries come
+    // after every first reading's, so the last word is put in page order.
+    std::vector<Entry> final;
+    final.reserve(entries_.size());
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+      if (e >= firstReadings_ || !again_[entries_[e].page]) final.push_back(entries_[e]);
+    }
+    std::stable_sort(final.begin(), final.end(),
+                     [](const Entry& a, const Entry& b) { return a.page < b.page; });
+    // The texts again, in the order of the pages that hold them, and only
+    // those that a page's last reading found.
+    std::vector<std::vector<std::uint32_t>> renumbered(seen_.size());
+    for (std::size_t e = 0; e < final.size(); ++e) {
+      const Entry& entry = final[e];
+      KindBlocks& blocks = site.kinds[entry.kind];
+      if (entry.out != kNone) {
+        blocks.leftOut.push_back(outs_[entry.out]);
+        continue;
+      }
+      const bool samePage = e > 0 && final[e - 1].page == entry.page &&
+                            final[e - 1].kind == entry.kind && final[e - 1].out == kNone;
+      if (!samePage) blocks.pages.push_back({entry.page, {}});
+      std::vector<std::uint32_t>& number = renumbered[entry.kind];
+      number.resize(pools_[entry.kind].texts.size(), kNone);
+      std::uint32_t& n = number[entry.text];
+      if (n == kNone) {
+        n = static_cast<std::uint32_t>(blocks.texts.size());
+        blocks.texts.push_back(pools_[entry.kind].texts[entry.text]);
+        blocks.textFirstPage.push_back(entry.page);
+        blocks.textBlocks.push_back(0);
+      }
+      ++blocks.textBlocks[n];
+      blocks.pages.back().texts.push_back(n);
+    }
+    return site;
+  }
+
+ private:
+  struct Seen {
+    PageKind kind;
+    std::map<std::string, std::size_t, std::less<>> endTags;  // how many pages close it so
+  };
+  struct Pool {
+    std::map<std::string, std::uint32_t, std::less<>> index;
+    std::vector<std::string> texts;
+  };
+
+  static EndTagMode ModeOf(KindConvention convention, bool endShared) {
+    return convention == KindConvention::Library || endShared ? EndTagMode::Shared
+                                                              : EndTagMode::Strict;
+  }
+
+  std::uint32_t Intern(std::uint32_t kind, std::string_view text) {
+    if (pools_.size() <= kind) pools_.resize(kind + 1);
+    Pool& pool = pools_[kind];
+    if (auto it = pool.index.find(text); it != pool.index.end()) return it->second;
+    const auto id = static_cast<std::uint32_t>(pool.texts.size());
+    pool.texts.emplace_back(text);
+    pool.index.emplace(std::string(text), id);
+    return id;
+  }
+
+  void Store(std::size_t page, const Scan& scan, const std::vector<JobFound>& found) {
+    const auto at = static_cast<std::uint32_t>(page);
+    for (std::size_t j = 0; j < found.size(); ++j) {
+      const JobFound& f = found[j];
+      const std::uint32_t kind = scan.kinds[j];
+      if (f.out) {
+        entries_.push_back(
+            {at, kind, &scan.jobs[j], kNone, static_cast<std::uint32_t>(outs_.size())});
+        outs_.push_back({page, f.reason, f.line, scan.kinds[f.other]});
+        continue;
+      }
+      for (std::string_view t : f.texts) {
+        entries_.push_back({at, kind, &scan.jobs[j], Intern(kind, t), kNone});
+      }
+    }
+  }
+
+  std::vector<Seen> seen_;
+  std::unordered_map<std::string, std::size_t, ViewHash, std::equal_to<>> byStart_;
+  std::vector<EndTagMode> modes_;
+  std::vector<Entry> entries_;  // in page order, then those of the pages read again
+  std::vector<LeftOutPage> outs_;
+  std::vector<std::vector<std::size_t>> starts_;  // the hashes of each page's start tags
+  std::vector<bool> again_;
+  std::size_t firstReadings_ = 0;  // the entries of first readings, before those read again
+  std::vector<Pool> pools_;
+  std::unordered_map<std::string, Scan, ViewHash, std::equal_to<>> scans_;
+  std::string key_;
+  std::unique_ptr<Scan> all_;
+  std::map<std::string, std::size_t> editablePages_;
+  std::vector<std::string> editableOrder_;
+};
+
+}  // namespace
+
+SiteBlocks FindSiteBlocks(std::vector<SitePage>& pages, const ReadSitePage& read) {
+  SiteScan scan(pages.size());
+  std::string text;
+  std::map<std::string, std::string> encodings;  // by the label pages declare
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    if (!read(p, text)) continue;
+    const std::string label = DeclaredCharset(text);
+    auto it = encodings.find(label);
+    if (it == encodings.end()) it = encodings.emplace(label, EncodingOf(label)).first;
+    pages[p].encoding = it->second;
+    scan.FirstRead(p, text);
+  }
+  for (std::size_t p : scan.Settle()) {
+    if (read(p, text)) scan.ReadAgain(p, text);
+  }
+  return scan.Result();
+}
+
+}  // namespace wexpan
