@@ -12,9 +12,12 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "document/tag_formats.h"
 #include "qt_test_main.h"
+#include "storage/real_file_system.h"
 #include "storage/tag_file_lock.h"
 #include "support/temp_dir.h"
 #include "ui/progress_window.h"
@@ -56,6 +59,30 @@ struct ReleaseAtEnd {
   std::atomic<bool>& flag;
   ~ReleaseAtEnd() { flag = true; }
 };
+
+// A site kept with a web editor, in `folder`: a library master with a
+// link to fit and one that reaches nothing, pages at the top and a folder
+// down, drafts that a `!` line leaves out, and blocks/menu.tag over them.
+void MakeLibrarySite(const std::string& folder) {
+  namespace fs = std::filesystem;
+  for (const char* sub : {"Library", "blocks", "news", "drafts"})
+    fs::create_directories(fs::path(folder) / sub);
+  const auto write = [&folder](const std::string& name, const std::string& bytes) {
+    std::ofstream(fs::path(folder) / name, std::ios::binary) << bytes;
+  };
+  write("Library/menu.lbi", "<a href=\"../index.html\">Home</a> <a href=\"../gone.html\">x</a>");
+  for (const char* page : {"index.html", "news/a.html", "news/b.html", "drafts/c.html"}) {
+    write(page, "<p><!-- m -->old<!-- /m --></p>");
+  }
+  TagDocument doc;
+  doc.TagStart = "<!-- m -->";
+  doc.TagEnd = "<!-- /m -->";
+  doc.TextFrom = "../Library/menu.lbi";
+  doc.FitLinks = true;
+  doc.Files.Names = {"../**/*.html", "!../drafts/**"};
+  RealFileSystem disk;
+  SaveTagFile(disk, doc, folder + "/blocks/menu.tag");
+}
 
 QStringList ReportTexts(const ShownReport& report) {
   QStringList lines;
@@ -363,6 +390,49 @@ class RunWindowTest : public QObject {
     QCOMPARE(Calls(site.w.notices),
              QStringList{QStringLiteral("info: Files updated: 12\r\n\r\nChanges made: 12")});
     for (const std::string& page : pages) QCOMPARE(Bytes(ReadBytes(page)), QByteArray(kNew));
+  }
+
+  // A tag file's run is planned alike whichever door it comes in by: from
+  // the window and from the command line the same pages get the same
+  // bytes, and the same words are said before the window's summary.
+  void windowAndCommandLineRunATagFileAlike_data() {
+    QTest::addColumn<bool>("clear");
+    QTest::newRow("update") << false;
+    QTest::newRow("clear") << true;
+  }
+
+  void windowAndCommandLineRunATagFileAlike() {
+    QFETCH(bool, clear);
+    TempDir dir;
+    const std::string console = dir.File("console"), window = dir.File("window");
+    MakeLibrarySite(console);
+    MakeLibrarySite(window);
+    ScriptedNotices said;
+    TagDocument doc;
+    RealFileSystem disk;
+    RunStartup(
+        RunContext{disk},
+        Words("/tag/" + console + "/blocks/menu.tag/tag/ " + (clear ? "/clear/" : "/update/")), doc,
+        said);
+    OpenWindow w("/tag/" + window + "/blocks/menu.tag/tag/");
+    (clear ? w.ClearFiles() : w.UpdateFiles())->click();
+    QVERIFY(w.WaitForRun());
+
+    for (const char* page : {"index.html", "news/a.html", "news/b.html", "drafts/c.html"}) {
+      QCOMPARE(Bytes(ReadBytes(window + "/" + page)), Bytes(ReadBytes(console + "/" + page)));
+    }
+    QVERIFY(ReadBytes(window + "/index.html") != "<p><!-- m -->old<!-- /m --></p>");
+    QCOMPARE(ReadBytes(window + "/drafts/c.html"), std::string("<p><!-- m -->old<!-- /m --></p>"));
+    QStringList consoleSaid;
+    for (const std::string& line : said.Lines()) {
+      consoleSaid << QString::fromStdString(line).replace(QString::fromStdString(console),
+                                                          QString::fromStdString(window));
+    }
+    QStringList windowSaid = Calls(w.notices);
+    QVERIFY(!windowSaid.isEmpty());
+    windowSaid.removeLast();  // the summary box, which the command line leaves out
+    QCOMPARE(windowSaid, consoleSaid);
+    QCOMPARE(consoleSaid.size(), clear ? 0 : 1);
   }
 
   void secondRunCannotStartWhileOneGoes() {
