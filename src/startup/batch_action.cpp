@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <list>
 #include <optional>
 #include <ostream>
@@ -16,14 +15,13 @@
 #include "document/listed_names.h"
 #include "document/master_text.h"
 #include "document/tag_formats.h"
-#include "html/fitted_text.h"
 #include "site/owner_runs.h"
 #include "site/run_plan.h"
 #include "site/run_report.h"
+#include "startup/check_listing.h"
 #include "startup/site_run.h"
 #include "storage/file_io.h"
 #include "storage/tag_file_lock.h"
-#include "text/splice_diff.h"
 
 namespace wexpan {
 
@@ -369,15 +367,22 @@ class BatchAction {
   // --check and --diff: the run reads and splices, writes nothing, and
   // says on the output which files would change.
   void Check() {
+    CheckListing listing(fs_, terminal_, request_.Diff,
+                         request_.SiteCommand ? std::string() : tagFiles_.front());
     ReportOptions report = Options();
     report.cancel = [&] { return result_.OutputClosed || Interrupted(); };
     report.onOutcome = [&](const FileOutcome& outcome, const wexpan::RunJob& job) {
-      if (outcome.Status == FileStatus::WouldChange && terminal_.Output) List(outcome, job);
+      if (outcome.Status != FileStatus::WouldChange || !terminal_.Output) return;
+      listing.List(outcome, job, notices_);
+      result_.Failed = result_.Failed || listing.Failed();
+      if (listing.Closed()) result_.OutputClosed = true;
+      if (listing.OutputFailure()) result_.OutputFailed = true;
     };
     const std::optional<RunSummary> summary = RunJob(report);
     if (result_.EndedWith) return;
     if (result_.OutputFailed) {
-      notices_.ShowError("Standard output could not be written: " + ErrorText(outputFailure_));
+      notices_.ShowError("Standard output could not be written: " +
+                         ErrorText(listing.OutputFailure().value_or(ErrorRecord{})));
       return;
     }
     if (result_.OutputClosed) return;
@@ -385,93 +390,6 @@ class BatchAction {
     shareSignal_ = StoppedBy(summary);
     result_.Signal = StoppedBy(summary);
     if (result_.Signal == 0) result_.Summary = summary;
-  }
-
-  // The page's name in a diff's header: a site run names pages from the
-  // current folder, or, when some lie outside it, from the innermost folder
-  // that holds them all (patch refuses names that climb); a tag file's run
-  // names them from the tag file's folder.
-  std::string PatchName(const FileOutcome& outcome, const wexpan::RunJob& job) {
-    if (!request_.SiteCommand) {
-      return NameForPatch(fs_, outcome.Name, outcome.Path, tagFiles_.front(), CurrentFolder(fs_));
-    }
-    if (!diffFolder_) {
-      diffFolder_ = DiffFolder(job);
-      if (!diffFolder_->empty()) {
-        Status() << "Wexpan: the pages lie outside this folder; apply the diff with patch -p0 -d "
-                 << ShownName(FolderFromHere(*diffFolder_)) << '\n'
-                 << std::flush;
-      }
-    }
-    if (diffFolder_->empty()) return outcome.Name;
-    return std::filesystem::path(outcome.Path)
-        .lexically_normal()
-        .lexically_relative(*diffFolder_)
-        .string();
-  }
-
-  // The innermost folder that holds every page of `job`, or "" when every
-  // page's name from the current folder stays inside it.
-  static std::string DiffFolder(const wexpan::RunJob& job) {
-    const auto climbs = [](const ListedFile& file) {
-      return file.Name.starts_with("../") || file.Name.starts_with('/');
-    };
-    if (std::none_of(job.Files.begin(), job.Files.end(), climbs)) return {};
-    std::filesystem::path common;
-    bool first = true;
-    for (const ListedFile& file : job.Files) {
-      const std::filesystem::path folder =
-          std::filesystem::path(file.Path).lexically_normal().parent_path();
-      if (first) {
-        common = folder;
-        first = false;
-        continue;
-      }
-      std::filesystem::path shared;
-      for (auto a = common.begin(), b = folder.begin();
-           a != common.end() && b != folder.end() && *a == *b; ++a, ++b) {
-        shared /= *a;
-      }
-      common = shared;
-    }
-    return common.string();
-  }
-
-  // `folder` (absolute) as the current folder reaches it.
-  std::string FolderFromHere(const std::string& folder) const {
-    const std::filesystem::path relative =
-        std::filesystem::path(folder).lexically_relative(CurrentFolder(fs_));
-    return relative.empty() ? folder : relative.string();
-  }
-
-  void List(const FileOutcome& outcome, const wexpan::RunJob& job) {
-    std::ostream& out = *terminal_.Output;
-    errno = 0;
-    if (request_.Diff) {
-      try {
-        std::string old;
-        ReadTextFile(fs_, outcome.Path, old);
-        out << SpliceDiff(PatchName(outcome, job), old,
-                          BlocksForPage(job.Blocks, outcome.Path, old),
-                          job.Files[outcome.Listed].Blocks);
-      } catch (const std::exception&) {
-        notices_.ShowError(ErrorText(CurrentFailure("Diff")) +
-                           " in file: " + ShownName(outcome.Name));
-        result_.Failed = true;
-      }
-    } else {
-      out << ShownName(outcome.Name) << '\n';
-    }
-    if (out.flush()) return;
-    // A reader that went away (`| head`) has all it wanted: the check ends
-    // without a word. Any other failure leaves the listing short, and a
-    // script must not take it for complete.
-    const int err = errno;
-    if (err != 0 && err != EPIPE && err != EBADF) {
-      outputFailure_ = FileErrorRecord(err, "Check");
-      result_.OutputFailed = true;
-    }
-    result_.OutputClosed = true;
   }
 
   // The signal that stopped the run, or 0. A signal that came once the last
@@ -496,9 +414,6 @@ class BatchAction {
   std::vector<TagDocument> docs_;  // a site run's, one for each tag file
   std::list<TagFileLock> locks_;
   BatchResult result_;
-  ErrorRecord outputFailure_;
-  // Where a site run's diff names its pages from, once the first is listed.
-  std::optional<std::string> diffFolder_;
   // One owner's share of a run by owners is being worked on: the run's end
   // (the account line, a stop's words) is said once for all shares.
   bool apart_ = false;
