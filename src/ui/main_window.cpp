@@ -104,7 +104,7 @@ void MainWindow::ConnectEvents() {
 
 void MainWindow::OpenNamedTagFile(const std::string& tagFile) {
   std::optional<std::string> master = LoadMasterText(context_.fs, doc_, tagFile, notices_);
-  UpdateVis();
+  ShowWholeDocument();
   SetCurrentFile(tagFile);
   SetMasterText(std::move(master));
 }
@@ -133,7 +133,7 @@ void MainWindow::Command(const std::function<void()>& work) {
   RunEvent(notices_, work);
 }
 
-void MainWindow::UpdateVis() {
+void MainWindow::ShowWholeDocument() {
   CommitEdits();
   // The start-up replaced the document behind the model: handing the list
   // over again makes the views take its rows.

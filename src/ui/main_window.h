@@ -74,7 +74,7 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   // Shows the document as it now is in every control, with the first row of
   // the list selected: the start-up fills the document before the window
   // shows it.
-  void UpdateVis();
+  void ShowWholeDocument();
 
   // The view that the commands work through.
   const TagDocument& Document() const override { return doc_; }

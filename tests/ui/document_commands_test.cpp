@@ -30,7 +30,7 @@ enum class SaveGoes { Works, Fails, DialogCancelled };
 struct ChangedNamedDocument : OpenWindow {
   explicit ChangedNamedDocument(const TempDir& dir)
       : OpenWindow("/tag/" + dir.Write("site.tag", kSiteTag) + "/tag/") {
-    tbxTagStart()->setText(QStringLiteral("<!--S-->"));
+    TagStartBox()->setText(QStringLiteral("<!--S-->"));
   }
 };
 
@@ -52,8 +52,8 @@ class DocumentCommandsTest : public QObject {
     const std::string other = dir.Write("other.tag", kSiteTag);
     OpenWindow w;
     w.notices.dialogs.push_back({{other}});
-    w.mnuFileItem(kNew)->trigger();
-    w.mnuFileItem(kOpen)->trigger();
+    w.FileMenuItem(kNew)->trigger();
+    w.FileMenuItem(kOpen)->trigger();
     QCOMPARE(Calls(w.notices), QStringList{"open: Open"});
     QVERIFY(w.window->close());
     QCOMPARE(Calls(w.notices), QStringList{"open: Open"});
@@ -63,15 +63,15 @@ class DocumentCommandsTest : public QObject {
     TempDir dir;
     ChangedNamedDocument named(dir);
     named.notices.answers = {Answer::Cancel};
-    named.mnuFileItem(kNew)->trigger();
+    named.FileMenuItem(kNew)->trigger();
     QCOMPARE(Calls(named.notices),
              QStringList{QString::fromStdString("ask: Do you want to save your changes to " +
                                                 dir.File("site.tag") + "?")});
 
     OpenWindow fresh;
-    fresh.tbxData()->setPlainText(QStringLiteral("x"));
+    fresh.BetweenBox()->setPlainText(QStringLiteral("x"));
     fresh.notices.answers = {Answer::Cancel};
-    fresh.mnuFileItem(kNew)->trigger();
+    fresh.FileMenuItem(kNew)->trigger();
     QCOMPARE(Calls(fresh.notices), QStringList{"ask: Do you want to save your changes?"});
   }
 
@@ -110,7 +110,7 @@ class DocumentCommandsTest : public QObject {
       w = std::make_unique<ChangedNamedDocument>(dir);
     } else {
       w = std::make_unique<OpenWindow>();
-      w->tbxTagStart()->setText(QStringLiteral("<!--S-->"));
+      w->TagStartBox()->setText(QStringLiteral("<!--S-->"));
     }
     const std::string target =
         namedDocument ? w->window->CurrentFile().TagFile() : dir.File("new.tag");
@@ -122,9 +122,9 @@ class DocumentCommandsTest : public QObject {
     if (save == int(SaveGoes::Fails)) MakeWritesFail(*w);
     const QString captionBefore = ShownCaption(*w->window);
 
-    w->mnuFileItem(kNew)->trigger();
+    w->FileMenuItem(kNew)->trigger();
 
-    QCOMPARE(w->tbxTagStart()->text().isEmpty(), emptied);
+    QCOMPARE(w->TagStartBox()->text().isEmpty(), emptied);
     QCOMPARE(w->Changed(), !emptied);
     QCOMPARE(ShownCaption(*w->window),
              emptied ? QStringLiteral("Wexpan - new tag") : captionBefore);
@@ -159,16 +159,16 @@ class DocumentCommandsTest : public QObject {
     if (opened) w.notices.dialogs.push_back({{other}});
     if (saveFails) MakeWritesFail(w);
 
-    w.mnuFileItem(kOpen)->trigger();
+    w.FileMenuItem(kOpen)->trigger();
 
     if (opened) {
       QCOMPARE(ShownCaption(*w.window), QString::fromStdString("Wexpan - " + other));
-      QCOMPARE(w.tbxTagStart()->text(), QStringLiteral("<b>"));
+      QCOMPARE(w.TagStartBox()->text(), QStringLiteral("<b>"));
       QCOMPARE(w.Rows(), QStringList({"/w/x.htm", "/w/y.htm"}));
       QCOMPARE(w.window->SelectedRow(), 0);
       QVERIFY(!w.Changed());
     } else {
-      QCOMPARE(w.tbxTagStart()->text(), QStringLiteral("<!--S-->"));
+      QCOMPARE(w.TagStartBox()->text(), QStringLiteral("<!--S-->"));
       QVERIFY(w.Changed());
       QVERIFY(!Calls(w.notices).contains(QStringLiteral("open: Open")));
     }
@@ -180,8 +180,8 @@ class DocumentCommandsTest : public QObject {
     ChangedNamedDocument w(dir);
     w.notices.answers = {Answer::No};
     w.notices.dialogs.push_back(DialogAnswer::Cancel());
-    w.mnuFileItem(kOpen)->trigger();
-    QCOMPARE(w.tbxTagStart()->text(), QStringLiteral("<!--S-->"));
+    w.FileMenuItem(kOpen)->trigger();
+    QCOMPARE(w.TagStartBox()->text(), QStringLiteral("<!--S-->"));
     QVERIFY(w.Changed());
     QCOMPARE(w.window->CurrentFile().TagFile(), dir.File("site.tag"));
   }
@@ -208,7 +208,7 @@ class DocumentCommandsTest : public QObject {
       const QString title = ShownCaption(*w.window);
       if (changed) w.notices.answers = {Answer::No};
       w.notices.dialogs.push_back({{broken}});
-      w.mnuFileItem(kOpen)->trigger();
+      w.FileMenuItem(kOpen)->trigger();
       const NoticeCall& last = w.notices.calls.back();
       QCOMPARE(QString::fromStdString(last.kind), QStringLiteral("plain"));
       QVERIFY(QString::fromStdString(last.text).startsWith(said));
@@ -217,7 +217,7 @@ class DocumentCommandsTest : public QObject {
       QCOMPARE(ShownCaption(*w.window), title);
       QCOMPARE(w.window->CurrentFile().TagFile(), dir.File("site.tag"));
       QCOMPARE(w.Changed(), changed);
-      QCOMPARE(w.tbxTagStart()->text(), QString::fromStdString(before.TagStart));
+      QCOMPARE(w.TagStartBox()->text(), QString::fromStdString(before.TagStart));
       QCOMPARE(Bytes(w.doc.TagEnd), Bytes(before.TagEnd));
       QCOMPARE(Bytes(w.doc.BetweenText), Bytes(before.BetweenText));
       QCOMPARE(Strings(w.doc.Files.Names), Strings(before.Files.Names));
@@ -234,7 +234,7 @@ class DocumentCommandsTest : public QObject {
         "site/site.tag", "\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"x\"\r\n\"a.htm\r\n/w/b.htm\"\r\n");
     OpenWindow w("/tag/" + tagFile + "/tag/");
     w.notices.dialogs.push_back({{dir.File("copy.tag")}});
-    w.mnuFileItem(kSaveAs)->trigger();
+    w.FileMenuItem(kSaveAs)->trigger();
     QCOMPARE(w.Rows(), QStringList({"site/a.htm", "/w/b.htm"}));
     QVERIFY(!w.Changed());
     QCOMPARE(Bytes(ReadBytes(dir.File("copy.tag"))),
@@ -247,8 +247,8 @@ class DocumentCommandsTest : public QObject {
   void dialogsAreAskedAsTheCommandsSay() {
     OpenWindow w;
     w.notices.dialogs = {DialogAnswer::Cancel(), DialogAnswer::Cancel()};
-    w.mnuFileItem(kOpen)->trigger();
-    w.mnuFileItem(kSaveAs)->trigger();
+    w.FileMenuItem(kOpen)->trigger();
+    w.FileMenuItem(kSaveAs)->trigger();
     QCOMPARE(w.notices.calls.size(), 2u);
     QCOMPARE(DialogAsked(w.notices.calls[0]),
              QStringLiteral("Open | All Files: *.*, TAG Files: *.tag | shows TAG Files"
@@ -269,9 +269,9 @@ class DocumentCommandsTest : public QObject {
     const std::string file = dir.Write("site.tag", bytes);
     OpenWindow w;
     w.notices.dialogs.push_back({{file}});
-    w.mnuFileItem(kOpen)->trigger();
+    w.FileMenuItem(kOpen)->trigger();
     dir.Write("site.tag", "overwritten");
-    w.mnuFileItem(kSave)->trigger();
+    w.FileMenuItem(kSave)->trigger();
     QCOMPARE(Bytes(ReadBytes(file)), Bytes(bytes));
     QCOMPARE(Calls(w.notices), QStringList{"open: Open"});
     QCOMPARE(ShownCaption(*w.window), QString::fromStdString("Wexpan - " + file));
@@ -287,26 +287,26 @@ class DocumentCommandsTest : public QObject {
     const std::string file = dir.Write("site.tag", five);
     OpenWindow w;
     w.notices.dialogs.push_back({{file}});
-    w.mnuFileItem(kOpen)->trigger();
-    QVERIFY(w.chkSharedEndTag()->isChecked());
+    w.FileMenuItem(kOpen)->trigger();
+    QVERIFY(w.SharedEndTagBox()->isChecked());
     QVERIFY(!w.Changed());
-    w.chkSharedEndTag()->click();
+    w.SharedEndTagBox()->click();
     QVERIFY(w.Changed());
-    w.mnuFileItem(kSave)->trigger();
+    w.FileMenuItem(kSave)->trigger();
     QCOMPARE(Bytes(ReadBytes(file)), Bytes(four));
-    w.chkSharedEndTag()->click();
-    w.mnuFileItem(kSave)->trigger();
+    w.SharedEndTagBox()->click();
+    w.FileMenuItem(kSave)->trigger();
     QCOMPARE(Bytes(ReadBytes(file)), Bytes(five));
-    w.mnuFileItem(kNew)->trigger();
-    QVERIFY(!w.chkSharedEndTag()->isChecked());
+    w.FileMenuItem(kNew)->trigger();
+    QVERIFY(!w.SharedEndTagBox()->isChecked());
   }
 
   void saveOnANewDocumentIsSaveAs() {
     TempDir dir;
     OpenWindow w;
-    w.tbxTagStart()->setText(QStringLiteral("<i>"));
+    w.TagStartBox()->setText(QStringLiteral("<i>"));
     w.notices.dialogs.push_back({{dir.File("new.tag")}});
-    w.mnuFileItem(kSave)->trigger();
+    w.FileMenuItem(kSave)->trigger();
     QCOMPARE(Calls(w.notices), QStringList{"save: Save As"});
     QCOMPARE(Bytes(ReadBytes(dir.File("new.tag"))),
              QByteArray("\"<i>\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"));
@@ -320,7 +320,7 @@ class DocumentCommandsTest : public QObject {
     ChangedNamedDocument w(dir);
     MakeWritesFail(w);
     const QString caption = ShownCaption(*w.window);
-    w.mnuFileItem(kSave)->trigger();
+    w.FileMenuItem(kSave)->trigger();
     const QStringList calls = Calls(w.notices);
     QCOMPARE(calls.size(), 1);
     QVERIFY2(calls[0].startsWith(QStringLiteral("error: Error:  ")), qPrintable(calls[0]));
@@ -339,9 +339,9 @@ class DocumentCommandsTest : public QObject {
     TempDir dir;
     const std::string blocked = dir.Write("blocked", "") + "/site.tag";
     OpenWindow w;
-    w.tbxTagStart()->setText(QStringLiteral("<i>"));
+    w.TagStartBox()->setText(QStringLiteral("<i>"));
     w.notices.dialogs.push_back({{blocked}});
-    w.mnuFileItem(kSaveAs)->trigger();
+    w.FileMenuItem(kSaveAs)->trigger();
     const QStringList calls = Calls(w.notices);
     QCOMPARE(calls.size(), 2);
     const QString box = calls[1];
@@ -361,9 +361,9 @@ class DocumentCommandsTest : public QObject {
     OpenWindow w;
     w.doc.Files.Names = {site + "/a.html", site + "/sub/b.html", dir.File("elsewhere.html"),
                          "/srv/other/c.html"};
-    w.window->UpdateVis();
+    w.window->ShowWholeDocument();
     w.notices.dialogs.push_back({{site + "/site.tag"}});
-    w.mnuFileItem(kSaveAs)->trigger();
+    w.FileMenuItem(kSaveAs)->trigger();
     QCOMPARE(w.Rows(), QStringList({"a.html", "sub/b.html",
                                     QString::fromStdString(dir.File("elsewhere.html")),
                                     "/srv/other/c.html"}));
@@ -389,7 +389,7 @@ class DocumentCommandsTest : public QObject {
     const std::string target = writeFails ? dir.File("no-folder/copy.tag") : dir.File("copy.tag");
     w.notices.dialogs.push_back(cancelled ? DialogAnswer::Cancel() : DialogAnswer{{target}});
 
-    w.mnuFileItem(kSaveAs)->trigger();
+    w.FileMenuItem(kSaveAs)->trigger();
 
     const bool saved = !cancelled && !writeFails;
     QCOMPARE(w.window->CurrentFile().TagFile(), saved ? target : before);
@@ -411,9 +411,9 @@ class DocumentCommandsTest : public QObject {
   void saveAsOfANewDocumentThatFailsStaysNew() {
     TempDir dir;
     OpenWindow w;
-    w.tbxTagEnd()->setText(QStringLiteral("x"));
+    w.TagEndBox()->setText(QStringLiteral("x"));
     w.notices.dialogs.push_back({{dir.File("no-folder/new.tag")}});
-    w.mnuFileItem(kSaveAs)->trigger();
+    w.FileMenuItem(kSaveAs)->trigger();
     QVERIFY(w.window->CurrentFile().IsNew());
     QVERIFY(w.window->CurrentFile().TagFile().empty());
     // Still unsaved: the caption keeps its mark.
@@ -447,7 +447,7 @@ class DocumentCommandsTest : public QObject {
     w.notices.answers = {Answer(answer)};
     if (saveFails) MakeWritesFail(w);
     if (byExit) {
-      w.mnuFileItem(kExit)->trigger();
+      w.FileMenuItem(kExit)->trigger();
     } else {
       w.window->close();
     }

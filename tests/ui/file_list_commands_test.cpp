@@ -26,7 +26,7 @@ constexpr int kImport = 6, kExport = 7;
 struct ListedWindow : OpenWindow {
   explicit ListedWindow(const QStringList& names) {
     for (const QString& name : names) doc.Files.Names.push_back(name.toStdString());
-    window->UpdateVis();
+    window->ShowWholeDocument();
     MarkSaved();
   }
 };
@@ -179,7 +179,7 @@ class FileListCommandsTest : public QObject {
     ListedWindow w(listed);
     w.notices.dialogs.push_back({Paths(chosen)});
 
-    w.cmdAdd()->click();
+    w.AddButton()->click();
 
     QCOMPARE(w.Rows(), rows);
     QCOMPARE(Strings(w.doc.Files.Names), rows);
@@ -188,7 +188,7 @@ class FileListCommandsTest : public QObject {
     QVERIFY(w.Changed());
     const bool added = rows.size() > listed.size();
     QCOMPARE(w.window->SelectedRow(), added ? rows.size() - 1 : (listed.isEmpty() ? -1 : 0));
-    QCOMPARE(w.cmdRemove()->isEnabled(), w.window->SelectedRow() >= 0);
+    QCOMPARE(w.RemoveButton()->isEnabled(), w.window->SelectedRow() >= 0);
     QCOMPARE(DialogAsked(w.notices.calls.front()),
              QStringLiteral("Add Filename | All Files: *.*, HTML Files: *.htm *.html"
                             " | shows HTML Files | several | must exist"));
@@ -205,9 +205,9 @@ class FileListCommandsTest : public QObject {
     QFETCH(QString, command);
     ListedWindow w({"/w/a.htm"});
     w.notices.dialogs.push_back(DialogAnswer::Cancel());
-    if (command == u"add") w.cmdAdd()->click();
-    if (command == u"import") w.mnuFileItem(kImport)->trigger();
-    if (command == u"export") w.mnuFileItem(kExport)->trigger();
+    if (command == u"add") w.AddButton()->click();
+    if (command == u"import") w.FileMenuItem(kImport)->trigger();
+    if (command == u"export") w.FileMenuItem(kExport)->trigger();
     QCOMPARE(w.Rows(), QStringList{"/w/a.htm"});
     QVERIFY(!w.Changed());
     QCOMPARE(w.notices.calls.size(), 1u);
@@ -235,12 +235,12 @@ class FileListCommandsTest : public QObject {
     ListedWindow w(listed);
     w.window->SelectRow(selected);
 
-    w.cmdRemove()->click();
+    w.RemoveButton()->click();
 
     QCOMPARE(w.Rows(), rows);
     QCOMPARE(Strings(w.doc.Files.Names), rows);
     QCOMPARE(w.window->SelectedRow(), selectedAfter);
-    QCOMPARE(w.cmdRemove()->isEnabled(), selectedAfter >= 0);
+    QCOMPARE(w.RemoveButton()->isEnabled(), selectedAfter >= 0);
     QVERIFY(w.Changed());
     QCOMPARE(Calls(w.notices), QStringList());
   }
@@ -250,11 +250,11 @@ class FileListCommandsTest : public QObject {
   void removeWithoutSelectionDoesNothing() {
     ListedWindow w({"/w/a.htm", "/w/b.htm"});
     w.window->SelectRow(-1);
-    QVERIFY(!w.cmdRemove()->isEnabled());
-    w.lbxFilenames()->setFocus();
+    QVERIFY(!w.RemoveButton()->isEnabled());
+    w.FileListBox()->setFocus();
     QCOMPARE(w.window->SelectedRow(), -1);
-    QVERIFY(!w.cmdRemove()->isEnabled());
-    w.cmdRemove()->click();
+    QVERIFY(!w.RemoveButton()->isEnabled());
+    w.RemoveButton()->click();
     QCOMPARE(w.Rows(), QStringList({"/w/a.htm", "/w/b.htm"}));
     QVERIFY(!w.Changed());
   }
@@ -266,7 +266,7 @@ class FileListCommandsTest : public QObject {
     w.window->SetCurrentFile("/w/site.tag");
     w.notices.dialogs.push_back({{list}});
 
-    w.mnuFileItem(kImport)->trigger();
+    w.FileMenuItem(kImport)->trigger();
 
     QCOMPARE(w.Rows(), QStringList({"/w/x.htm", "/w/X.HTM", "/w/x.htm"}));
     QCOMPARE(w.window->SelectedRow(), 0);
@@ -282,7 +282,7 @@ class FileListCommandsTest : public QObject {
     TempDir dir;
     ListedWindow w({"/w/a.htm"});
     w.notices.dialogs.push_back({{dir.File("gone.txt")}});
-    w.mnuFileItem(kImport)->trigger();
+    w.FileMenuItem(kImport)->trigger();
     QCOMPARE(Calls(w.notices),
              QStringList({"open: Import List of Files", "error: Import failed."}));
     QCOMPARE(w.Rows(), QStringList{"/w/a.htm"});
@@ -303,7 +303,7 @@ class FileListCommandsTest : public QObject {
     TempDir dir;
     ListedWindow w(listed);
     w.notices.dialogs.push_back({{dir.File("list.txt")}});
-    w.mnuFileItem(kExport)->trigger();
+    w.FileMenuItem(kExport)->trigger();
     QCOMPARE(Bytes(ReadBytes(dir.File("list.txt"))), bytes);
     QVERIFY(!w.Changed());
     QCOMPARE(DialogAsked(w.notices.calls.front()),
@@ -315,7 +315,7 @@ class FileListCommandsTest : public QObject {
     TempDir dir;
     ListedWindow w({"/w/a.htm"});
     w.notices.dialogs.push_back({{dir.File("no-folder/list.txt")}});
-    w.mnuFileItem(kExport)->trigger();
+    w.FileMenuItem(kExport)->trigger();
     QCOMPARE(Calls(w.notices),
              QStringList({"save: Export List of Files", "error: Error:  Path not found 76"}));
     QVERIFY(!w.Changed());

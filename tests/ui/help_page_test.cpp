@@ -59,7 +59,7 @@ QList<QPair<QString, QAction*>> WindowCommands(const OpenWindow& w) {
     items.append({Caption(*menu), menu});
     CollectItems(*menu->menu(), Caption(*menu), items);
   }
-  const QList<QAction*> listItems = w.lbxFilenames()->actions();
+  const QList<QAction*> listItems = w.FileListBox()->actions();
   // A list menu built some other way must not leave this test with nothing
   // to check.
   if (listItems.isEmpty()) qFatal("the file list offers no menu items");

@@ -42,11 +42,11 @@ class MainWindowTest : public QObject {
     QCOMPARE(ShownCaption(*w.window), QStringLiteral("Wexpan - new tag"));
     QVERIFY(w.window->CurrentFile().IsNew());
     QVERIFY(!w.Changed());
-    QVERIFY(w.tbxTagStart()->text().isEmpty());
-    QVERIFY(w.tbxTagEnd()->text().isEmpty());
-    QVERIFY(w.tbxData()->toPlainText().isEmpty());
+    QVERIFY(w.TagStartBox()->text().isEmpty());
+    QVERIFY(w.TagEndBox()->text().isEmpty());
+    QVERIFY(w.BetweenBox()->toPlainText().isEmpty());
     QCOMPARE(w.Rows(), QStringList());
-    QVERIFY(!w.cmdRemove()->isEnabled());
+    QVERIFY(!w.RemoveButton()->isEnabled());
     // Nothing is unsaved: closing asks nothing.
     QVERIFY(w.window->close());
     QCOMPARE(Calls(w.notices), QStringList());
@@ -70,12 +70,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(ShownCaption(*w.window), QString::fromStdString("Wexpan - " + tagFile));
     QVERIFY(!w.window->CurrentFile().IsNew());
     QVERIFY(!w.Changed());
-    QCOMPARE(w.tbxTagStart()->text(), QStringLiteral("<!--s-->"));
-    QCOMPARE(w.tbxTagEnd()->text(), QStringLiteral("<!--e-->"));
-    QCOMPARE(w.tbxData()->toPlainText(), QStringLiteral("menu"));
+    QCOMPARE(w.TagStartBox()->text(), QStringLiteral("<!--s-->"));
+    QCOMPARE(w.TagEndBox()->text(), QStringLiteral("<!--e-->"));
+    QCOMPARE(w.BetweenBox()->toPlainText(), QStringLiteral("menu"));
     QCOMPARE(w.Rows(), list.isEmpty() ? QStringList() : list.split(QStringLiteral("\r\n")));
     QCOMPARE(w.window->SelectedRow(), selected);
-    QCOMPARE(w.cmdRemove()->isEnabled(), selected >= 0);
+    QCOMPARE(w.RemoveButton()->isEnabled(), selected >= 0);
   }
 
   // A tag file named on the command line that cannot be opened: the box
@@ -152,7 +152,7 @@ class MainWindowTest : public QObject {
 
     QStringList file;
     for (int i = 0; i < 11; ++i) {
-      const QAction* item = w.mnuFileItem(i);
+      const QAction* item = w.FileMenuItem(i);
       file << (item->isSeparator() ? QStringLiteral("-") : item->text());
     }
     QCOMPARE(file, QStringList({"&New", "&Open...", "-", "&Save", "Save &As...", "-",
@@ -160,23 +160,23 @@ class MainWindowTest : public QObject {
                                 "Add &Pattern...", "-", "&Exit"}));
     QStringList help;
     for (int i = 0; i < 4; ++i) {
-      const QAction* item = w.mnuHelpItem(i);
+      const QAction* item = w.HelpMenuItem(i);
       help << (item->isSeparator() ? QStringLiteral("-") : item->text());
     }
     QCOMPARE(help, QStringList({"&Contents", "&Search for Help On...", "-", "&About Wexpan..."}));
     // Import and Export have no standard key (the others: window_habits_test).
-    for (int i : {6, 7, 8}) QVERIFY(w.mnuFileItem(i)->shortcut().isEmpty());
+    for (int i : {6, 7, 8}) QVERIFY(w.FileMenuItem(i)->shortcut().isEmpty());
   }
 
   // Tab goes as the controls are laid out, the settings' boxes right after
   // Tag End.
   void tabOrderFollowsTheLayout() {
     OpenWindow w;
-    const QWidget* expected[] = {w.tbxTagStart(), w.tbxTagEnd(),  w.chkSharedEndTag(),
-                                 w.chkFitLinks(), w.tbxData(),    w.lbxFilenames(),
-                                 w.cmdAdd(),      w.cmdRemove(),  w.UpdateFiles(),
-                                 w.ClearFiles(),  w.tbxTagStart()};
-    QWidget* at = w.tbxTagStart();
+    const QWidget* expected[] = {w.TagStartBox(), w.TagEndBox(),    w.SharedEndTagBox(),
+                                 w.FitLinksBox(), w.BetweenBox(),   w.FileListBox(),
+                                 w.AddButton(),   w.RemoveButton(), w.UpdateButton(),
+                                 w.EmptyButton(), w.TagStartBox()};
+    QWidget* at = w.TagStartBox();
     for (std::size_t i = 1; i < std::size(expected); ++i) {
       do {
         at = at->nextInFocusChain();
@@ -213,7 +213,7 @@ class MainWindowTest : public QObject {
     QVERIFY2(!key.isEmpty(), qPrintable(shown->text()));
 
     QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
-    w.ClearFiles()->setFocus();
+    w.EmptyButton()->setFocus();
     QTest::keySequence(w.window.get(), key);
     QCOMPARE(QApplication::focusWidget()->objectName(), box);
   }
@@ -252,7 +252,7 @@ class MainWindowTest : public QObject {
       QVERIFY2(accessible != nullptr, qPrintable(control->objectName()));
       QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
     }
-    QAccessibleInterface* start = QAccessible::queryAccessibleInterface(w.tbxTagStart());
+    QAccessibleInterface* start = QAccessible::queryAccessibleInterface(w.TagStartBox());
     QCOMPARE(start->text(QAccessible::Name), QStringLiteral("Tag Start"));
   }
 
@@ -261,8 +261,8 @@ class MainWindowTest : public QObject {
   void emptyFocusedListShowsItsFocus() {
     OpenWindow w;
     QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
-    QListView* list = w.lbxFilenames();
-    w.tbxTagStart()->setFocus();
+    QListView* list = w.FileListBox();
+    w.TagStartBox()->setFocus();
     const QImage without = list->grab().toImage();
     list->setFocus();
     QVERIFY(list->hasFocus());
@@ -289,10 +289,10 @@ class MainWindowTest : public QObject {
   // middle of its invisible frame.
   void logoSitsInTheMiddleOfItsFrame() {
     OpenWindow w;
-    QCOMPARE(w.Image1()->size(), QSize(185, 65));
-    QVERIFY(!w.Shape1()->isVisible());
-    const QPoint logo = w.Image1()->geometry().center();
-    const QPoint frame = w.Shape1()->geometry().center();
+    QCOMPARE(w.LogoPicture()->size(), QSize(185, 65));
+    QVERIFY(!w.LogoFrame()->isVisible());
+    const QPoint logo = w.LogoPicture()->geometry().center();
+    const QPoint frame = w.LogoFrame()->geometry().center();
     QVERIFY2((logo - frame).manhattanLength() <= 2,
              qPrintable(QStringLiteral("logo centre %1,%2, frame centre %3,%4")
                             .arg(logo.x())
@@ -336,8 +336,8 @@ class MainWindowTest : public QObject {
     QFETCH(QString, refusal);
     for (const char* button : {"UpdateFiles", "ClearFiles"}) {
       OpenWindow w;
-      w.tbxTagStart()->setText(start);
-      w.tbxTagEnd()->setText(end);
+      w.TagStartBox()->setText(start);
+      w.TagEndBox()->setText(end);
       w.MarkSaved();
       w.window->findChild<QPushButton*>(QLatin1String(button))->click();
       QVERIFY(w.WaitForRun());
@@ -352,17 +352,17 @@ class MainWindowTest : public QObject {
     TempDir dir;
     const std::string page = dir.Write("page.htm", "<p>x<!--s-->old<!--e-->y</p>");
     OpenWindow w;
-    w.tbxTagStart()->setText(QStringLiteral("<!--s-->"));
-    w.tbxTagEnd()->setText(QStringLiteral("<!--e-->"));
-    w.tbxData()->setPlainText(QStringLiteral("new"));
+    w.TagStartBox()->setText(QStringLiteral("<!--s-->"));
+    w.TagEndBox()->setText(QStringLiteral("<!--e-->"));
+    w.BetweenBox()->setPlainText(QStringLiteral("new"));
     w.doc.Files.Names = {page};
-    w.window->UpdateVis();
+    w.window->ShowWholeDocument();
     w.MarkSaved();
 
-    w.UpdateFiles()->click();
+    w.UpdateButton()->click();
     QVERIFY(w.WaitForRun());
     QCOMPARE(Bytes(ReadBytes(page)), QByteArray("<p>x<!--s-->new<!--e-->y</p>"));
-    w.ClearFiles()->click();
+    w.EmptyButton()->click();
     QVERIFY(w.WaitForRun());
     QCOMPARE(Bytes(ReadBytes(page)), QByteArray("<p>x<!--s--><!--e-->y</p>"));
     QCOMPARE(Calls(w.notices), QStringList({"info: Files updated: 1\r\n\r\nChanges made: 1",
@@ -415,7 +415,7 @@ class MainWindowTest : public QObject {
     w.doc.TagEnd = bytes + "<e>";
     w.doc.BetweenText = bytes;
     w.doc.Files.Names = {bytes, "second"};
-    w.window->UpdateVis();
+    w.window->ShowWholeDocument();
     QCOMPARE(Bytes(w.doc.TagStart), Bytes(bytes + "<s>"));
     QCOMPARE(Bytes(w.doc.TagEnd), Bytes(bytes + "<e>"));
     QCOMPARE(Bytes(w.doc.BetweenText), text);
@@ -439,8 +439,8 @@ class MainWindowTest : public QObject {
     QFETCH(QString, call);
     OpenWindow w;
     w.window->MarkChanged();
-    w.mnuHelpItem(index)->trigger();
-    w.mnuHelpItem(index)->trigger();
+    w.HelpMenuItem(index)->trigger();
+    w.HelpMenuItem(index)->trigger();
     QCOMPARE(Calls(w.notices), call.isEmpty() ? QStringList() : QStringList({call, call}));
     QVERIFY(w.Changed());
   }
@@ -471,7 +471,7 @@ class MainWindowTest : public QObject {
     } else if (!call.isEmpty()) {
       w.notices.dialogs.push_back(DialogAnswer::Cancel());
     }
-    w.mnuFileItem(index)->trigger();
+    w.FileMenuItem(index)->trigger();
     QCOMPARE(Calls(w.notices), call.isEmpty() ? QStringList() : QStringList{call});
     QCOMPARE(w.window->isVisible(), stillShown);
   }
@@ -479,7 +479,7 @@ class MainWindowTest : public QObject {
   void fileMenuSeparatorsDoNothing() {
     OpenWindow w;
     w.window->MarkChanged();
-    for (int index : {2, 5, 9}) w.mnuFileItem(index)->trigger();
+    for (int index : {2, 5, 9}) w.FileMenuItem(index)->trigger();
     QCOMPARE(Calls(w.notices), QStringList());
     QVERIFY(w.Changed());
     QVERIFY(w.window->isVisible());

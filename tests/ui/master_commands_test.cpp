@@ -45,7 +45,7 @@ struct Site {
 struct OpenOnSite : OpenWindow {
   explicit OpenOnSite(const Site& site) {
     notices.dialogs.push_back({{site.tagFile}});
-    mnuFileItem(kOpen)->trigger();
+    FileMenuItem(kOpen)->trigger();
     notices.calls.clear();
   }
 };
@@ -65,18 +65,18 @@ class MasterCommandsTest : public QObject {
     const std::string file = dir.Write("site.tag", both);
     OpenWindow w;
     w.notices.dialogs.push_back({{file}});
-    w.mnuFileItem(kOpen)->trigger();
-    QVERIFY(w.chkFitLinks()->isChecked());
+    w.FileMenuItem(kOpen)->trigger();
+    QVERIFY(w.FitLinksBox()->isChecked());
     QVERIFY(!w.Changed());
-    w.chkFitLinks()->click();
+    w.FitLinksBox()->click();
     QVERIFY(w.Changed());
-    w.mnuFileItem(kSave)->trigger();
+    w.FileMenuItem(kSave)->trigger();
     QCOMPARE(Bytes(ReadBytes(file)), Bytes(four + "\"shared-end-tag\"\r\n"));
-    w.chkFitLinks()->click();
-    w.mnuFileItem(kSave)->trigger();
+    w.FitLinksBox()->click();
+    w.FileMenuItem(kSave)->trigger();
     QCOMPARE(Bytes(ReadBytes(file)), Bytes(both));
-    w.mnuFileItem(kNew)->trigger();
-    QVERIFY(!w.chkFitLinks()->isChecked());
+    w.FileMenuItem(kNew)->trigger();
+    QVERIFY(!w.FitLinksBox()->isChecked());
   }
 
   // A setting of a newer version is refused whole: the window keeps its
@@ -86,16 +86,16 @@ class MasterCommandsTest : public QObject {
     const std::string file =
         dir.Write("site.tag", "\"s\"\r\n\"e\"\r\n\"b\"\r\n\"a.html\"\r\n\"colour:red\"\r\n");
     OpenWindow w;
-    w.tbxTagStart()->setText(QStringLiteral("mine"));
+    w.TagStartBox()->setText(QStringLiteral("mine"));
     w.MarkSaved();
     w.notices.dialogs.push_back({{file}});
-    w.mnuFileItem(kOpen)->trigger();
+    w.FileMenuItem(kOpen)->trigger();
     QCOMPARE(Calls(w.notices),
              QStringList({"open: Open",
                           QString::fromStdString("plain: Unknown setting: \"colour:red\": 322 in "
                                                  "file: " +
                                                  file)}));
-    QCOMPARE(w.tbxTagStart()->text(), QStringLiteral("mine"));
+    QCOMPARE(w.TagStartBox()->text(), QStringLiteral("mine"));
     QVERIFY(w.window->CurrentFile().IsNew());
   }
 
@@ -119,14 +119,14 @@ class MasterCommandsTest : public QObject {
     }
     QCOMPARE(Calls(w->notices), QStringList());
     QCOMPARE(w->window->Document().BetweenText, std::string(kMaster));
-    QCOMPARE(w->tbxData()->toPlainText(),
+    QCOMPARE(w->BetweenBox()->toPlainText(),
              QStringLiteral("<a href=\"../index.html\">Home</a>\n<a href=\"a.html\">A</a>\n"));
-    QVERIFY(w->lblTextFrom()->isVisible());
-    QVERIFY2(w->lblTextFrom()->text().startsWith(QStringLiteral("Text from\n")),
-             qPrintable(w->lblTextFrom()->text()));
-    QVERIFY2(w->tbxData()->toolTip().contains(QStringLiteral("Text from ../Library/nav.lbi")),
-             qPrintable(w->tbxData()->toolTip()));
-    QVERIFY(w->mnuFileMasterItem(kKeepText)->isEnabled());
+    QVERIFY(w->TextFromLabel()->isVisible());
+    QVERIFY2(w->TextFromLabel()->text().startsWith(QStringLiteral("Text from\n")),
+             qPrintable(w->TextFromLabel()->text()));
+    QVERIFY2(w->BetweenBox()->toolTip().contains(QStringLiteral("Text from ../Library/nav.lbi")),
+             qPrintable(w->BetweenBox()->toolTip()));
+    QVERIFY(w->MasterMenuItem(kKeepText)->isEnabled());
     QVERIFY(!w->Changed());
   }
 
@@ -136,16 +136,16 @@ class MasterCommandsTest : public QObject {
   void saveWritesTheEditedTextToTheMaster() {
     Site site;
     OpenOnSite w(site);
-    w.tbxData()->setPlainText(QStringLiteral("<a href=\"b.html\">B</a>\n"));
-    w.mnuFileItem(kSave)->trigger();
+    w.BetweenBox()->setPlainText(QStringLiteral("<a href=\"b.html\">B</a>\n"));
+    w.FileMenuItem(kSave)->trigger();
     QCOMPARE(Calls(w.notices), QStringList());
     QCOMPARE(Bytes(ReadBytes(site.master)), QByteArray("<a href=\"b.html\">B</a>\n"));
     QCOMPARE(Bytes(ReadBytes(site.tagFile)), Bytes(kMenuTag));
     QVERIFY(!w.Changed());
 
     site.dir.Write("Library/nav.lbi", "from another editor");
-    w.chkFitLinks()->click();
-    w.mnuFileItem(kSave)->trigger();
+    w.FitLinksBox()->click();
+    w.FileMenuItem(kSave)->trigger();
     QCOMPARE(Calls(w.notices), QStringList());
     QCOMPARE(Bytes(ReadBytes(site.master)), QByteArray("from another editor"));
   }
@@ -159,25 +159,25 @@ class MasterCommandsTest : public QObject {
         "\xEF\xBB\xBF<META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=utf-8\">\r\n";
     site.dir.Write("Library/nav.lbi", head + kMaster);
     OpenOnSite w(site);
-    QCOMPARE(w.tbxData()->toPlainText(), QString::fromUtf8(kMaster));
+    QCOMPARE(w.BetweenBox()->toPlainText(), QString::fromUtf8(kMaster));
     QCOMPARE(w.window->Document().MasterHead, head);
-    w.tbxData()->setPlainText(QStringLiteral("<a href=\"b.html\">B</a>\n"));
-    w.mnuFileItem(kSave)->trigger();
+    w.BetweenBox()->setPlainText(QStringLiteral("<a href=\"b.html\">B</a>\n"));
+    w.FileMenuItem(kSave)->trigger();
     QCOMPARE(Calls(w.notices), QStringList());
     QCOMPARE(Bytes(ReadBytes(site.master)), Bytes(head + "<a href=\"b.html\">B</a>\n"));
     // Saved once more with the text as it is: the master stays as it is.
-    w.chkFitLinks()->click();
-    w.mnuFileItem(kSave)->trigger();
+    w.FitLinksBox()->click();
+    w.FileMenuItem(kSave)->trigger();
     QCOMPARE(Bytes(ReadBytes(site.master)), Bytes(head + "<a href=\"b.html\">B</a>\n"));
 
     const std::string other = site.dir.Write(
         "Library/foot.lbi", "<meta http-equiv=\"content-type\" content=\"text/html\"><p>foot</p>");
     w.notices.dialogs.push_back({{other}});
-    w.mnuFileMasterItem(kTakeText)->trigger();
-    QCOMPARE(w.tbxData()->toPlainText(), QStringLiteral("<p>foot</p>"));
+    w.MasterMenuItem(kTakeText)->trigger();
+    QCOMPARE(w.BetweenBox()->toPlainText(), QStringLiteral("<p>foot</p>"));
     QCOMPARE(w.window->Document().MasterHead,
              std::string("<meta http-equiv=\"content-type\" content=\"text/html\">"));
-    w.mnuFileMasterItem(kKeepText)->trigger();
+    w.MasterMenuItem(kKeepText)->trigger();
     QCOMPARE(w.window->Document().MasterHead, std::string());
   }
 
@@ -197,11 +197,11 @@ class MasterCommandsTest : public QObject {
     QFETCH(bool, written);
     Site site;
     OpenOnSite w(site);
-    w.tbxData()->setPlainText(QStringLiteral("mine"));
-    w.chkFitLinks()->click();
+    w.BetweenBox()->setPlainText(QStringLiteral("mine"));
+    w.FitLinksBox()->click();
     site.dir.Write("Library/nav.lbi", "theirs");
     w.notices.answers = {static_cast<Answer>(answer)};
-    w.mnuFileItem(kSave)->trigger();
+    w.FileMenuItem(kSave)->trigger();
     QCOMPARE(Calls(w.notices),
              QStringList{QString::fromStdString(
                  "ask: The master file " + site.dir.File("blocks/../Library/nav.lbi") +
@@ -211,7 +211,7 @@ class MasterCommandsTest : public QObject {
     // The tag file is written with the master or not at all.
     QCOMPARE(Bytes(ReadBytes(site.tagFile)).contains("fit-links"), written);
     QCOMPARE(w.Changed(), !written);
-    QCOMPARE(w.tbxData()->toPlainText(), QStringLiteral("mine"));
+    QCOMPARE(w.BetweenBox()->toPlainText(), QStringLiteral("mine"));
   }
 
   // A master that cannot be read is named, the tag file opens all the same,
@@ -221,22 +221,22 @@ class MasterCommandsTest : public QObject {
     std::filesystem::remove(site.master);
     OpenWindow w;
     w.notices.dialogs.push_back({{site.tagFile}});
-    w.mnuFileItem(kOpen)->trigger();
+    w.FileMenuItem(kOpen)->trigger();
     const QStringList calls = Calls(w.notices);
     QCOMPARE(calls.size(), 2);
     QVERIFY2(calls[1].startsWith(QStringLiteral("error: Error:  Can't read the master file ")) &&
                  calls[1].contains(QStringLiteral("Library/nav.lbi: File not found")),
              qPrintable(calls[1]));
     QCOMPARE(ShownCaption(*w.window), QString::fromStdString("Wexpan - " + site.tagFile));
-    QCOMPARE(w.tbxData()->toPlainText(), QString());
-    QVERIFY(!w.tbxData()->placeholderText().isEmpty());
-    QCOMPARE(w.tbxTagStart()->text(), QStringLiteral("<!--s-->"));
+    QCOMPARE(w.BetweenBox()->toPlainText(), QString());
+    QVERIFY(!w.BetweenBox()->placeholderText().isEmpty());
+    QCOMPARE(w.TagStartBox()->text(), QStringLiteral("<!--s-->"));
 
-    w.tbxData()->setPlainText(QStringLiteral("new menu"));
-    w.mnuFileItem(kSave)->trigger();
+    w.BetweenBox()->setPlainText(QStringLiteral("new menu"));
+    w.FileMenuItem(kSave)->trigger();
     QCOMPARE(Bytes(ReadBytes(site.master)), QByteArray("new menu"));
     QCOMPARE(Bytes(ReadBytes(site.tagFile)), Bytes(kMenuTag));
-    QVERIFY(w.tbxData()->placeholderText().isEmpty());
+    QVERIFY(w.BetweenBox()->placeholderText().isEmpty());
   }
 
   // The chosen file becomes the master under a name taken from the tag
@@ -247,16 +247,16 @@ class MasterCommandsTest : public QObject {
     const std::string tagFile =
         site.dir.Write("blocks/foot.tag", "\"<!--f-->\"\r\n\"<!--/f-->\"\r\n\"old\"\r\n\"\"\r\n");
     OpenWindow w("/tag/" + tagFile + "/tag/");
-    QVERIFY(!w.mnuFileMasterItem(kKeepText)->isEnabled());
+    QVERIFY(!w.MasterMenuItem(kKeepText)->isEnabled());
     w.notices.dialogs.push_back({{site.master}});
-    w.mnuFileMasterItem(kTakeText)->trigger();
+    w.MasterMenuItem(kTakeText)->trigger();
     QCOMPARE(Calls(w.notices), QStringList{"open: Take Text from File"});
     QCOMPARE(w.window->Document().TextFrom, std::string("../Library/nav.lbi"));
     QCOMPARE(w.window->Document().BetweenText, std::string(kMaster));
-    QVERIFY(w.lblTextFrom()->isVisible());
-    QVERIFY(w.mnuFileMasterItem(kKeepText)->isEnabled());
+    QVERIFY(w.TextFromLabel()->isVisible());
+    QVERIFY(w.MasterMenuItem(kKeepText)->isEnabled());
     QVERIFY(w.Changed());
-    w.mnuFileItem(kSave)->trigger();
+    w.FileMenuItem(kSave)->trigger();
     QCOMPARE(Bytes(ReadBytes(tagFile)),
              QByteArray("\"<!--f-->\"\r\n\"<!--/f-->\"\r\n\"\"\r\n\"\"\r\n"
                         "\"text-from:../Library/nav.lbi\"\r\n"));
@@ -267,19 +267,19 @@ class MasterCommandsTest : public QObject {
   void takeTextFromFileThatFailsChangesNothing() {
     Site site;
     OpenWindow w;
-    w.tbxData()->setPlainText(QStringLiteral("own"));
+    w.BetweenBox()->setPlainText(QStringLiteral("own"));
     w.MarkSaved();
     w.notices.dialogs.push_back(DialogAnswer::Cancel());
     w.notices.dialogs.push_back({{site.dir.File("Library")}});
-    w.mnuFileMasterItem(kTakeText)->trigger();
-    w.mnuFileMasterItem(kTakeText)->trigger();
+    w.MasterMenuItem(kTakeText)->trigger();
+    w.MasterMenuItem(kTakeText)->trigger();
     const QStringList calls = Calls(w.notices);
     QCOMPARE(calls.size(), 3);
     QVERIFY2(calls[2].startsWith(QStringLiteral("error: Error:  Can't read the master file ")),
              qPrintable(calls[2]));
     QCOMPARE(w.window->Document().TextFrom, std::string());
-    QCOMPARE(w.tbxData()->toPlainText(), QStringLiteral("own"));
-    QVERIFY(!w.lblTextFrom()->isVisible());
+    QCOMPARE(w.BetweenBox()->toPlainText(), QStringLiteral("own"));
+    QVERIFY(!w.TextFromLabel()->isVisible());
     QVERIFY(!w.Changed());
   }
 
@@ -287,12 +287,12 @@ class MasterCommandsTest : public QObject {
   void keepTextInTagFileStopsTheMaster() {
     Site site;
     OpenOnSite w(site);
-    w.mnuFileMasterItem(kKeepText)->trigger();
+    w.MasterMenuItem(kKeepText)->trigger();
     QVERIFY(w.Changed());
-    QVERIFY(!w.lblTextFrom()->isVisible());
-    QVERIFY(!w.mnuFileMasterItem(kKeepText)->isEnabled());
-    QCOMPARE(w.tbxData()->toolTip(), QString());
-    w.mnuFileItem(kSave)->trigger();
+    QVERIFY(!w.TextFromLabel()->isVisible());
+    QVERIFY(!w.MasterMenuItem(kKeepText)->isEnabled());
+    QCOMPARE(w.BetweenBox()->toolTip(), QString());
+    w.FileMenuItem(kSave)->trigger();
     QCOMPARE(Bytes(ReadBytes(site.tagFile)),
              QByteArray("\"<!--s-->\"\r\n\"<!--e-->\"\r\n"
                         "\"<a href=|||CODEQUOTE|||../index.html|||CODEQUOTE|||>Home</a>\n"
@@ -308,12 +308,12 @@ class MasterCommandsTest : public QObject {
     std::filesystem::create_directories(site.dir.File("other/deeper"));
     OpenOnSite w(site);
     w.notices.dialogs.push_back({{site.dir.File("other/deeper/menu.tag")}});
-    w.mnuFileItem(kSaveAs)->trigger();
+    w.FileMenuItem(kSaveAs)->trigger();
     QCOMPARE(Bytes(ReadBytes(site.dir.File("other/deeper/menu.tag"))),
              QByteArray("\"<!--s-->\"\r\n\"<!--e-->\"\r\n\"\"\r\n\"../../*.html\"\r\n"
                         "\"text-from:../../Library/nav.lbi\"\r\n"));
-    QVERIFY(w.lblTextFrom()->toolTip().contains(QStringLiteral("../../Library/nav.lbi")));
-    QCOMPARE(w.tbxData()->toPlainText(), QString::fromUtf8(kMaster));
+    QVERIFY(w.TextFromLabel()->toolTip().contains(QStringLiteral("../../Library/nav.lbi")));
+    QCOMPARE(w.BetweenBox()->toPlainText(), QString::fromUtf8(kMaster));
     QVERIFY(!w.Changed());
   }
 

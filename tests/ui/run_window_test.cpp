@@ -41,11 +41,11 @@ struct Site {
       const std::string name = "page" + std::to_string(1000 + i) + ".html";
       pages.push_back(exist ? dir.Write(name, kOld) : dir.File(name));
     }
-    w.tbxTagStart()->setText(QStringLiteral("<!--s-->"));
-    w.tbxTagEnd()->setText(QStringLiteral("<!--e-->"));
-    w.tbxData()->setPlainText(QStringLiteral("new"));
+    w.TagStartBox()->setText(QStringLiteral("<!--s-->"));
+    w.TagEndBox()->setText(QStringLiteral("<!--e-->"));
+    w.BetweenBox()->setPlainText(QStringLiteral("new"));
     w.doc.Files.Names = pages;
-    w.window->UpdateVis();
+    w.window->ShowWholeDocument();
   }
 
   TempDir dir;
@@ -98,7 +98,7 @@ class RunWindowTest : public QObject {
  private slots:
   void hundredsOfMissingFilesEndInOneReport() {
     Site site(300, false);
-    site.w.UpdateFiles()->click();
+    site.w.UpdateButton()->click();
     QVERIFY(site.w.WaitForRun());
     QCOMPARE(Calls(site.w.notices),
              QStringList{QStringLiteral("report: Files updated: 0\r\n\r\nChanges made: 0")});
@@ -130,8 +130,8 @@ class RunWindowTest : public QObject {
                   site.dir.Write("current.html", kNew), site.dir.Write("plain.html", "<p>x</p>")};
     if (withMissingPage) site.pages.push_back(site.dir.File("missing.html"));
     site.w.doc.Files.Names = site.pages;
-    site.w.window->UpdateVis();
-    site.w.UpdateFiles()->click();
+    site.w.window->ShowWholeDocument();
+    site.w.UpdateButton()->click();
     QVERIFY(site.w.WaitForRun());
     QCOMPARE(Calls(site.w.notices), QStringList{shown});
     if (!withMissingPage) return;
@@ -144,7 +144,7 @@ class RunWindowTest : public QObject {
 
   void runWithoutProblemsShowsTheSummaryBox() {
     Site site(3);
-    site.w.UpdateFiles()->click();
+    site.w.UpdateButton()->click();
     QVERIFY(site.w.WaitForRun());
     QCOMPARE(Calls(site.w.notices),
              QStringList{QStringLiteral("info: Files updated: 3\r\n\r\nChanges made: 3")});
@@ -160,7 +160,7 @@ class RunWindowTest : public QObject {
     {
       TagFileLock other(site.w.disk);
       QVERIFY(other.TryLock(tagFile) == TagFileLock::Result::Locked);
-      site.w.UpdateFiles()->click();
+      site.w.UpdateButton()->click();
       QVERIFY(site.w.WaitForRun());
       QCOMPARE(Calls(site.w.notices),
                QStringList{QString::fromStdString("info: Another run is working on " + tagFile +
@@ -170,7 +170,7 @@ class RunWindowTest : public QObject {
       }
     }
     site.w.notices.calls.clear();
-    site.w.UpdateFiles()->click();
+    site.w.UpdateButton()->click();
     QVERIFY(site.w.WaitForRun());
     for (const std::string& page : site.pages) QCOMPARE(Bytes(ReadBytes(page)), QByteArray(kNew));
   }
@@ -184,7 +184,7 @@ class RunWindowTest : public QObject {
     site.w.disk.SetHook([](const FaultyFileSystem::Event& e, std::size_t&) {
       return e.call == FaultyFileSystem::Call::OpenToLock && e.name == "site.tag" ? EIO : 0;
     });
-    site.w.UpdateFiles()->click();
+    site.w.UpdateButton()->click();
     QVERIFY(site.w.WaitForRun());
     QCOMPARE(Calls(site.w.notices),
              QStringList{QString::fromStdString("error: Couldn't lock " + tagFile +
@@ -209,7 +209,7 @@ class RunWindowTest : public QObject {
     runs.SetFileStartingHook([&runs, cancelAt](std::size_t index) {
       if (index == static_cast<std::size_t>(cancelAt)) runs.Cancel();
     });
-    site.w.UpdateFiles()->click();
+    site.w.UpdateButton()->click();
     QVERIFY(site.w.WaitForRun());
 
     QCOMPARE(site.w.notices.reports.size(), std::size_t{1});
@@ -248,7 +248,7 @@ class RunWindowTest : public QObject {
     RunController& runs = site.w.window->Runs();
     runs.SetProgressDelay(std::chrono::milliseconds(delayMs));
     runs.SetFileStartingHook([](std::size_t) { std::this_thread::sleep_for(40ms); });
-    site.w.UpdateFiles()->click();
+    site.w.UpdateButton()->click();
     if (shown) {
       QTRY_VERIFY(runs.Progress() != nullptr && runs.Progress()->isVisible());
       QTRY_VERIFY(runs.Progress()->count()->text().startsWith(QStringLiteral("Files done: ")));
@@ -268,7 +268,7 @@ class RunWindowTest : public QObject {
     runs.SetFileStartingHook([&release](std::size_t index) {
       while (index == 2 && !release) std::this_thread::sleep_for(5ms);
     });
-    site.w.UpdateFiles()->click();
+    site.w.UpdateButton()->click();
     QTRY_VERIFY(runs.Progress() != nullptr && runs.Progress()->isVisible());
     runs.Progress()->cancelButton()->click();
     release = true;
@@ -290,7 +290,7 @@ class RunWindowTest : public QObject {
     runs.SetFileStartingHook([&release](std::size_t index) {
       while (index == 6 && !release) std::this_thread::sleep_for(5ms);
     });
-    site.w.UpdateFiles()->click();
+    site.w.UpdateButton()->click();
     QTRY_VERIFY(runs.Progress() != nullptr && runs.Progress()->isVisible());
     QTRY_COMPARE(runs.Progress()->count()->text(), QStringLiteral("Files done: 6 of 20"));
     QCOMPARE(runs.Progress()->fileName()->toolTip(), QString::fromStdString(site.pages[6]));
@@ -339,7 +339,7 @@ class RunWindowTest : public QObject {
     });
     site.w.notices.answers = {Answer(stop)};
     if (changed) site.w.notices.answers.push_back(Answer::No);
-    site.w.UpdateFiles()->click();
+    site.w.UpdateButton()->click();
     QVERIFY(runs.Running());
 
     site.w.window->close();
@@ -372,7 +372,7 @@ class RunWindowTest : public QObject {
       pages.push_back(site.dir.Write("site/page" + std::to_string(i) + ".html", kOld));
     }
     site.w.doc.Files.Names = {site.dir.File("site") + "/*.html"};
-    site.w.window->UpdateVis();
+    site.w.window->ShowWholeDocument();
     RunController& runs = site.w.window->Runs();
     runs.SetProgressDelay(0ms);
     // The run waits at its second file, once it has told the window its
@@ -382,7 +382,7 @@ class RunWindowTest : public QObject {
     runs.SetFileStartingHook([&release](std::size_t index) {
       while (index == 1 && !release) std::this_thread::sleep_for(5ms);
     });
-    site.w.UpdateFiles()->click();
+    site.w.UpdateButton()->click();
     QTRY_VERIFY(runs.Progress() != nullptr && runs.Progress()->isVisible());
     QTRY_COMPARE(runs.Progress()->count()->text(), QStringLiteral("Files done: 1 of 12"));
     release = true;
@@ -415,7 +415,7 @@ class RunWindowTest : public QObject {
         Words("/tag/" + console + "/blocks/menu.tag/tag/ " + (clear ? "/clear/" : "/update/")), doc,
         said);
     OpenWindow w("/tag/" + window + "/blocks/menu.tag/tag/");
-    (clear ? w.ClearFiles() : w.UpdateFiles())->click();
+    (clear ? w.EmptyButton() : w.UpdateButton())->click();
     QVERIFY(w.WaitForRun());
 
     for (const char* page : {"index.html", "news/a.html", "news/b.html", "drafts/c.html"}) {
@@ -442,18 +442,18 @@ class RunWindowTest : public QObject {
     runs.SetFileStartingHook([&release](std::size_t) {
       while (!release) std::this_thread::sleep_for(5ms);
     });
-    site.w.UpdateFiles()->click();
+    site.w.UpdateButton()->click();
     QVERIFY(runs.Running());
-    QVERIFY(!site.w.UpdateFiles()->isEnabled());
-    QVERIFY(!site.w.ClearFiles()->isEnabled());
+    QVERIFY(!site.w.UpdateButton()->isEnabled());
+    QVERIFY(!site.w.EmptyButton()->isEnabled());
     QVERIFY(!runs.Start(site.w.doc, {}, RunController::Kind::Empty));
     // The window answers while the run waits.
-    site.w.tbxTagStart()->setText(QStringLiteral("<!--s-->"));
+    site.w.TagStartBox()->setText(QStringLiteral("<!--s-->"));
     QApplication::processEvents();
     release = true;
     QVERIFY(site.w.WaitForRun());
-    QVERIFY(site.w.UpdateFiles()->isEnabled());
-    QVERIFY(site.w.ClearFiles()->isEnabled());
+    QVERIFY(site.w.UpdateButton()->isEnabled());
+    QVERIFY(site.w.EmptyButton()->isEnabled());
     QCOMPARE(Calls(site.w.notices),
              QStringList{QStringLiteral("info: Files updated: 3\r\n\r\nChanges made: 3")});
   }

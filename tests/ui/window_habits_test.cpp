@@ -81,7 +81,7 @@ class WindowHabitsTest : public QObject {
     std::filesystem::create_directory(dir.File("a.d"));
     OpenWindow w;
     w.notices.dialogs.push_back({{dir.File("a.d/" + typed.toStdString())}});
-    w.mnuFileItem(item)->trigger();
+    w.FileMenuItem(item)->trigger();
     QCOMPARE(Q(dir.Listing()), QStringLiteral("a.d\n"));
     QVERIFY(std::filesystem::exists(dir.File("a.d/" + written.toStdString())));
     QCOMPARE(std::distance(std::filesystem::directory_iterator(dir.File("a.d")),
@@ -104,12 +104,12 @@ class WindowHabitsTest : public QObject {
       QKeySequence::StandardKey key;
       const char* promised;
     } cases[] = {
-        {w.mnuFileItem(0), QKeySequence::New, "Ctrl+N"},
-        {w.mnuFileItem(1), QKeySequence::Open, "Ctrl+O"},
-        {w.mnuFileItem(3), QKeySequence::Save, "Ctrl+S"},
-        {w.mnuFileItem(4), QKeySequence::SaveAs, "Ctrl+Shift+S"},
-        {w.mnuFileItem(10), QKeySequence::Quit, "Ctrl+Q"},
-        {w.mnuHelpItem(0), QKeySequence::HelpContents, "F1"},
+        {w.FileMenuItem(0), QKeySequence::New, "Ctrl+N"},
+        {w.FileMenuItem(1), QKeySequence::Open, "Ctrl+O"},
+        {w.FileMenuItem(3), QKeySequence::Save, "Ctrl+S"},
+        {w.FileMenuItem(4), QKeySequence::SaveAs, "Ctrl+Shift+S"},
+        {w.FileMenuItem(10), QKeySequence::Quit, "Ctrl+Q"},
+        {w.HelpMenuItem(0), QKeySequence::HelpContents, "F1"},
     };
     for (const auto& c : cases) {
       const QList<QKeySequence> standard = QKeySequence::keyBindings(c.key);
@@ -135,16 +135,16 @@ class WindowHabitsTest : public QObject {
     QFETCH(bool, byDeleteKey);
     OpenWindow w;
     w.doc.Files.Names = {"/w/a", "/w/b", "/w/c", "/w/d", "/w/e"};
-    w.window->UpdateVis();
+    w.window->ShowWholeDocument();
     w.MarkSaved();
-    QItemSelectionModel* selection = w.lbxFilenames()->selectionModel();
+    QItemSelectionModel* selection = w.FileListBox()->selectionModel();
     selection->select(w.window->Files().index(1), QItemSelectionModel::ClearAndSelect);
     selection->select(w.window->Files().index(3), QItemSelectionModel::Select);
     if (byDeleteKey) {
-      w.lbxFilenames()->setFocus();
-      QTest::keyClick(w.lbxFilenames(), Qt::Key_Delete);
+      w.FileListBox()->setFocus();
+      QTest::keyClick(w.FileListBox(), Qt::Key_Delete);
     } else {
-      w.cmdRemove()->click();
+      w.RemoveButton()->click();
     }
     QCOMPARE(w.Rows(), QStringList({"/w/a", "/w/c", "/w/e"}));
     // "/w/c" took the place of the first row removed.
@@ -160,28 +160,28 @@ class WindowHabitsTest : public QObject {
     OpenWindow w;
     QWidget* client = w.window->centralWidget();
     const QSize table = client->size();
-    const QRect data = w.tbxData()->geometry();
-    const QRect list = w.lbxFilenames()->geometry();
-    const QRect add = w.cmdAdd()->geometry();
-    const QRect remove = w.cmdRemove()->geometry();
-    const QRect update = w.UpdateFiles()->geometry();
-    const QRect clear = w.ClearFiles()->geometry();
-    const QRect start = w.tbxTagStart()->geometry();
-    const QRect end = w.tbxTagEnd()->geometry();
-    const QRect shared = w.chkSharedEndTag()->geometry();
-    const QPoint logo = w.Image1()->pos();
+    const QRect data = w.BetweenBox()->geometry();
+    const QRect list = w.FileListBox()->geometry();
+    const QRect add = w.AddButton()->geometry();
+    const QRect remove = w.RemoveButton()->geometry();
+    const QRect update = w.UpdateButton()->geometry();
+    const QRect clear = w.EmptyButton()->geometry();
+    const QRect start = w.TagStartBox()->geometry();
+    const QRect end = w.TagEndBox()->geometry();
+    const QRect shared = w.SharedEndTagBox()->geometry();
+    const QPoint logo = w.LogoPicture()->pos();
     w.window->resize(w.window->size() + QSize(200, 100));
     QTRY_COMPARE(client->size(), table + QSize(200, 100));
-    QCOMPARE(w.tbxData()->geometry(), data.adjusted(0, 0, 200, 50));
-    QCOMPARE(w.lbxFilenames()->geometry(), list.adjusted(0, 50, 200, 100));
-    QCOMPARE(w.cmdAdd()->geometry(), add.translated(0, 100));
-    QCOMPARE(w.cmdRemove()->geometry(), remove.translated(200, 100));
-    QCOMPARE(w.UpdateFiles()->geometry(), update.adjusted(0, 100, 100, 100));
-    QCOMPARE(w.ClearFiles()->geometry(), clear.adjusted(100, 100, 200, 100));
-    QCOMPARE(w.tbxTagStart()->geometry(), start.adjusted(0, 0, 200, 0));
-    QCOMPARE(w.tbxTagEnd()->geometry(), end.adjusted(0, 0, 200, 0));
-    QCOMPARE(w.chkSharedEndTag()->geometry(), shared.translated(200, 0));
-    QCOMPARE(w.Image1()->pos(), logo + QPoint(200, 0));
+    QCOMPARE(w.BetweenBox()->geometry(), data.adjusted(0, 0, 200, 50));
+    QCOMPARE(w.FileListBox()->geometry(), list.adjusted(0, 50, 200, 100));
+    QCOMPARE(w.AddButton()->geometry(), add.translated(0, 100));
+    QCOMPARE(w.RemoveButton()->geometry(), remove.translated(200, 100));
+    QCOMPARE(w.UpdateButton()->geometry(), update.adjusted(0, 100, 100, 100));
+    QCOMPARE(w.EmptyButton()->geometry(), clear.adjusted(100, 100, 200, 100));
+    QCOMPARE(w.TagStartBox()->geometry(), start.adjusted(0, 0, 200, 0));
+    QCOMPARE(w.TagEndBox()->geometry(), end.adjusted(0, 0, 200, 0));
+    QCOMPARE(w.SharedEndTagBox()->geometry(), shared.translated(200, 0));
+    QCOMPARE(w.LogoPicture()->pos(), logo + QPoint(200, 0));
     QVERIFY(w.window->minimumSizeHint().width() >= table.width());
     QCOMPARE(client->minimumSize(), table);
   }
@@ -206,8 +206,8 @@ class WindowHabitsTest : public QObject {
     OpenWindow w;
     const std::string name = "/srv/" + std::string(300, 'x') + "/index.html";
     w.doc.Files.Names = {name};
-    w.window->UpdateVis();
-    QListView* list = w.lbxFilenames();
+    w.window->ShowWholeDocument();
+    QListView* list = w.FileListBox();
     QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
     QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(w.window->Files().index(0).data(Qt::ToolTipRole).toString(), Q(name));
@@ -244,17 +244,17 @@ class WindowHabitsTest : public QObject {
     QCOMPARE(tooltip(), matching(2));
 
     if (event == u"run") {
-      w.UpdateFiles()->click();
+      w.UpdateButton()->click();
       QVERIFY(w.WaitForRun());
     } else if (event == u"add") {
       w.notices.dialogs.push_back({{dir.File("new.html")}});
-      w.cmdAdd()->click();
+      w.AddButton()->click();
     } else if (event == u"remove") {
       w.window->SelectRow(1);
-      w.cmdRemove()->click();
+      w.RemoveButton()->click();
     } else if (event == u"open") {
       w.notices.dialogs.push_back({{tagFile}});
-      w.mnuFileItem(kOpen)->trigger();
+      w.FileMenuItem(kOpen)->trigger();
     } else {
       QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
       QEvent activated(QEvent::ActivationChange);
@@ -283,9 +283,9 @@ class WindowHabitsTest : public QObject {
     QFETCH(QString, row);
     OpenWindow w;
     w.doc.Files.Names = {"a.html", "z.html"};
-    w.window->UpdateVis();
+    w.window->ShowWholeDocument();
     w.MarkSaved();
-    QListView* list = w.lbxFilenames();
+    QListView* list = w.FileListBox();
     QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
     list->setFocus();
     w.window->SelectRow(0);
@@ -351,9 +351,9 @@ class WindowHabitsTest : public QObject {
     } else {
       w.notices.patterns.push_back(typed.toStdString());
     }
-    QAction* item = w.mnuFileItem(8);
+    QAction* item = w.FileMenuItem(8);
     if (fromListMenu) {
-      for (QAction* action : w.lbxFilenames()->actions()) {
+      for (QAction* action : w.FileListBox()->actions()) {
         if (action->text() == u"Add Pattern...") item = action;
       }
     }
@@ -390,12 +390,12 @@ class WindowHabitsTest : public QObject {
     OpenWindow w(saved ? "/tag/" + tagFile + "/tag/" : "");
     if (how == u"add") {
       w.notices.dialogs.push_back({{inSite, besideSite}});
-      w.cmdAdd()->click();
+      w.AddButton()->click();
     } else if (how == u"folder") {
       w.notices.dialogs.push_back({{dir.File("site/sub")}});
       w.notices.dialogs.push_back({{dir.File("site2")}});
       for (int i = 0; i < 2; ++i) {
-        for (QAction* action : w.lbxFilenames()->actions()) {
+        for (QAction* action : w.FileListBox()->actions()) {
           if (action->text() == u"Add Folder...") action->trigger();
         }
       }
@@ -424,7 +424,7 @@ class WindowHabitsTest : public QObject {
     QCOMPARE(ShownCaption(*w.window), QStringLiteral("Wexpan - site.tag"));
     std::filesystem::remove_all(site);
     makeSite();
-    w.UpdateFiles()->click();
+    w.UpdateButton()->click();
     QVERIFY(w.WaitForRun());
     QDir::setCurrent(started);
     QCOMPARE(Calls(w.notices), QStringList{"info: Files updated: 1\r\n\r\nChanges made: 1"});
@@ -441,7 +441,7 @@ class WindowHabitsTest : public QObject {
     const std::string loose = dir.Write("loose.htm", "x");
     OpenWindow w;
     w.doc.Files.Names = {dir.File("site/b.html")};
-    w.window->UpdateVis();
+    w.window->ShowWholeDocument();
     w.MarkSaved();
     Drop(*w.window, {Q(loose), Q(dir.File("site")), Q(loose)});
     QCOMPARE(w.Rows(), QStringList({Q(dir.File("site/b.html")), Q(loose), Q(dir.File("site/A.HTM")),
@@ -463,11 +463,11 @@ class WindowHabitsTest : public QObject {
     TempDir dir;
     const std::string tagFile = dir.Write("site.tag", TagFileText("<!--dropped-->"));
     OpenWindow w;
-    w.tbxTagStart()->setText(QStringLiteral("typed"));
+    w.TagStartBox()->setText(QStringLiteral("typed"));
     w.notices.answers = {Answer(answer)};
     Drop(*w.window, {Q(tagFile)});
     QCOMPARE(Calls(w.notices), QStringList{"ask: Do you want to save your changes?"});
-    QCOMPARE(w.tbxTagStart()->text(),
+    QCOMPARE(w.TagStartBox()->text(),
              opened ? QStringLiteral("<!--dropped-->") : QStringLiteral("typed"));
     QCOMPARE(w.Rows(), QStringList());
   }
@@ -482,11 +482,11 @@ class WindowHabitsTest : public QObject {
       OpenWindow w;
       for (const std::string& file : files) {
         w.notices.dialogs.push_back({{file}});
-        w.mnuFileItem(kOpen)->trigger();
+        w.FileMenuItem(kOpen)->trigger();
       }
       // Opened again, the oldest of the five comes to the top.
       w.notices.dialogs.push_back({{files[2]}});
-      w.mnuFileItem(kOpen)->trigger();
+      w.FileMenuItem(kOpen)->trigger();
     }
     // The next start shows the same list.
     RealFileSystem disk;
@@ -513,8 +513,8 @@ class WindowHabitsTest : public QObject {
     std::string text;
     while (text.size() < (5u << 20)) text += std::string(99, 'x') + "\r\n";
     w.doc.BetweenText = text;
-    w.window->UpdateVis();
-    QPlainTextEdit* box = w.tbxData();
+    w.window->ShowWholeDocument();
+    QPlainTextEdit* box = w.BetweenBox();
     box->setFocus();
     box->moveCursor(QTextCursor::Start);
     QElapsedTimer timer;

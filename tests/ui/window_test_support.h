@@ -135,28 +135,28 @@ struct OpenWindow {
   }
 
   // The controls, by their names in the layout table.
-  QLineEdit* tbxTagStart() const { return Find<QLineEdit>(*window, "tbxTagStart"); }
-  QLineEdit* tbxTagEnd() const { return Find<QLineEdit>(*window, "tbxTagEnd"); }
-  QCheckBox* chkSharedEndTag() const { return Find<QCheckBox>(*window, "chkSharedEndTag"); }
-  QCheckBox* chkFitLinks() const { return Find<QCheckBox>(*window, "chkFitLinks"); }
-  QLabel* lblTextFrom() const { return Find<QLabel>(*window, "lblTextFrom"); }
-  QPlainTextEdit* tbxData() const { return Find<QPlainTextEdit>(*window, "tbxData"); }
-  QListView* lbxFilenames() const { return Find<QListView>(*window, "lbxFilenames"); }
-  QPushButton* cmdAdd() const { return Find<QPushButton>(*window, "cmdAdd"); }
-  QPushButton* cmdRemove() const { return Find<QPushButton>(*window, "cmdRemove"); }
-  QPushButton* UpdateFiles() const { return Find<QPushButton>(*window, "UpdateFiles"); }
-  QPushButton* ClearFiles() const { return Find<QPushButton>(*window, "ClearFiles"); }
-  QLabel* Image1() const { return Find<QLabel>(*window, "Image1"); }
-  QFrame* Shape1() const { return Find<QFrame>(*window, "Shape1"); }
-  QAction* mnuFileItem(int index) const {
+  QLineEdit* TagStartBox() const { return Find<QLineEdit>(*window, "tbxTagStart"); }
+  QLineEdit* TagEndBox() const { return Find<QLineEdit>(*window, "tbxTagEnd"); }
+  QCheckBox* SharedEndTagBox() const { return Find<QCheckBox>(*window, "chkSharedEndTag"); }
+  QCheckBox* FitLinksBox() const { return Find<QCheckBox>(*window, "chkFitLinks"); }
+  QLabel* TextFromLabel() const { return Find<QLabel>(*window, "lblTextFrom"); }
+  QPlainTextEdit* BetweenBox() const { return Find<QPlainTextEdit>(*window, "tbxData"); }
+  QListView* FileListBox() const { return Find<QListView>(*window, "lbxFilenames"); }
+  QPushButton* AddButton() const { return Find<QPushButton>(*window, "cmdAdd"); }
+  QPushButton* RemoveButton() const { return Find<QPushButton>(*window, "cmdRemove"); }
+  QPushButton* UpdateButton() const { return Find<QPushButton>(*window, "UpdateFiles"); }
+  QPushButton* EmptyButton() const { return Find<QPushButton>(*window, "ClearFiles"); }
+  QLabel* LogoPicture() const { return Find<QLabel>(*window, "Image1"); }
+  QFrame* LogoFrame() const { return Find<QFrame>(*window, "Shape1"); }
+  QAction* FileMenuItem(int index) const {
     return MenuItem(*window, "mnuFile", "mnuFileItem", index);
   }
   // Take Text from File (0) and Keep Text in Tag File (1), named apart from
   // the items of the layout table.
-  QAction* mnuFileMasterItem(int index) const {
+  QAction* MasterMenuItem(int index) const {
     return MenuItem(*window, "mnuFile", "mnuFileMasterItem", index + 1);
   }
-  QAction* mnuHelpItem(int index) const {
+  QAction* HelpMenuItem(int index) const {
     return MenuItem(*window, "mnuHelp", "mnuHelpItem", index);
   }
 
@@ -172,7 +172,7 @@ struct OpenWindow {
   // The rows of the file list as the list box shows them.
   QStringList Rows() const {
     QStringList rows;
-    const QAbstractItemModel* model = lbxFilenames()->model();
+    const QAbstractItemModel* model = FileListBox()->model();
     for (int r = 0; r < model->rowCount(); ++r) rows << model->index(r, 0).data().toString();
     return rows;
   }
