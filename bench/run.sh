@@ -230,20 +230,25 @@ measure_targets() {
     fine floor_run check "$name" $version >> "$times/floorcheck"
     if [ $version = A ]; then version=B; else version=A; fi
   done
+  # Each round's ratio too: on a shared machine the disk's pace changes from
+  # minute to minute, and a round's two runs, one right after the other,
+  # meet the same disk.
+  paste "$times/first" "$times/floor" | awk '{print $1/$2}' > "$times/first.ratio"
+  paste "$times/check" "$times/floorcheck" | awk '{print $1/$2}' > "$times/check.ratio"
   local first update check read
   first=$(median "$times/first"); update=$(median "$times/floor")
   check=$(median "$times/check"); read=$(median "$times/floorcheck")
-  printf '| first run, every page rewritten | %.3f s | %.3f s | %.2f | 1.10 |\n' \
-    "$first" "$update" "$(awk "BEGIN{print $first/$update}")"
-  printf '| `--check` of the site once up to date | %.3f s | %.3f s | %.2f | 1.20 |\n' \
-    "$check" "$read" "$(awk "BEGIN{print $check/$read}")"
+  printf '| first run, every page rewritten | %.3f s | %.3f s | %.2f | %.2f | 1.10 |\n' \
+    "$first" "$update" "$(awk "BEGIN{print $first/$update}")" "$(median "$times/first.ratio")"
+  printf '| `--check` of the site once up to date | %.3f s | %.3f s | %.2f | %.2f | 1.20 |\n' \
+    "$check" "$read" "$(awk "BEGIN{print $check/$read}")" "$(median "$times/check.ratio")"
 }
 
 if [ "$targets" = 1 ]; then
   echo "Targets, 10,000 pages of 20 KB (median of $runs rounds):"
   echo
-  echo "| run | wexpan | C floor | ratio | target |"
-  echo "|---|---|---|---|---|"
+  echo "| run | wexpan | C floor | ratio | ratio within a round (median) | target |"
+  echo "|---|---|---|---|---|---|"
   prepare many make_many
   measure_targets many
   echo
