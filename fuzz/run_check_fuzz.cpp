@@ -28,7 +28,7 @@ std::optional<std::string> RunAll(const std::vector<RunBlock>& jobs, std::string
   for (const RunBlock& job : jobs) {
     std::int64_t count = 0;
     try {
-      wexpan::UpdateTags(job.TagStart, job.TagEnd, job.Between, next, page, count, job.Mode);
+      wexpan::UpdateTags(job.tagStart, job.tagEnd, job.between, next, page, count, job.mode);
     } catch (const wexpan::WexpanError&) {
       return std::nullopt;
     }
@@ -57,7 +57,7 @@ std::optional<std::string> OnePass(const std::vector<RunBlock>& jobs,
   }
   std::string atOnce;
   wexpan::SpliceSpans(
-      page, spans, blocks, [](const wexpan::BlockJob& b) { return b.Between; },
+      page, spans, blocks, [](const wexpan::BlockJob& b) { return b.between; },
       [&](std::string_view piece) { atOnce += piece; });
   return atOnce;
 }
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& page = parts[3 * count];
   std::vector<wexpan::BlockJob> blocks;
   for (const RunBlock& job : jobs)
-    blocks.push_back({job.TagStart, job.TagEnd, job.Between, mode, {}, nullptr});
+    blocks.push_back({job.tagStart, job.tagEnd, job.between, mode, {}, nullptr});
   const wexpan::BlockScanner scanner(blocks);
   bool overlapped = false;
   const auto once = OnePass(jobs, blocks, scanner, page, overlapped);

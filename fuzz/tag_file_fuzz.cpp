@@ -23,17 +23,17 @@ bool Escapable(const std::string& text) {
 }
 
 bool EveryTextEscapable(const wexpan::TagDocument& doc) {
-  for (const std::string& name : doc.Files.Names) {
+  for (const std::string& name : doc.files.names) {
     if (!Escapable(name)) return false;
   }
-  return Escapable(doc.TagStart) && Escapable(doc.TagEnd) && Escapable(doc.BetweenText) &&
-         Escapable(doc.TextFrom);
+  return Escapable(doc.tagStart) && Escapable(doc.tagEnd) && Escapable(doc.betweenText) &&
+         Escapable(doc.textFrom);
 }
 
 bool SameStored(const wexpan::TagDocument& a, const wexpan::TagDocument& b) {
-  return a.TagStart == b.TagStart && a.TagEnd == b.TagEnd && a.BetweenText == b.BetweenText &&
-         a.Files.Names == b.Files.Names && a.SharedEndTag == b.SharedEndTag &&
-         a.FitLinks == b.FitLinks && a.TextFrom == b.TextFrom;
+  return a.tagStart == b.tagStart && a.tagEnd == b.tagEnd && a.betweenText == b.betweenText &&
+         a.files.names == b.files.names && a.sharedEndTag == b.sharedEndTag &&
+         a.fitLinks == b.fitLinks && a.textFrom == b.textFrom;
 }
 
 }  // namespace
@@ -41,10 +41,10 @@ bool SameStored(const wexpan::TagDocument& a, const wexpan::TagDocument& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   wexpan::TagDocument read;
-  read.TagStart = "kept";
-  read.Files.Names = {"kept.html"};
-  read.SharedEndTag = true;
-  read.TextFrom = "kept.lbi";
+  read.tagStart = "kept";
+  read.files.names = {"kept.html"};
+  read.sharedEndTag = true;
+  read.textFrom = "kept.lbi";
   const wexpan::TagDocument before = read;
   bool parsed = false;
   try {
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     wexpan::ParseListFile(list, bytes);
   } catch (const wexpan::WexpanError&) {
-    if (list.Names.size() != 1 || list.Names[0] != "kept.html") std::abort();
+    if (list.names.size() != 1 || list.names[0] != "kept.html") std::abort();
   }
 
   const auto parts = wexpan::fuzz::Split(data, size, 5);
@@ -73,24 +73,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!Escapable(part)) return 0;
   }
   wexpan::TagDocument doc;
-  doc.TagStart = parts[0];
-  doc.TagEnd = parts[1];
-  doc.BetweenText = parts[2];
-  wexpan::ParseFilenames(doc.Files, parts[3]);
-  doc.SharedEndTag = size % 2 == 1;
-  doc.FitLinks = size % 3 == 1;
-  doc.TextFrom = parts[4];
+  doc.tagStart = parts[0];
+  doc.tagEnd = parts[1];
+  doc.betweenText = parts[2];
+  wexpan::ParseFilenames(doc.files, parts[3]);
+  doc.sharedEndTag = size % 2 == 1;
+  doc.fitLinks = size % 3 == 1;
+  doc.textFrom = parts[4];
   wexpan::TagDocument back;
   wexpan::ParseTagFile(back, wexpan::FormatTagFile(doc));
-  const bool oneEmptyName = doc.Files.Count() == 1 && doc.Files.Names[0].empty();
-  const std::string& between = doc.TextFrom.empty() ? doc.BetweenText : std::string();
-  if (back.TagStart != doc.TagStart || back.TagEnd != doc.TagEnd || back.BetweenText != between ||
-      back.SharedEndTag != doc.SharedEndTag || back.FitLinks != doc.FitLinks ||
-      back.TextFrom != doc.TextFrom || (!oneEmptyName && back.Files.Names != doc.Files.Names)) {
+  const bool oneEmptyName = doc.files.Count() == 1 && doc.files.names[0].empty();
+  const std::string& between = doc.textFrom.empty() ? doc.betweenText : std::string();
+  if (back.tagStart != doc.tagStart || back.tagEnd != doc.tagEnd || back.betweenText != between ||
+      back.sharedEndTag != doc.sharedEndTag || back.fitLinks != doc.fitLinks ||
+      back.textFrom != doc.textFrom || (!oneEmptyName && back.files.names != doc.files.names)) {
     std::abort();
   }
   wexpan::FileList listBack;
-  wexpan::ParseListFile(listBack, wexpan::FormatListFile(doc.Files));
-  if (!oneEmptyName && listBack.Names != doc.Files.Names) std::abort();
+  wexpan::ParseListFile(listBack, wexpan::FormatListFile(doc.files));
+  if (!oneEmptyName && listBack.names != doc.files.names) std::abort();
   return 0;
 }

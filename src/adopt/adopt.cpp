@@ -84,7 +84,7 @@ int AdoptSite(const AdoptRequest& request, FileSystem& fs, std::ostream& out, st
 
   if (request.check) {
     for (const AdoptedKind& kind : plan->kinds) {
-      if (kind.document.Files.Names.empty()) continue;
+      if (kind.document.files.names.empty()) continue;
       out << "Would write " << Shown(*plan, kind.tagFile) << ":\n"
           << Indented(FormatTagFile(kind.document)) << "\n";
     }
@@ -95,7 +95,7 @@ int AdoptSite(const AdoptRequest& request, FileSystem& fs, std::ostream& out, st
       return kNotAdopted;
     }
     for (const AdoptedKind& kind : plan->kinds) {
-      if (kind.document.Files.Names.empty()) continue;
+      if (kind.document.files.names.empty()) continue;
       try {
         SaveTagFile(fs, kind.document, kind.tagFile);
       } catch (const WexpanError& e) {

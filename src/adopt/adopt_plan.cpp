@@ -67,8 +67,8 @@ std::optional<AdoptPlan> PlanAdoption(const std::string& siteFolder, const std::
   const std::vector<RunFile> files =
       FilesToRun(fs, {kSitePages}, plan.siteFolder + "/.wexpan-adopt.tag", plan.here, nullptr);
   for (const RunFile& file : files) {
-    if (HoldsPattern(file.Name)) continue;  // the pattern matched nothing
-    plan.pages.push_back({file.Name, file.Path, PageFolder(file.Path), {}});
+    if (HoldsPattern(file.name)) continue;  // the pattern matched nothing
+    plan.pages.push_back({file.name, file.path, PageFolder(file.path), {}});
   }
   const auto read = [&](std::size_t page, std::string& text) {
     try {
@@ -91,15 +91,15 @@ std::optional<AdoptPlan> PlanAdoption(const std::string& siteFolder, const std::
     kind.choice = ChooseKindText(blocks, plan.pages, plan.siteFolder, plan.tagFolder, fs);
     kind.tagFile = plan.tagFolder + "/" + TagFileName(blocks.kind.name, taken);
     TagDocument& doc = kind.document;
-    doc.TagStart = blocks.kind.tagStart;
-    doc.TagEnd = blocks.kind.tagEnd;
-    doc.BetweenText = kind.choice.text;
-    doc.TextFrom = kind.choice.textFrom;
-    doc.FitLinks = kind.choice.fitLinks;
-    doc.SharedEndTag = blocks.mode == EndTagMode::Shared;
+    doc.tagStart = blocks.kind.tagStart;
+    doc.tagEnd = blocks.kind.tagEnd;
+    doc.betweenText = kind.choice.text;
+    doc.textFrom = kind.choice.textFrom;
+    doc.fitLinks = kind.choice.fitLinks;
+    doc.sharedEndTag = blocks.mode == EndTagMode::Shared;
     std::vector<bool> wanted(plan.pages.size(), false);
     for (const PageBlocks& held : blocks.pages) wanted[held.page] = true;
-    doc.Files.Names = ShortestList(names, wanted, siteFromTags);
+    doc.files.names = ShortestList(names, wanted, siteFromTags);
     kind.blocks = std::move(blocks);
     plan.kinds.push_back(std::move(kind));
   }

@@ -79,7 +79,7 @@ std::string AdoptionSummary(const AdoptPlan& plan) {
       {"Tag file", "Pages", "Texts", "After fitting", "Master", "Links", "Change", "Left out"});
   for (const AdoptedKind& kind : plan.kinds) {
     const KindText& c = kind.choice;
-    const bool written = !kind.document.Files.Names.empty();
+    const bool written = !kind.document.files.names.empty();
     table.Add({Shown(plan, kind.tagFile) + (written ? "" : " (not written)"),
                std::to_string(kind.blocks.pages.size()), std::to_string(c.textsBefore),
                std::to_string(c.textsAfter), c.masterPath.empty() ? "-" : Shown(plan, c.masterPath),

@@ -62,8 +62,8 @@ std::vector<std::size_t> ChangingPages(const KindBlocks& kind, const std::vector
     auto [it, added] = wanted.try_emplace({page.folder, page.encoding});
     if (added) {
       try {
-        std::string_view text = job.Fitted ? job.Fitted->ForFolder(page.folder) : job.Between;
-        if (job.Converted) text = job.Converted->For(text, page.encoding);
+        std::string_view text = job.fitted ? job.fitted->ForFolder(page.folder) : job.between;
+        if (job.converted) text = job.converted->For(text, page.encoding);
         it->second = text;
       } catch (const std::exception&) {
         // The run fails such a page; it is one the check lists.
@@ -116,12 +116,12 @@ KindText ChooseKindText(const KindBlocks& kind, const std::vector<SitePage>& pag
   if (const std::string master = MasterOf(kind.kind, siteFolder, fs); !master.empty()) {
     try {
       TagDocument doc;
-      doc.TextFrom = master;
+      doc.textFrom = master;
       TakeMasterText(doc, ReadMasterText(fs, master));
       const std::string encoding = MasterEncoding(doc);
       // A run refuses a master that is not what it says it is.
-      if (encoding.empty() || ValidIn(doc.BetweenText, encoding)) {
-        masterText = std::move(doc.BetweenText);
+      if (encoding.empty() || ValidIn(doc.betweenText, encoding)) {
+        masterText = std::move(doc.betweenText);
         choice.masterPath = master;
         choice.textFrom = NameFromHere(master, tagFolder);
         if (!encoding.empty()) converted = std::make_shared<const ConvertedTexts>(encoding);
@@ -148,11 +148,11 @@ KindText ChooseKindText(const KindBlocks& kind, const std::vector<SitePage>& pag
                                 ? std::string()
                                 : kind.texts[MostCommon(kind.texts, kind.textBlocks)];
   BlockJob job;
-  job.TagStart = kind.kind.tagStart;
-  job.TagEnd = kind.kind.tagEnd;
-  job.Mode = kind.mode;
-  job.Converted = converted.get();
-  job.Between = plain;
+  job.tagStart = kind.kind.tagStart;
+  job.tagEnd = kind.kind.tagEnd;
+  job.mode = kind.mode;
+  job.converted = converted.get();
+  job.between = plain;
   choice.changing = ChangingPages(kind, pages, job);
   choice.text = plain;
 
@@ -162,8 +162,8 @@ KindText ChooseKindText(const KindBlocks& kind, const std::vector<SitePage>& pag
         !choice.masterPath.empty() ? masterText : fromHome[MostCommon(fromHome, kind.textBlocks)];
     try {
       const FittedText fitter(fitted, home, exists);
-      job.Between = fitted;
-      job.Fitted = &fitter;
+      job.between = fitted;
+      job.fitted = &fitter;
       std::vector<std::size_t> changing = ChangingPages(kind, pages, job);
       // Copies that differ by the depth of their links are fitted ones,
       // even where no page holds the text yet.

@@ -35,10 +35,10 @@ void ScanKindByKind(std::string_view text, const std::vector<BlockJob>& jobs,
   std::vector<Span> spans;
   for (std::size_t j = 0; j < jobs.size(); ++j) {
     const BlockJob& job = jobs[j];
-    if (text.find(job.TagStart) == std::string_view::npos) continue;
+    if (text.find(job.tagStart) == std::string_view::npos) continue;
     std::vector<Span> own;
     try {
-      FindBlocks(job.TagStart, job.TagEnd, text, job.Mode, [&](std::size_t start, std::size_t end) {
+      FindBlocks(job.tagStart, job.tagEnd, text, job.mode, [&](std::size_t start, std::size_t end) {
         own.push_back({start, end, j});
       });
     } catch (const MissingTagEnd& e) {
@@ -76,8 +76,8 @@ void ScanKindByKind(std::string_view text, const std::vector<BlockJob>& jobs,
   }
   for (const Span& s : spans) {
     if (found[s.job].out) continue;
-    const std::size_t from = s.start + jobs[s.job].TagStart.size();
-    found[s.job].texts.push_back(text.substr(from, s.end - jobs[s.job].TagEnd.size() - from));
+    const std::size_t from = s.start + jobs[s.job].tagStart.size();
+    found[s.job].texts.push_back(text.substr(from, s.end - jobs[s.job].tagEnd.size() - from));
   }
 }
 
@@ -99,9 +99,9 @@ struct Scan {
     }
     for (std::size_t j = 0; j < of.size(); ++j) {
       BlockJob job;
-      job.TagStart = tags[2 * j];
-      job.TagEnd = tags[2 * j + 1];
-      job.Mode = modes[j];
+      job.tagStart = tags[2 * j];
+      job.tagEnd = tags[2 * j + 1];
+      job.mode = modes[j];
       jobs.push_back(job);
     }
     scanner = std::make_unique<BlockScanner>(jobs);
@@ -114,8 +114,8 @@ struct Scan {
     if (scanner->Find(text, {}, spans, overlap) == ScanResult::Spans) {
       for (const BlockSpan& s : spans) {
         const BlockJob& job = jobs[s.block];
-        const std::size_t from = s.start + job.TagStart.size();
-        found[s.block].texts.push_back(text.substr(from, s.end - job.TagEnd.size() - from));
+        const std::size_t from = s.start + job.tagStart.size();
+        found[s.block].texts.push_back(text.substr(from, s.end - job.tagEnd.size() - from));
       }
     } else {
       ScanKindByKind(text, jobs, found);
@@ -218,8 +218,8 @@ class SiteScan {
       for (; e < entries_.size() && entries_[e].page == p; ++e) {
         const Entry& entry = entries_[e];
         local.push_back(entry.kind);
-        fits = fits && entry.job->TagEnd == seen_[entry.kind].kind.tagEnd &&
-               entry.job->Mode == modes_[entry.kind];
+        fits = fits && entry.job->tagEnd == seen_[entry.kind].kind.tagEnd &&
+               entry.job->mode == modes_[entry.kind];
       }
       // A start tag the page does not pair up may break a kind, or stand
       // in the block of another.

@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
           wexpan::AnswerWithoutStarting(request, std::cout, std::cerr)) {
     return *answered;
   }
-  if (request.Adopt) {
-    return wexpan::AdoptSite({request.Paths[0], request.Into, request.Check}, context.fs, std::cout,
+  if (request.adopt) {
+    return wexpan::AdoptSite({request.paths[0], request.into, request.check}, context.fs, std::cout,
                              std::cerr);
   }
   // A display that does not answer is as good as none; a window program
@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
   wexpan::TerminalNotices notices(std::cerr);
   const wexpan::StartupOutcome outcome = wexpan::RunStartup(
       context, request, doc, notices, wexpan::Terminal{&std::cout, &std::cerr, true});
-  if (!outcome.RunWindow) return outcome.ExitStatus;
-  std::cerr << (request.Console ? "Wexpan: the main window does not open with --console"
+  if (!outcome.runWindow) return outcome.exitStatus;
+  std::cerr << (request.console ? "Wexpan: the main window does not open with --console"
                                 : "Wexpan: the main window needs a display (DISPLAY or "
                                   "WAYLAND_DISPLAY) that answers; none does")
             << "; to work without one, name a tag file and an action: "

@@ -47,11 +47,11 @@ int ShellStatus(int status) {
 }  // namespace
 
 bool WantsWindowProgram(const Request& request) {
-  if (request.Console || request.Check || request.Diff || request.SiteCommand || request.Adopt) {
+  if (request.console || request.check || request.diff || request.siteCommand || request.adopt) {
     return false;
   }
-  const bool batchAction = !request.TagFile.empty() && request.action != Request::Action::None;
-  return !(request.NoWait && batchAction);
+  const bool batchAction = !request.tagFile.empty() && request.action != Request::Action::None;
+  return !(request.noWait && batchAction);
 }
 
 std::string WindowProgramPath() {

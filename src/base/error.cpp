@@ -151,18 +151,18 @@ bool IsNotFound(Failure kind) {
 }
 
 std::string Description(const ErrorRecord& failure) {
-  const std::string words = WordingOf(failure.Kind).words;
-  if (words.empty()) return failure.Detail;
-  if (failure.Detail.empty()) return words;
-  return words + ": " + failure.Detail;
+  const std::string words = WordingOf(failure.kind).words;
+  if (words.empty()) return failure.detail;
+  if (failure.detail.empty()) return words;
+  return words + ": " + failure.detail;
 }
 
 std::string ErrorText(const ErrorRecord& failure) {
-  return "Error:  " + Description(failure) + " " + NumberText(failure.Kind);
+  return "Error:  " + Description(failure) + " " + NumberText(failure.kind);
 }
 
 std::string PlainErrorText(const ErrorRecord& failure) {
-  return Description(failure) + ": " + NumberText(failure.Kind);
+  return Description(failure) + ": " + NumberText(failure.kind);
 }
 
 std::string CantBeFoundText(const std::string& shownName, Failure kind) {

@@ -60,19 +60,19 @@ enum class Failure {
 };
 
 struct ErrorRecord {
-  Failure Kind = Failure::Internal;
-  std::string Source;  // the step that met it: "ReadTextFile", "UpdateTags", ...
+  Failure kind = Failure::Internal;
+  std::string source;  // the step that met it: "ReadTextFile", "UpdateTags", ...
   // What was involved, in the user's words: the end tag that is missing, a
   // whole sentence for kinds that have no words of their own. Empty when the
   // kind's own words say it all.
-  std::string Detail;
+  std::string detail;
 };
 
 class WexpanError : public std::exception {
  public:
   explicit WexpanError(ErrorRecord record);
   const ErrorRecord& record() const noexcept { return record_; }
-  Failure kind() const noexcept { return record_.Kind; }
+  Failure kind() const noexcept { return record_.kind; }
   const char* what() const noexcept override { return description_.c_str(); }
 
  private:

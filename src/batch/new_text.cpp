@@ -27,7 +27,7 @@ void NewText::Differ() {
     refused_ = true;
     return;
   }
-  Write(source_.substr(0, same_length_));
+  Write(source_.substr(0, sameLength_));
 }
 
 void NewText::Write(std::string_view piece) {

@@ -34,8 +34,8 @@ class NewText {
 
   void operator()(std::string_view piece) {
     if (same_) {
-      if (source_.substr(same_length_, piece.size()) == piece) {
-        same_length_ += piece.size();
+      if (source_.substr(sameLength_, piece.size()) == piece) {
+        sameLength_ += piece.size();
         return;
       }
       Differ();
@@ -45,7 +45,7 @@ class NewText {
 
   // After the splice: whether the text changed.
   bool changed() {
-    if (same_ && same_length_ < source_.size()) Differ();
+    if (same_ && sameLength_ < source_.size()) Differ();
     return !same_;
   }
   // The finished file, when the text changed and could be written; else
@@ -67,7 +67,7 @@ class NewText {
   std::string_view source_;
   bool checkOnly_;
   bool same_ = true;
-  std::size_t same_length_ = 0;  // of the new text so far, equal to the old
+  std::size_t sameLength_ = 0;  // of the new text so far, equal to the old
   std::optional<ReplacementFile> file_;
   std::optional<ErrorRecord> failure_;
   bool refused_ = false;

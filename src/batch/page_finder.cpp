@@ -55,10 +55,10 @@ const PageFinder::WalkedFolder* PageFinder::Hold(const std::string& path) {
 
 bool PageFinder::FindOnce(FileOutcome& outcome, FoundPage& page) {
   try {
-    file_detail::CheckName(outcome.Path, "FileExists");
+    file_detail::CheckName(outcome.path, "FileExists");
     page = FoundPage{};
     PageLocation& where = page.where;
-    where.path = outcome.Path;
+    where.path = outcome.path;
     where.folder = FolderOf(where.path);
     where.base = BaseOf(where.path);
     // Most pages are no link: one call that does not follow a link finds
@@ -66,7 +66,7 @@ bool PageFinder::FindOnce(FileOutcome& outcome, FoundPage& page) {
     const WalkedFolder* folder = Hold(where.folder);
     const int err =
         folder ? fs_.OpenIn(folder->held->fd(), where.base, FileSystem::Access::Read, page.fd)
-               : fs_.OpenPath(outcome.Path, FileSystem::Access::Read, page.fd);
+               : fs_.OpenPath(outcome.path, FileSystem::Access::Read, page.fd);
     if (err == 0) {
       if (const int factsErr = fs_.FactsOf(page.fd.get(), where.facts)) {
         RaiseFileError(factsErr, "FileExists");
@@ -80,7 +80,7 @@ bool PageFinder::FindOnce(FileOutcome& outcome, FoundPage& page) {
         // them must come to the file opened.
         std::vector<uid_t> linkOwners;
         FileFacts walked;
-        if (WayTo(fs_, outcome.Path, walked, linkOwners) != 0 ||
+        if (WayTo(fs_, outcome.path, walked, linkOwners) != 0 ||
             walked.identity != where.facts.identity) {
           page.fd.reset();
           page.openError = kWalkedElsewhere;
@@ -89,7 +89,7 @@ bool PageFinder::FindOnce(FileOutcome& outcome, FoundPage& page) {
       }
     } else if (err != ENOENT && err != ENOTDIR) {
       // A link (followed a step at a time), or a page that may not be read.
-      where = LocatePage(fs_, outcome.Path);
+      where = LocatePage(fs_, outcome.path);
       if (where.exists && where.facts.kind == EntryKind::File && !where.foreignLink) {
         const FileIdentity located = where.facts.identity;
         page.openError = fs_.OpenPath(where.path, FileSystem::Access::Read, page.fd);
@@ -105,13 +105,13 @@ bool PageFinder::FindOnce(FileOutcome& outcome, FoundPage& page) {
       }
     }
     if (where.exists && where.facts.kind == EntryKind::File) return true;
-    outcome.Error = ErrorRecord{Failure::NoFile, "RunFiles", {}};
+    outcome.error = ErrorRecord{Failure::NoFile, "RunFiles", {}};
   } catch (...) {
-    outcome.Error = CurrentFailure("FileExists");
+    outcome.error = CurrentFailure("FileExists");
   }
   page.fd.reset();
   page.folder.reset();
-  outcome.Status = FileStatus::Missing;
+  outcome.status = FileStatus::Missing;
   return false;
 }
 

@@ -44,13 +44,13 @@ class Run {
   Run(const RunJob& job, RunObserver& observer)
       : job_(job),
         observer_(observer),
-        fs_(job.Fs),
+        fs_(job.fs),
         finder_(fs_),
         commit_(fs_.LockWaitSeconds(), GroupFiles(fs_)) {
-    summary_.Listed = job.Files.size();
-    summary_.LeftOut = job.LeftOut;
-    if (job.Blocks.size() > 1) scanner_ = std::make_unique<const BlockScanner>(job.Blocks);
-    for (const std::string& file : job.ProtectedFiles) {
+    summary_.listed = job.files.size();
+    summary_.leftOut = job.leftOut;
+    if (job.blocks.size() > 1) scanner_ = std::make_unique<const BlockScanner>(job.blocks);
+    for (const std::string& file : job.protectedFiles) {
       try {
         FileIdentity identity;
         if (FileExists(fs_, file, &identity)) protected_.push_back(identity);
@@ -61,28 +61,28 @@ class Run {
   }
 
   RunSummary Go() {
-    Take(ClearUpGoneRuns(fs_, !job_.CheckOnly));
-    const std::size_t total = job_.Files.size();
+    Take(ClearUpGoneRuns(fs_, !job_.checkOnly));
+    const std::size_t total = job_.files.size();
     for (std::size_t i = 0; i < total; ++i) {
       if (observer_.CancelRequested()) {
-        summary_.Cancelled = true;
+        summary_.cancelled = true;
         break;
       }
-      observer_.FileStarting(i, total, job_.Files[i].Name);
+      observer_.FileStarting(i, total, job_.files[i].name);
       Prepare(i);
       Settle(commit_.Collect());
     }
-    if (summary_.Cancelled) {
-      Settle(commit_.Abandon(summary_.SyncFailure));
+    if (summary_.cancelled) {
+      Settle(commit_.Abandon(summary_.syncFailure));
       for (Entry& entry : pending_) {
-        if (entry.ticket) entry.outcome.Status = FileStatus::Cancelled;
+        if (entry.ticket) entry.outcome.status = FileStatus::Cancelled;
         entry.ticket.reset();
       }
     } else {
-      Settle(commit_.Finish(summary_.SyncFailure));
+      Settle(commit_.Finish(summary_.syncFailure));
     }
     Deliver();
-    for (const auto& [identity, path] : restored_) summary_.RestoredElsewhere.push_back(path);
+    for (const auto& [identity, path] : restored_) summary_.restoredElsewhere.push_back(path);
     return summary_;
   }
 
@@ -94,11 +94,11 @@ class Run {
   };
 
   void Prepare(std::size_t index) {
-    const ListedFile& file = job_.Files[index];
+    const ListedFile& file = job_.files[index];
     FileOutcome outcome;
-    outcome.Name = file.Name;
-    outcome.Path = file.Path;
-    outcome.Listed = index;
+    outcome.name = file.name;
+    outcome.path = file.path;
+    outcome.listed = index;
     const std::optional<std::size_t> ticket = Splice(file, outcome);
     Entry& entry = pending_.emplace_back(Entry{std::move(outcome), ticket});
     if (ticket) tickets_[*ticket] = &entry;
@@ -111,8 +111,8 @@ class Run {
     if (!finder_.Find(outcome, page)) return std::nullopt;
     const FileIdentity identity = page.where.facts.identity;
     if (std::find(protected_.begin(), protected_.end(), identity) != protected_.end()) {
-      outcome.Status = FileStatus::Refused;
-      outcome.Error = ErrorRecord{Failure::IsTagFile, "RunFiles", {}};
+      outcome.status = FileStatus::Refused;
+      outcome.error = ErrorRecord{Failure::IsTagFile, "RunFiles", {}};
       return std::nullopt;
     }
     // A file listed again must be read with its earlier rewrite in place;
@@ -124,8 +124,8 @@ class Run {
       if (!finder_.Find(outcome, page)) return std::nullopt;
     }
     if (page.where.foreignLink) {
-      outcome.Status = FileStatus::Failed;
-      outcome.Error = FileErrorRecord(EACCES, "RunFiles");
+      outcome.status = FileStatus::Failed;
+      outcome.error = FileErrorRecord(EACCES, "RunFiles");
       return std::nullopt;
     }
     try {
@@ -140,45 +140,45 @@ class Run {
       // its lock: the page is not looked up again on its way.
       OpenedPage opened{std::move(page.folder), page.where.path, page.where.base,
                         std::move(page.fd), page.where.facts};
-      if (job_.CheckOnly || !opened.folder) opened.fd.reset();
+      if (job_.checkOnly || !opened.folder) opened.fd.reset();
       if (const auto torn = mayBeTorn_.find(identity); torn != mayBeTorn_.end()) {
-        outcome.Status = FileStatus::Failed;
-        outcome.Error = torn->second;
+        outcome.status = FileStatus::Failed;
+        outcome.error = torn->second;
         return std::nullopt;
       }
-      outcome.Restored = restored_.erase(identity) > 0;
-      ++summary_.Read;
-      NewText text(fs_, page.where.path, stamp, &opened, source_, job_.CheckOnly);
-      SpliceBlocks(job_, listed.Blocks, source_, text, outcome, between_, scanner_.get());
+      outcome.restored = restored_.erase(identity) > 0;
+      ++summary_.read;
+      NewText text(fs_, page.where.path, stamp, &opened, source_, job_.checkOnly);
+      SpliceBlocks(job_, listed.blocks, source_, text, outcome, between_, scanner_.get());
       if (!text.changed()) {
-        outcome.Status = FileStatus::UpToDate;
-      } else if (job_.CheckOnly) {
-        outcome.Status = FileStatus::WouldChange;
+        outcome.status = FileStatus::UpToDate;
+      } else if (job_.checkOnly) {
+        outcome.status = FileStatus::WouldChange;
       } else if (std::optional<ReplacementFile> file = text.Finish()) {
         // Another program that writes the page after this read (another
         // run, for another block) gets its change kept: the commit splices
         // what it finds again, under the page's lock.
         file->OnChangedMeanwhile(
-            [&job = job_, &which = listed.Blocks, path = outcome.Path, scanner = scanner_.get()](
+            [&job = job_, &which = listed.blocks, path = outcome.path, scanner = scanner_.get()](
                 std::string_view current, std::int64_t& blocks) {
               std::string spliced, scratch[2];
               FileOutcome counted;
-              counted.Path = path;  // a fitted text is the one for this page
+              counted.path = path;  // a fitted text is the one for this page
               SpliceBlocks(
                   job, which, current, [&](std::string_view piece) { spliced += piece; }, counted,
                   scratch, scanner);
-              blocks = counted.Blocks;
+              blocks = counted.blocks;
               return spliced;
             });
-        outcome.InPlace = file->inPlace();
+        outcome.inPlace = file->inPlace();
         return commit_.Add(std::move(*file), identity);
       } else {
-        outcome.Status = text.refused() ? FileStatus::Refused : FileStatus::Failed;
-        outcome.Error = text.failure();
+        outcome.status = text.refused() ? FileStatus::Refused : FileStatus::Failed;
+        outcome.error = text.failure();
       }
     } catch (...) {
-      outcome.Error = CurrentFailure("RunFiles");
-      outcome.Status = outcome.Error->Kind == Failure::MissingTagEnd ? FileStatus::MissingTagEnd
+      outcome.error = CurrentFailure("RunFiles");
+      outcome.status = outcome.error->kind == Failure::MissingTagEnd ? FileStatus::MissingTagEnd
                                                                      : FileStatus::Failed;
     }
     return std::nullopt;
@@ -194,18 +194,18 @@ class Run {
   static void SpliceBlocks(const RunJob& job, const std::vector<std::size_t>& which,
                            std::string_view source, Sink&& out, FileOutcome& outcome,
                            std::string (&scratch)[2], const BlockScanner* scanner) {
-    const std::size_t count = which.empty() ? job.Blocks.size() : which.size();
-    PageTexts between(outcome.Path, source);
+    const std::size_t count = which.empty() ? job.blocks.size() : which.size();
+    PageTexts between(outcome.path, source);
     if (count > 1 && scanner) {
       std::vector<BlockSpan> spans;
       BlockOverlap overlap;
       switch (scanner->Find(source, which, spans, overlap)) {
         case ScanResult::Spans:
-          SpliceSpans(source, spans, job.Blocks, between, out);
-          outcome.Blocks += static_cast<std::int64_t>(spans.size());
+          SpliceSpans(source, spans, job.blocks, between, out);
+          outcome.blocks += static_cast<std::int64_t>(spans.size());
           return;
         case ScanResult::Overlap:
-          RaiseOverlappingBlocks(job.Blocks[overlap.outer], job.Blocks[overlap.inner],
+          RaiseOverlappingBlocks(job.blocks[overlap.outer], job.blocks[overlap.inner],
                                  LineOf(source, overlap.at));
         case ScanResult::KindByKind:
           break;
@@ -213,19 +213,19 @@ class Run {
     }
     std::string_view text = source;
     for (std::size_t k = 0; k < count; ++k) {
-      const BlockJob& block = job.Blocks[which.empty() ? k : which[k]];
+      const BlockJob& block = job.blocks[which.empty() ? k : which[k]];
       const std::string_view written = between(block);
       try {
         if (k + 1 == count) {
-          SpliceTags(block.TagStart, block.TagEnd, written, text, out, outcome.Blocks, block.Mode);
+          SpliceTags(block.tagStart, block.tagEnd, written, text, out, outcome.blocks, block.mode);
         } else {
-          UpdateTags(block.TagStart, block.TagEnd, written, scratch[k % 2], text, outcome.Blocks,
-                     block.Mode);
+          UpdateTags(block.tagStart, block.tagEnd, written, scratch[k % 2], text, outcome.blocks,
+                     block.mode);
           text = scratch[k % 2];
         }
       } catch (const MissingTagEnd& missing) {
-        outcome.BlockOrigin = block.Origin;
-        outcome.Line = LineInSource(block, source, text, missing.startAt());
+        outcome.blockOrigin = block.origin;
+        outcome.line = LineInSource(block, source, text, missing.startAt());
         throw;
       }
     }
@@ -236,7 +236,7 @@ class Run {
   [[noreturn]] static void RaiseOverlappingBlocks(const BlockJob& outer, const BlockJob& inner,
                                                   std::size_t line) {
     Raise(Failure::OverlappingBlocks, "UpdateTags",
-          "The blocks of " + ShownText(outer.Origin) + " and " + ShownText(inner.Origin) +
+          "The blocks of " + ShownText(outer.origin) + " and " + ShownText(inner.origin) +
               " overlap or nest at line " + std::to_string(line));
   }
 
@@ -249,8 +249,8 @@ class Run {
     try {
       std::int64_t ignored = 0;
       SpliceTags(
-          block.TagStart, block.TagEnd, block.Between, source, [](std::string_view) {}, ignored,
-          block.Mode);
+          block.tagStart, block.tagEnd, block.between, source, [](std::string_view) {}, ignored,
+          block.mode);
     } catch (const MissingTagEnd& missing) {
       return LineOf(source, missing.startAt());
     } catch (...) {
@@ -274,9 +274,9 @@ class Run {
   void LookThrough(const FoundPage& page) {
     if (!lookedThrough_.insert(page.where.folder).second) return;
     try {
-      if (page.folder) return Take(LookThroughFolder(fs_, *page.folder, !job_.CheckOnly));
+      if (page.folder) return Take(LookThroughFolder(fs_, *page.folder, !job_.checkOnly));
       const HeldFolder held(fs_, page.where.folder, "RunFiles");
-      Take(LookThroughFolder(fs_, held, !job_.CheckOnly));
+      Take(LookThroughFolder(fs_, held, !job_.checkOnly));
     } catch (...) {
       // A folder that cannot be opened fails its pages' reads in turn.
     }
@@ -286,21 +286,21 @@ class Run {
   // is final, and all before it, to the observer.
   void Settle(std::vector<GroupCommit::Committed> committed) {
     for (GroupCommit::Committed& done : committed) {
-      const auto it = tickets_.find(done.Ticket);
+      const auto it = tickets_.find(done.ticket);
       if (it == tickets_.end()) continue;
       Entry& entry = *it->second;
       tickets_.erase(it);
       entry.ticket.reset();
       FileOutcome& outcome = entry.outcome;
-      if (done.Failure) {
-        outcome.Status = done.Failure->Kind == Failure::MissingTagEnd ? FileStatus::MissingTagEnd
+      if (done.failure) {
+        outcome.status = done.failure->kind == Failure::MissingTagEnd ? FileStatus::MissingTagEnd
                                                                       : FileStatus::Failed;
-        outcome.Error = std::move(done.Failure);
+        outcome.error = std::move(done.failure);
         continue;
       }
-      if (done.Done.blocks) outcome.Blocks = *done.Done.blocks;
-      outcome.InPlace = done.Done.inPlace;
-      if (!done.Done.written) outcome.Status = FileStatus::UpToDate;
+      if (done.done.blocks) outcome.blocks = *done.done.blocks;
+      outcome.inPlace = done.done.inPlace;
+      if (!done.done.written) outcome.status = FileStatus::UpToDate;
     }
     Deliver();
   }
@@ -308,25 +308,25 @@ class Run {
   void Deliver() {
     while (!pending_.empty() && !pending_.front().ticket) {
       const FileOutcome& outcome = pending_.front().outcome;
-      summary_.Matched += outcome.Blocks > 0 || outcome.Status == FileStatus::MissingTagEnd;
-      switch (outcome.Status) {
+      summary_.matched += outcome.blocks > 0 || outcome.status == FileStatus::MissingTagEnd;
+      switch (outcome.status) {
         case FileStatus::Written:
-          ++summary_.Written;
-          summary_.WrittenInPlace += outcome.InPlace;
-          summary_.Blocks += outcome.Blocks;
+          ++summary_.written;
+          summary_.writtenInPlace += outcome.inPlace;
+          summary_.blocks += outcome.blocks;
           break;
         case FileStatus::UpToDate:
           // A page without the block is not up to date: it never holds the text.
-          ++(outcome.Blocks > 0 ? summary_.UpToDate : summary_.WithoutBlock);
+          ++(outcome.blocks > 0 ? summary_.upToDate : summary_.withoutBlock);
           break;
         case FileStatus::WouldChange:
-          ++summary_.WouldChange;
-          summary_.Blocks += outcome.Blocks;
+          ++summary_.wouldChange;
+          summary_.blocks += outcome.blocks;
           break;
         case FileStatus::Cancelled:
           break;
         default:
-          ++summary_.Failed;
+          ++summary_.failed;
       }
       observer_.FileDone(outcome);
       pending_.pop_front();

@@ -22,11 +22,11 @@ namespace wexpan {
 // One file of a run: the name the user listed, for every word on it,
 // the path that is opened, and which of the run's blocks it gets.
 struct ListedFile {
-  std::string Name;
-  std::string Path;
+  std::string name;
+  std::string path;
   // Indices into RunJob::Blocks, in the order they are applied; empty:
   // every block of the run, in its order.
-  std::vector<std::size_t> Blocks = {};
+  std::vector<std::size_t> blocks = {};
 };
 
 // Each name as its own path.
@@ -37,18 +37,18 @@ std::vector<ListedFile> AsListed(const std::vector<std::string>& names);
 struct RunJob {
   RunJob(FileSystem& fs, const std::vector<ListedFile>& files, std::string_view tagStart,
          std::string_view tagEnd, std::string_view between)
-      : Fs(fs), Files(files), Blocks{BlockJob{tagStart, tagEnd, between, EndTagMode::Strict, {}}} {}
+      : fs(fs), files(files), blocks{BlockJob{tagStart, tagEnd, between, EndTagMode::Strict, {}}} {}
   RunJob(FileSystem& fs, const std::vector<ListedFile>& files, std::vector<BlockJob> blocks)
-      : Fs(fs), Files(files), Blocks(std::move(blocks)) {}
+      : fs(fs), files(files), blocks(std::move(blocks)) {}
 
-  FileSystem& Fs;                        // the file system worked on (RunContext's)
-  const std::vector<ListedFile>& Files;  // in list order; repeats allowed
-  std::vector<BlockJob> Blocks;          // at least one
-  bool CheckOnly = false;                // read and splice, write nothing
-  std::size_t LeftOut = 0;               // pages the lists named and then left out
+  FileSystem& fs;                        // the file system worked on (RunContext's)
+  const std::vector<ListedFile>& files;  // in list order; repeats allowed
+  std::vector<BlockJob> blocks;          // at least one
+  bool checkOnly = false;                // read and splice, write nothing
+  std::size_t leftOut = 0;               // pages the lists named and then left out
   // Files that are never pages (the tag files the blocks came from):
   // listed by any name or link, they are refused.
-  std::vector<std::string> ProtectedFiles;
+  std::vector<std::string> protectedFiles;
 };
 
 enum class FileStatus {
@@ -66,45 +66,45 @@ enum class FileStatus {
 const char* StatusWord(FileStatus status);
 
 struct FileOutcome {
-  std::string Name;        // as listed
-  std::string Path;        // as opened
-  std::size_t Listed = 0;  // its place in RunJob::Files
-  FileStatus Status = FileStatus::Written;
-  std::int64_t Blocks = 0;  // blocks accepted, also before a missing end tag
-  bool InPlace = false;     // Written by overwriting the file itself
+  std::string name;        // as listed
+  std::string path;        // as opened
+  std::size_t listed = 0;  // its place in RunJob::Files
+  FileStatus status = FileStatus::Written;
+  std::int64_t blocks = 0;  // blocks accepted, also before a missing end tag
+  bool inPlace = false;     // Written by overwriting the file itself
   // An interrupted in-place write of an earlier run was undone before the
   // page was read: the page held its old text again.
-  bool Restored = false;
+  bool restored = false;
   // Why it was not written. For Missing: NoFile, or the failure of the
   // existence test itself.
-  std::optional<ErrorRecord> Error;
+  std::optional<ErrorRecord> error;
   // For MissingTagEnd: the line (from 1) of the start tag that lost its end
   // tag, 0 when it cannot be told, and the Origin of its block.
-  std::size_t Line = 0;
-  std::string BlockOrigin;
+  std::size_t line = 0;
+  std::string blockOrigin;
 };
 
 struct RunSummary {
-  std::size_t Listed = 0;   // names in the job, whether reached or not
-  std::size_t LeftOut = 0;  // pages the lists left out (RunJob::LeftOut)
-  std::size_t Read = 0;     // files read whole
-  std::size_t Matched = 0;  // files in which a start tag was found
-  std::size_t Written = 0;  // outcomes Written
-  std::size_t WrittenInPlace = 0;
-  std::size_t UpToDate = 0;      // outcomes UpToDate whose blocks already hold the text
-  std::size_t WithoutBlock = 0;  // outcomes UpToDate in which no start tag was found
-  std::size_t WouldChange = 0;
-  std::size_t Failed = 0;  // Missing, MissingTagEnd, Refused and Failed
+  std::size_t listed = 0;   // names in the job, whether reached or not
+  std::size_t leftOut = 0;  // pages the lists left out (RunJob::LeftOut)
+  std::size_t read = 0;     // files read whole
+  std::size_t matched = 0;  // files in which a start tag was found
+  std::size_t written = 0;  // outcomes Written
+  std::size_t writtenInPlace = 0;
+  std::size_t upToDate = 0;      // outcomes UpToDate whose blocks already hold the text
+  std::size_t withoutBlock = 0;  // outcomes UpToDate in which no start tag was found
+  std::size_t wouldChange = 0;
+  std::size_t failed = 0;  // Missing, MissingTagEnd, Refused and Failed
   // Blocks replaced: those of the files written (of a check, of the files
   // that would change); never those of files left as they were.
-  std::int64_t Blocks = 0;
-  bool Cancelled = false;  // stopped early at the observer's request
+  std::int64_t blocks = 0;
+  bool cancelled = false;  // stopped early at the observer's request
   // The final flush of what was written failed: it may not survive a crash.
-  std::optional<ErrorRecord> SyncFailure;
+  std::optional<ErrorRecord> syncFailure;
   // Pages that are not among the listed files but whose interrupted
   // in-place write the run undid (beside a listed page, or recorded in the
   // user's state folder), by their paths.
-  std::vector<std::string> RestoredElsewhere;
+  std::vector<std::string> restoredElsewhere;
 };
 
 // Told of a run's progress; every call comes on the run's own thread.

@@ -40,15 +40,15 @@ std::string EarlyEndTag(std::size_t at, std::size_t startSize, std::size_t betwe
 // own start tags: each block ends at the first end tag behind its start,
 // whoever wrote it, so the end tag itself does not tell them apart.
 bool SharesEndTag(const RunBlock& a, const RunBlock& b) {
-  return a.Mode == EndTagMode::Shared && b.Mode == EndTagMode::Shared && a.TagEnd == b.TagEnd;
+  return a.mode == EndTagMode::Shared && b.mode == EndTagMode::Shared && a.tagEnd == b.tagEnd;
 }
 
 std::string Refusal(const RunBlock& holder, std::string_view holderText, const RunBlock& held,
                     std::string_view heldTag) {
-  std::string words = "The " + std::string(holderText) + " of " + std::string(holder.Origin) +
-                      " holds the " + std::string(heldTag) + " of " + std::string(held.Origin) +
+  std::string words = "The " + std::string(holderText) + " of " + std::string(holder.origin) +
+                      " holds the " + std::string(heldTag) + " of " + std::string(held.origin) +
                       ": a second run would change the pages again.";
-  if (holder.TagEnd == held.TagEnd && !SharesEndTag(holder, held)) {
+  if (holder.tagEnd == held.tagEnd && !SharesEndTag(holder, held)) {
     words +=
         " Kinds of block that close with one end tag run together with shared end tags "
         "(\"shared-end-tag\" in each tag file, or --shared-end-tag).";
@@ -62,13 +62,13 @@ std::string Refusal(const RunBlock& holder, std::string_view holderText, const R
 // is where.
 std::optional<std::string> StartTagsMeet(const RunBlock& a, const RunBlock& b) {
   for (const auto& [x, y] : {std::pair(&a, &b), std::pair(&b, &a)}) {
-    if (x->TagStart.find(y->TagStart) != std::string_view::npos) {
+    if (x->tagStart.find(y->tagStart) != std::string_view::npos) {
       return Refusal(*x, "start tag", *y, "start tag");
     }
-    for (std::size_t n = 1; n < std::min(x->TagStart.size(), y->TagStart.size()); ++n) {
-      if (x->TagStart.ends_with(y->TagStart.substr(0, n))) {
-        return "The start tag of " + std::string(x->Origin) + " ends with what the start tag of " +
-               std::string(y->Origin) +
+    for (std::size_t n = 1; n < std::min(x->tagStart.size(), y->tagStart.size()); ++n) {
+      if (x->tagStart.ends_with(y->tagStart.substr(0, n))) {
+        return "The start tag of " + std::string(x->origin) + " ends with what the start tag of " +
+               std::string(y->origin) +
                " begins with: with a shared end tag a page could hold both at once.";
       }
     }
@@ -82,19 +82,19 @@ std::optional<std::string> StartTagsMeet(const RunBlock& a, const RunBlock& b) {
 // kinds close with.
 std::optional<std::string> Writes(const RunBlock& writer, const RunBlock& reader) {
   const bool shared = SharesEndTag(writer, reader);
-  const std::pair<std::string_view, std::string_view> tags[] = {{reader.TagStart, "start tag"},
-                                                                {reader.TagEnd, "end tag"}};
+  const std::pair<std::string_view, std::string_view> tags[] = {{reader.tagStart, "start tag"},
+                                                                {reader.tagEnd, "end tag"}};
   const std::pair<std::string_view, std::string_view> texts[] = {
-      {writer.TagStart, "start tag"}, {writer.Between, "text between"}, {writer.TagEnd, "end tag"}};
+      {writer.tagStart, "start tag"}, {writer.between, "text between"}, {writer.tagEnd, "end tag"}};
   std::string written;
-  written.append(writer.TagStart).append(writer.Between).append(writer.TagEnd);
-  const std::size_t ownEnd = written.size() - writer.TagEnd.size();
+  written.append(writer.tagStart).append(writer.between).append(writer.tagEnd);
+  const std::size_t ownEnd = written.size() - writer.tagEnd.size();
   for (const auto& [tag, tagName] : tags) {
-    const bool sharedEnd = shared && tag.data() == reader.TagEnd.data();
+    const bool sharedEnd = shared && tag.data() == reader.tagEnd.data();
     // A tag that holds one of the writer's tags can begin or end in what
     // the writer wrote around it.
     for (const auto& [own, ownName] : {texts[0], texts[2]}) {
-      if (sharedEnd && own.data() == writer.TagEnd.data()) continue;
+      if (sharedEnd && own.data() == writer.tagEnd.data()) continue;
       if (tag.find(own) != std::string_view::npos) return Refusal(reader, tagName, writer, ownName);
     }
     std::size_t at = written.find(tag);
@@ -179,8 +179,8 @@ std::optional<std::string> RunRefusal(
     const std::vector<RunBlock>& blocks,
     const std::vector<std::pair<std::size_t, std::size_t>>& together) {
   for (const RunBlock& block : blocks) {
-    if (auto refusal = JobRefusal(block.TagStart, block.TagEnd, block.Between, block.Mode)) {
-      return std::string(block.Origin) + ": " + *refusal;
+    if (auto refusal = JobRefusal(block.tagStart, block.tagEnd, block.between, block.mode)) {
+      return std::string(block.origin) + ": " + *refusal;
     }
   }
   for (const auto& [first, second] : together) {

@@ -36,11 +36,11 @@ std::optional<std::string> JobRefusal(std::string_view tagStart, std::string_vie
 // One job of a run over several kinds of block: its texts and where it
 // comes from (a tag file), for the words of a refusal.
 struct RunBlock {
-  std::string_view TagStart;
-  std::string_view TagEnd;
-  std::string_view Between;
-  EndTagMode Mode = EndTagMode::Strict;
-  std::string_view Origin;
+  std::string_view tagStart;
+  std::string_view tagEnd;
+  std::string_view between;
+  EndTagMode mode = EndTagMode::Strict;
+  std::string_view origin;
 };
 
 // Whether a run that applies several jobs to the same pages, in turn, may

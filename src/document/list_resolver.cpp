@@ -9,7 +9,7 @@ ListResolver::ListResolver(FileSystem& fs) : listings_(fs), here_(CurrentFolder(
 
 std::shared_ptr<const std::vector<ListedFile>> ListResolver::FilesOf(
     const TagDocument& doc, const std::string& tagFile, std::vector<std::string>* leftOut) {
-  return SharedFilesToRun(NamesToRun(doc.Files), tagFile, here_, listings_, leftOut);
+  return SharedFilesToRun(NamesToRun(doc.files), tagFile, here_, listings_, leftOut);
 }
 
 }  // namespace wexpan

@@ -43,7 +43,7 @@ std::string RebasePart(std::string_view part, const stdfs::path& from, const std
 std::vector<std::string> NamesToRun(const FileList& list) {
   std::vector<std::string> names;
   names.reserve(list.Count());
-  for (const std::string& stored : list.Names) {
+  for (const std::string& stored : list.names) {
     std::size_t from = 0;
     for (;;) {
       const std::size_t end = std::min(stored.find('\n', from), stored.size());
@@ -123,7 +123,7 @@ std::string RebaseListedName(std::string_view name, std::string_view oldTagFile,
 
 void RebaseListedNames(FileList& list, std::string_view oldTagFile, std::string_view newTagFile,
                        std::string_view currentFolder) {
-  for (std::string& name : list.Names) {
+  for (std::string& name : list.names) {
     name = RebaseListedName(name, oldTagFile, newTagFile, currentFolder);
   }
 }

@@ -27,8 +27,8 @@ namespace {
 
 std::string MasterPath(const TagDocument& doc, std::string_view tagFile,
                        std::string_view currentFolder) {
-  if (doc.TextFrom.empty()) return {};
-  return ResolveListedName(doc.TextFrom, tagFile, currentFolder);
+  if (doc.textFrom.empty()) return {};
+  return ResolveListedName(doc.textFrom, tagFile, currentFolder);
 }
 
 std::string HomeFolder(const TagDocument& doc, std::string_view tagFile,
@@ -88,15 +88,15 @@ MasterParts SplitMasterHead(std::string_view master) {
 
 void TakeMasterText(TagDocument& doc, std::string_view master) {
   const MasterParts parts = SplitMasterHead(master);
-  doc.MasterHead = parts.Head;
-  doc.BetweenText = parts.Text;
+  doc.masterHead = parts.head;
+  doc.betweenText = parts.text;
 }
 
 std::string TextBetween(FileSystem& fs, const TagDocument& doc, std::string_view tagFile,
                         std::string_view currentFolder) {
-  if (doc.TextFrom.empty()) return doc.BetweenText;
+  if (doc.textFrom.empty()) return doc.betweenText;
   return std::string(
-      SplitMasterHead(ReadMasterText(fs, MasterPath(doc, tagFile, currentFolder))).Text);
+      SplitMasterHead(ReadMasterText(fs, MasterPath(doc, tagFile, currentFolder))).text);
 }
 
 std::string LoadMaster(FileSystem& fs, TagDocument& doc, std::string_view tagFile,
@@ -107,9 +107,9 @@ std::string LoadMaster(FileSystem& fs, TagDocument& doc, std::string_view tagFil
 }
 
 std::string MasterCharset(const TagDocument& doc) {
-  if (doc.TextFrom.empty()) return {};
-  const std::string inHead = DeclaredCharset(doc.MasterHead);
-  return inHead.empty() ? DeclaredCharset(doc.BetweenText) : inHead;
+  if (doc.textFrom.empty()) return {};
+  const std::string inHead = DeclaredCharset(doc.masterHead);
+  return inHead.empty() ? DeclaredCharset(doc.betweenText) : inHead;
 }
 
 std::string MasterEncoding(const TagDocument& doc) { return EncodingOf(MasterCharset(doc)); }

@@ -55,8 +55,8 @@ void WriteMasterText(FileSystem& fs, const std::string& path, std::string_view t
 
 // A master's bytes in two: its head and the block's text behind it.
 struct MasterParts {
-  std::string_view Head;  // empty when the master has none
-  std::string_view Text;
+  std::string_view head;  // empty when the master has none
+  std::string_view text;
 };
 
 // The head of `master`: a <meta http-equiv="Content-Type" ...> element it

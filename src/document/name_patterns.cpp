@@ -86,8 +86,8 @@ bool IsWithin(const std::string& path, const std::string& folder) {
 }
 
 struct Match {
-  std::string Name;
-  std::string Real;
+  std::string name;
+  std::string real;
 };
 
 // Walks the folders one pattern reaches and collects the files it matches.
@@ -109,12 +109,12 @@ class PatternWalk {
     for (const std::string& spelling : spellings) Collect(spelling);
 
     std::sort(found_.begin(), found_.end(),
-              [](const Match& a, const Match& b) { return a.Name < b.Name; });
+              [](const Match& a, const Match& b) { return a.name < b.name; });
     std::set<std::string> seen;
     std::vector<Match> unique;
     for (Match& match : found_) {
-      if (!seen.insert(match.Real).second) continue;
-      matched_.insert(match.Real);
+      if (!seen.insert(match.real).second) continue;
+      matched_.insert(match.real);
       unique.push_back(std::move(match));
     }
     return unique;
@@ -254,7 +254,7 @@ std::size_t LeaveOut(const std::string& what, const ListedNameResolver& names,
   std::string path;
   if (what.empty()) return 0;
   if (HoldsPattern(what)) {
-    for (Match& match : walk.Matches(what)) gone.insert(std::move(match.Real));
+    for (Match& match : walk.Matches(what)) gone.insert(std::move(match.real));
   } else {
     path = names.Resolve(what);
     std::string real = listings.RealPath(path);
@@ -263,9 +263,9 @@ std::size_t LeaveOut(const std::string& what, const ListedNameResolver& names,
   std::size_t kept = 0;
   for (std::size_t k = 0; k < files.size(); ++k) {
     const bool out =
-        reals[k].empty() ? !path.empty() && files[k].Path == path : gone.count(reals[k]) > 0;
+        reals[k].empty() ? !path.empty() && files[k].path == path : gone.count(reals[k]) > 0;
     if (out) {
-      if (leftOut) leftOut->push_back(files[k].Path);
+      if (leftOut) leftOut->push_back(files[k].path);
       if (!named.count(reals[k])) taken.erase(reals[k]);
       continue;
     }
@@ -359,10 +359,10 @@ std::shared_ptr<const std::vector<RunFile>> SharedFilesToRun(const std::vector<s
       continue;
     }
     for (Match& match : matches) {
-      if (!taken.insert(match.Real).second) continue;
-      std::string path = resolver.Resolve(match.Name);
-      files->push_back({std::move(match.Name), std::move(path)});
-      reals.push_back(std::move(match.Real));
+      if (!taken.insert(match.real).second) continue;
+      std::string path = resolver.Resolve(match.name);
+      files->push_back({std::move(match.name), std::move(path)});
+      reals.push_back(std::move(match.real));
     }
   }
   if (leftOut) leftOut->insert(leftOut->end(), listLeftOut.begin(), listLeftOut.end());

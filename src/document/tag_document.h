@@ -16,31 +16,31 @@ namespace wexpan {
 // read from a file is taken as it stands, empty names and repeats included.
 // The list box of the main window shows Names[r] in row r.
 struct FileList {
-  std::vector<std::string> Names;
-  std::size_t Count() const { return Names.size(); }
+  std::vector<std::string> names;
+  std::size_t Count() const { return names.size(); }
 };
 
 struct TagDocument {
-  std::string TagStart;
-  std::string TagEnd;
-  std::string BetweenText;
-  FileList Files;
+  std::string tagStart;
+  std::string tagEnd;
+  std::string betweenText;
+  FileList files;
   // End tags may close other kinds of block too: each one is looked for
   // behind its start tag (EndTagMode::Shared).
-  bool SharedEndTag = false;
+  bool sharedEndTag = false;
   // The text is written as it stands in a page of the block's home folder
   // (master_text.h), and its relative links are fitted to each page's folder.
-  bool FitLinks = false;
+  bool fitLinks = false;
   // The master file that holds the block's text, as the user gave it (a
   // relative name is taken from the tag file's folder); empty when the text
   // is BetweenText. A document with a master stores no text of its own, so
   // BetweenText then only holds what the window shows of the master.
-  std::string TextFrom;
+  std::string textFrom;
   // The head the master opens with (master_text.h: SplitMasterHead), when
   // BetweenText came from it: kept out of the text, it declares the
   // master's charset and goes back in front of the text when the master is
   // written. Never stored in the tag file.
-  std::string MasterHead;
+  std::string masterHead;
 };
 
 // Replaces `list` with the names of `text`, split at every CR LF. The empty

@@ -134,7 +134,7 @@ void ParseNameLines(FileList& list, std::string_view text) {
     names.emplace_back(text.substr(from, last - from));
     from = end + 1;
   }
-  list.Names = std::move(names);
+  list.names = std::move(names);
 }
 
 std::string JoinedList(const FileList& list) {
@@ -178,14 +178,14 @@ void ParseSettings(TagDocument& doc, const std::vector<std::string>& fields) {
     next = static_cast<int>(setting) + 1;
     switch (setting) {
       case Setting::SharedEndTag:
-        doc.SharedEndTag = true;
+        doc.sharedEndTag = true;
         break;
       case Setting::FitLinks:
-        doc.FitLinks = true;
+        doc.fitLinks = true;
         break;
       case Setting::TextFrom:
-        doc.TextFrom = field.substr(std::string_view(kTextFromField).size());
-        if (doc.TextFrom.empty()) RaiseSetting("Setting without the name of a master file", field);
+        doc.textFrom = field.substr(std::string_view(kTextFromField).size());
+        if (doc.textFrom.empty()) RaiseSetting("Setting without the name of a master file", field);
         break;
       case Setting::Unknown:
         break;
@@ -197,16 +197,16 @@ void ParseSettings(TagDocument& doc, const std::vector<std::string>& fields) {
 
 std::string FormatTagFile(const TagDocument& doc) {
   std::string out;
-  AppendField(out, doc.TagStart);
-  AppendField(out, doc.TagEnd);
+  AppendField(out, doc.tagStart);
+  AppendField(out, doc.tagEnd);
   // With a master the text lives there alone: two copies would drift apart.
-  AppendField(out, doc.TextFrom.empty() ? doc.BetweenText : std::string());
-  AppendField(out, JoinedList(doc.Files));
+  AppendField(out, doc.textFrom.empty() ? doc.betweenText : std::string());
+  AppendField(out, JoinedList(doc.files));
   // Only those that are on, so that every other tag file stays as it always
   // was.
-  if (doc.SharedEndTag) AppendField(out, kSharedEndTagField);
-  if (doc.FitLinks) AppendField(out, kFitLinksField);
-  if (!doc.TextFrom.empty()) AppendField(out, kTextFromField + doc.TextFrom);
+  if (doc.sharedEndTag) AppendField(out, kSharedEndTagField);
+  if (doc.fitLinks) AppendField(out, kFitLinksField);
+  if (!doc.textFrom.empty()) AppendField(out, kTextFromField + doc.textFrom);
   return out;
 }
 
@@ -220,14 +220,14 @@ void ParseTagFile(TagDocument& doc, std::string_view text) {
   while (!reader.AtEnd()) settingFields.push_back(Unescape(reader.Next()));
   TagDocument read;
   ParseSettings(read, settingFields);
-  if (!read.TextFrom.empty() && !between.empty()) {
+  if (!read.textFrom.empty() && !between.empty()) {
     // Which of the two texts the user meant cannot be told.
-    RaiseSetting("Text between given along with a master file", kTextFromField + read.TextFrom);
+    RaiseSetting("Text between given along with a master file", kTextFromField + read.textFrom);
   }
-  ParseFilenames(read.Files, Unescape(std::move(list)));
-  read.TagStart = Unescape(std::move(start));
-  read.TagEnd = Unescape(std::move(end));
-  read.BetweenText = Unescape(std::move(between));
+  ParseFilenames(read.files, Unescape(std::move(list)));
+  read.tagStart = Unescape(std::move(start));
+  read.tagEnd = Unescape(std::move(end));
+  read.betweenText = Unescape(std::move(between));
   doc = std::move(read);
 }
 
@@ -262,7 +262,7 @@ void LoadTagFile(FileSystem& fs, TagDocument& doc, const std::string& filename) 
 }
 
 void TagExport(FileSystem& fs, const TagDocument& doc, const std::string& filename) {
-  WriteTextFile(fs, filename, FormatListFile(doc.Files));
+  WriteTextFile(fs, filename, FormatListFile(doc.files));
 }
 
 bool TagImport(FileSystem& fs, TagDocument& doc, const std::string& filename, Reporter& notices,
@@ -270,7 +270,7 @@ bool TagImport(FileSystem& fs, TagDocument& doc, const std::string& filename, Re
   try {
     std::string text;
     ReadTextFile(fs, filename, text);
-    ParseListFile(doc.Files, text);
+    ParseListFile(doc.files, text);
     if (showDocument) showDocument();
     return true;
   } catch (const WexpanError& e) {

@@ -36,14 +36,14 @@ std::string PageFolder(std::string_view pagePath) {
 }
 
 std::string_view PageTexts::operator()(const BlockJob& block) {
-  std::string_view text = block.Between;
-  if (block.Fitted) {
+  std::string_view text = block.between;
+  if (block.fitted) {
     if (folder_.empty()) folder_ = PageFolder(path_);
-    text = block.Fitted->ForFolder(folder_);
+    text = block.fitted->ForFolder(folder_);
   }
-  if (!block.Converted) return text;
+  if (!block.converted) return text;
   if (!encoding_) encoding_ = DeclaredEncoding(page_);
-  return block.Converted->For(text, *encoding_);
+  return block.converted->For(text, *encoding_);
 }
 
 std::vector<BlockJob> BlocksForPage(const std::vector<BlockJob>& blocks, std::string_view pagePath,
@@ -51,9 +51,9 @@ std::vector<BlockJob> BlocksForPage(const std::vector<BlockJob>& blocks, std::st
   std::vector<BlockJob> fitted = blocks;
   PageTexts texts(pagePath, page);
   for (BlockJob& block : fitted) {
-    block.Between = texts(block);
-    block.Fitted = nullptr;
-    block.Converted = nullptr;
+    block.between = texts(block);
+    block.fitted = nullptr;
+    block.converted = nullptr;
   }
   return fitted;
 }

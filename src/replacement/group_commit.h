@@ -33,10 +33,10 @@ class GroupCommit {
  public:
   // What became of one file handed over with Add.
   struct Committed {
-    std::size_t Ticket;
-    std::optional<ErrorRecord> Failure;  // nothing when the file is in place
+    std::size_t ticket;
+    std::optional<ErrorRecord> failure;  // nothing when the file is in place
     // What the commit did, when it did not fail (see ReplacementFile).
-    ReplacementFile::Committed Done;
+    ReplacementFile::Committed done;
   };
 
   // Hands a group over once it has `groupFiles` files (at most 256): a

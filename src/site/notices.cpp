@@ -28,7 +28,7 @@ std::string LockFailureText(const std::string& tagFile, int err) {
 }
 
 void Notices::ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) {
-  for (const ReportLine& line : lines) ShowMessage(line.Kind, line.Text);
+  for (const ReportLine& line : lines) ShowMessage(line.kind, line.text);
   ShowInfo(SummaryText(summary));
 }
 

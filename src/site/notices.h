@@ -54,10 +54,10 @@ enum class Answer { Yes, No, Cancel };
 // One line of a run's report: what one box would have said, and its kind
 // (Info or Error).
 struct ReportLine {
-  BoxKind Kind = BoxKind::Info;
-  std::string Text;
+  BoxKind kind = BoxKind::Info;
+  std::string text;
   bool operator==(const ReportLine& other) const {
-    return Kind == other.Kind && Text == other.Text;
+    return kind == other.kind && text == other.text;
   }
 };
 

@@ -99,47 +99,47 @@ std::optional<ShareOutcome> ShareOutcome::FromBytes(const std::optional<std::str
 }
 
 void ShareOutcome::Add(const ShareOutcome& other) {
-  if (other.Ran) {
-    Ran = true;
-    Listed += other.Listed, LeftOut += other.LeftOut, Read += other.Read;
-    Matched += other.Matched, Written += other.Written;
-    WrittenInPlace += other.WrittenInPlace, UpToDate += other.UpToDate;
-    WithoutBlock += other.WithoutBlock, WouldChange += other.WouldChange;
-    Failed += other.Failed, Blocks += other.Blocks;
-    Cancelled = Cancelled || other.Cancelled;
-    SyncFailed = SyncFailed || other.SyncFailed;
+  if (other.ran) {
+    ran = true;
+    listed += other.listed, leftOut += other.leftOut, read += other.read;
+    matched += other.matched, written += other.written;
+    writtenInPlace += other.writtenInPlace, upToDate += other.upToDate;
+    withoutBlock += other.withoutBlock, wouldChange += other.wouldChange;
+    failed += other.failed, blocks += other.blocks;
+    cancelled = cancelled || other.cancelled;
+    syncFailed = syncFailed || other.syncFailed;
   }
-  NotFound = NotFound || other.NotFound;
-  FailureTold = FailureTold || other.FailureTold;
-  OutputClosed = OutputClosed || other.OutputClosed;
-  OutputFailed = OutputFailed || other.OutputFailed;
-  if (Signal == 0) Signal = other.Signal;
-  if (EndStatus < 0) EndStatus = other.EndStatus;
+  notFound = notFound || other.notFound;
+  failureTold = failureTold || other.failureTold;
+  outputClosed = outputClosed || other.outputClosed;
+  outputFailed = outputFailed || other.outputFailed;
+  if (signal == 0) signal = other.signal;
+  if (endStatus < 0) endStatus = other.endStatus;
 }
 
 void ShareOutcome::Count(const RunSummary& summary) {
-  Ran = true;
-  Listed = summary.Listed, LeftOut = summary.LeftOut, Read = summary.Read;
-  Matched = summary.Matched, Written = summary.Written;
-  WrittenInPlace = summary.WrittenInPlace, UpToDate = summary.UpToDate;
-  WithoutBlock = summary.WithoutBlock, WouldChange = summary.WouldChange;
-  Failed = summary.Failed, Blocks = summary.Blocks;
-  Cancelled = summary.Cancelled;
-  SyncFailed = summary.SyncFailure.has_value();
+  ran = true;
+  listed = summary.listed, leftOut = summary.leftOut, read = summary.read;
+  matched = summary.matched, written = summary.written;
+  writtenInPlace = summary.writtenInPlace, upToDate = summary.upToDate;
+  withoutBlock = summary.withoutBlock, wouldChange = summary.wouldChange;
+  failed = summary.failed, blocks = summary.blocks;
+  cancelled = summary.cancelled;
+  syncFailed = summary.syncFailure.has_value();
 }
 
 std::optional<RunSummary> ShareOutcome::Summary() const {
-  if (!Ran) return std::nullopt;
+  if (!ran) return std::nullopt;
   RunSummary summary;
-  summary.Listed = Listed, summary.LeftOut = LeftOut, summary.Read = Read;
-  summary.Matched = Matched, summary.Written = Written;
-  summary.WrittenInPlace = WrittenInPlace, summary.UpToDate = UpToDate;
-  summary.WithoutBlock = WithoutBlock, summary.WouldChange = WouldChange;
-  summary.Failed = Failed, summary.Blocks = Blocks;
-  summary.Cancelled = Cancelled;
+  summary.listed = listed, summary.leftOut = leftOut, summary.read = read;
+  summary.matched = matched, summary.written = written;
+  summary.writtenInPlace = writtenInPlace, summary.upToDate = upToDate;
+  summary.withoutBlock = withoutBlock, summary.wouldChange = wouldChange;
+  summary.failed = failed, summary.blocks = blocks;
+  summary.cancelled = cancelled;
   // Its words were said where it happened; the exit status needs only
   // to know.
-  if (SyncFailed) summary.SyncFailure = ErrorRecord{};
+  if (syncFailed) summary.syncFailure = ErrorRecord{};
   return summary;
 }
 
@@ -157,9 +157,9 @@ std::vector<OwnerTagFiles> TagFilesByOwner(FileSystem& fs, const std::vector<std
       owner = link.owner;
     }
     auto group = std::find_if(groups.begin(), groups.end(),
-                              [owner](const OwnerTagFiles& g) { return g.Owner == owner; });
+                              [owner](const OwnerTagFiles& g) { return g.owner == owner; });
     if (group == groups.end()) group = groups.insert(groups.end(), OwnerTagFiles{owner, {}});
-    group->TagFiles.push_back(tagFile);
+    group->tagFiles.push_back(tagFile);
   }
   return groups;
 }

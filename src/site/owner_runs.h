@@ -25,8 +25,8 @@ namespace wexpan {
 
 // The tag files of one owner, in the order they were given.
 struct OwnerTagFiles {
-  uid_t Owner = 0;
-  std::vector<std::string> TagFiles;
+  uid_t owner = 0;
+  std::vector<std::string> tagFiles;
 };
 
 // `tagFiles` grouped by the owner of the file each names (links followed;
@@ -51,19 +51,19 @@ int BecomeOwner(uid_t owner);
 // What one owner's share of a run came to, as plain numbers, so that a
 // child working as that owner can send it back as bytes.
 struct ShareOutcome {
-  bool Loaded = false;  // every tag file of the share loaded
-  bool Ran = false;     // its run went to its end or was stopped: the counts hold
-  std::size_t Listed = 0, LeftOut = 0, Read = 0, Matched = 0, Written = 0, WrittenInPlace = 0,
-              UpToDate = 0, WithoutBlock = 0, WouldChange = 0, Failed = 0;
-  std::int64_t Blocks = 0;
-  bool Cancelled = false;
-  bool SyncFailed = false;
-  bool NotFound = false;
-  bool FailureTold = false;  // BatchResult::Failed
-  bool OutputClosed = false;
-  bool OutputFailed = false;
-  int Signal = 0;
-  int EndStatus = -1;  // the program is to end with it (a named file not found)
+  bool loaded = false;  // every tag file of the share loaded
+  bool ran = false;     // its run went to its end or was stopped: the counts hold
+  std::size_t listed = 0, leftOut = 0, read = 0, matched = 0, written = 0, writtenInPlace = 0,
+              upToDate = 0, withoutBlock = 0, wouldChange = 0, failed = 0;
+  std::int64_t blocks = 0;
+  bool cancelled = false;
+  bool syncFailed = false;
+  bool notFound = false;
+  bool failureTold = false;  // BatchResult::Failed
+  bool outputClosed = false;
+  bool outputFailed = false;
+  int signal = 0;
+  int endStatus = -1;  // the program is to end with it (a named file not found)
 
   std::string Bytes() const;
   // Nothing for bytes that are not one share's.

@@ -19,15 +19,15 @@
 namespace wexpan {
 
 RunJob RunPlan::Job() const {
-  std::vector<BlockJob> blocks;
-  for (const Block& b : Blocks) {
-    blocks.push_back(
-        {b.TagStart, b.TagEnd, b.Between, b.Mode, b.Origin, b.Fitted.get(), b.Converted.get()});
+  std::vector<BlockJob> jobs;
+  for (const Block& b : blocks) {
+    jobs.push_back(
+        {b.tagStart, b.tagEnd, b.between, b.mode, b.origin, b.fitted.get(), b.converted.get()});
   }
-  RunJob job{*Fs, Pages, std::move(blocks)};
-  job.CheckOnly = CheckOnly;
-  job.LeftOut = LeftOut;
-  job.ProtectedFiles = TagFiles;
+  RunJob job{*fs, pages, std::move(jobs)};
+  job.checkOnly = checkOnly;
+  job.leftOut = leftOut;
+  job.protectedFiles = tagFiles;
   return job;
 }
 
@@ -49,12 +49,12 @@ PathExists OnDisk(FileSystem& fs) {
 // fitted; otherwise the run has no need of its links.
 void SayUnreachedLinks(const TagDocument& doc, const std::string& tagFile, const std::string& here,
                        const FittedText* fitted, FileSystem& fs, std::vector<ReportLine>& said) {
-  if (doc.TextFrom.empty()) return;
+  if (doc.textFrom.empty()) return;
   std::vector<std::string> links;
   try {
     // A text whose links are fitted was read already, from the same home.
     links = fitted ? fitted->UnreachedLinks()
-                   : LinkFitter(doc.BetweenText, HomeFolder(doc, tagFile, here), OnDisk(fs))
+                   : LinkFitter(doc.betweenText, HomeFolder(doc, tagFile, here), OnDisk(fs))
                          .UnreachedLinks();
   } catch (const std::exception&) {
     return;
@@ -74,27 +74,27 @@ std::optional<RunPlan::Block> BlockOf(const TagDocument& doc, const std::string&
                                       const std::string& here, const PlanOptions& options,
                                       FileSystem& fs, std::vector<ReportLine>& said) {
   RunPlan::Block block;
-  block.TagStart = doc.TagStart;
-  block.TagEnd = doc.TagEnd;
-  block.Between = options.Clear ? std::string() : doc.BetweenText;
-  block.Mode = doc.SharedEndTag || options.SharedEndTag ? EndTagMode::Shared : EndTagMode::Strict;
-  if (const std::string encoding = options.Clear ? std::string() : MasterEncoding(doc);
+  block.tagStart = doc.tagStart;
+  block.tagEnd = doc.tagEnd;
+  block.between = options.clear ? std::string() : doc.betweenText;
+  block.mode = doc.sharedEndTag || options.sharedEndTag ? EndTagMode::Shared : EndTagMode::Strict;
+  if (const std::string encoding = options.clear ? std::string() : MasterEncoding(doc);
       !encoding.empty()) {
     // Bytes that are not what the master says they are cannot be carried
     // into another charset, and copied as they are they would be wrong in
     // some pages and not in others: no page is touched.
-    if (!ValidIn(block.Between, encoding)) {
+    if (!ValidIn(block.between, encoding)) {
       said.push_back({BoxKind::Error, "The master file " +
                                           ShownName(MasterPath(doc, tagFile, here)) +
                                           " is not valid " + MasterCharset(doc) +
                                           " text, the charset it declares; nothing was done."});
       return std::nullopt;
     }
-    block.Converted = std::make_shared<const ConvertedTexts>(encoding);
+    block.converted = std::make_shared<const ConvertedTexts>(encoding);
   }
-  if (!options.Clear && (doc.FitLinks || options.FitLinks)) {
+  if (!options.clear && (doc.fitLinks || options.fitLinks)) {
     try {
-      block.Fitted = std::make_shared<const FittedText>(block.Between,
+      block.fitted = std::make_shared<const FittedText>(block.between,
                                                         HomeFolder(doc, tagFile, here), OnDisk(fs));
     } catch (const std::exception&) {
       said.push_back({BoxKind::Error,
@@ -102,7 +102,7 @@ std::optional<RunPlan::Block> BlockOf(const TagDocument& doc, const std::string&
       return std::nullopt;
     }
   }
-  if (!options.Clear) SayUnreachedLinks(doc, tagFile, here, block.Fitted.get(), fs, said);
+  if (!options.clear) SayUnreachedLinks(doc, tagFile, here, block.fitted.get(), fs, said);
   return block;
 }
 
@@ -114,14 +114,14 @@ class MeetingPairs {
 
   void Add(const ListedFile& file) {
     // The pages of a site mostly carry the same blocks as the page before.
-    if (added_ && file.Blocks == last_) return;
+    if (added_ && file.blocks == last_) return;
     added_ = true;
-    last_ = file.Blocks;
+    last_ = file.blocks;
     std::vector<std::size_t> all;
-    if (file.Blocks.empty()) {
+    if (file.blocks.empty()) {
       for (std::size_t i = 0; i < blocks_; ++i) all.push_back(i);
     }
-    const std::vector<std::size_t>& on = file.Blocks.empty() ? all : file.Blocks;
+    const std::vector<std::size_t>& on = file.blocks.empty() ? all : file.blocks;
     for (std::size_t a = 0; a < on.size(); ++a) {
       for (std::size_t b = a + 1; b < on.size(); ++b) {
         const std::size_t first = std::min(on[a], on[b]);
@@ -147,9 +147,9 @@ class MeetingPairs {
 // `page` (as written when there is none).
 std::vector<RunBlock> CheckedBlocks(const RunPlan& plan, const std::string* page) {
   std::vector<RunBlock> blocks;
-  for (const RunPlan::Block& b : plan.Blocks) {
-    const std::string_view between = b.Fitted && page ? b.Fitted->ForPage(*page) : b.Between;
-    blocks.push_back({b.TagStart, b.TagEnd, between, b.Mode, b.Origin});
+  for (const RunPlan::Block& b : plan.blocks) {
+    const std::string_view between = b.fitted && page ? b.fitted->ForPage(*page) : b.between;
+    blocks.push_back({b.tagStart, b.tagEnd, between, b.mode, b.origin});
   }
   return blocks;
 }
@@ -157,14 +157,14 @@ std::vector<RunBlock> CheckedBlocks(const RunPlan& plan, const std::string* page
 // The job check of the texts as they are fitted for each folder of the
 // plan's pages; nothing when no block is fitted.
 std::optional<std::string> FittedRefusal(const RunPlan& plan) {
-  const bool anyFitted = std::any_of(plan.Blocks.begin(), plan.Blocks.end(),
-                                     [](const RunPlan::Block& b) { return b.Fitted != nullptr; });
+  const bool anyFitted = std::any_of(plan.blocks.begin(), plan.blocks.end(),
+                                     [](const RunPlan::Block& b) { return b.fitted != nullptr; });
   if (!anyFitted) return std::nullopt;
   // A page of each folder stands for the folder: texts are fitted by it.
   std::map<std::string, std::pair<const std::string*, MeetingPairs>> folders;
-  for (const ListedFile& file : plan.Pages) {
+  for (const ListedFile& file : plan.pages) {
     auto [at, isNew] =
-        folders.try_emplace(PageFolder(file.Path), &file.Path, MeetingPairs(plan.Blocks.size()));
+        folders.try_emplace(PageFolder(file.path), &file.path, MeetingPairs(plan.blocks.size()));
     at->second.second.Add(file);
   }
   for (const auto& [folder, seen] : folders) {
@@ -179,8 +179,8 @@ std::optional<std::string> FittedRefusal(const RunPlan& plan) {
 // Each block's own check, the blocks that meet on a page checked against
 // each other, then FittedRefusal.
 std::optional<std::string> WholeRefusal(const RunPlan& plan) {
-  MeetingPairs together(plan.Blocks.size());
-  for (const ListedFile& file : plan.Pages) together.Add(file);
+  MeetingPairs together(plan.blocks.size());
+  for (const ListedFile& file : plan.pages) together.Add(file);
   if (auto refusal = RunRefusal(CheckedBlocks(plan, nullptr), together.pairs())) return refusal;
   return FittedRefusal(plan);
 }
@@ -236,15 +236,15 @@ struct ByIdentity {
 // Whether two lists name the same pages in the same order.
 bool SamePaths(const std::vector<ListedFile>& a, const std::vector<ListedFile>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const ListedFile& x, const ListedFile& y) { return x.Path == y.Path; });
+                    [](const ListedFile& x, const ListedFile& y) { return x.path == y.path; });
 }
 
 // A lone tag file's pages: its list as it names them.
 void ListPagesOfOne(const TagDocument& doc, const std::string& tagFile, ListResolver& lists,
                     RunPlan& plan) {
   std::vector<std::string> leftOut;
-  plan.Pages = *lists.FilesOf(doc, tagFile, &leftOut);
-  plan.LeftOut = leftOut.size();
+  plan.pages = *lists.FilesOf(doc, tagFile, &leftOut);
+  plan.leftOut = leftOut.size();
 }
 
 // A site's pages: each once, named from the current folder, with the blocks
@@ -268,19 +268,19 @@ void ListPagesOfSite(std::span<const TagDocument> docs, std::span<const std::str
       std::vector<std::size_t> places;
       places.reserve(files->size());
       for (const ListedFile& file : *files) {
-        const auto [at, isNew] = pageIndex.try_emplace(PageKey(file.Path), plan.Pages.size());
+        const auto [at, isNew] = pageIndex.try_emplace(PageKey(file.path), plan.pages.size());
         if (isNew) {
           // Another name of a page already listed (a hard link, a link):
           // written twice, the second write would find the first's text,
           // and the page would be counted twice.
           FileFacts facts;
-          if (lists.Listings().Facts(file.Path, true, facts) == 0 &&
+          if (lists.Listings().Facts(file.path, true, facts) == 0 &&
               facts.kind == EntryKind::File) {
             const auto [known, first] = pageByIdentity.try_emplace(facts.identity, at->second);
             at->second = known->second;
-            if (first) plan.Pages.push_back({NameFromHere(file.Path, lists.Here()), file.Path, {}});
+            if (first) plan.pages.push_back({NameFromHere(file.path, lists.Here()), file.path, {}});
           } else {
-            plan.Pages.push_back({NameFromHere(file.Path, lists.Here()), file.Path, {}});
+            plan.pages.push_back({NameFromHere(file.path, lists.Here()), file.path, {}});
           }
         }
         places.push_back(at->second);
@@ -288,7 +288,7 @@ void ListPagesOfSite(std::span<const TagDocument> docs, std::span<const std::str
       list = seenLists.emplace(seenLists.end(), std::move(files), std::move(places));
     }
     for (const std::size_t place : list->second) {
-      std::vector<std::size_t>& blocks = plan.Pages[place].Blocks;
+      std::vector<std::size_t>& blocks = plan.pages[place].blocks;
       if (blocks.empty() || blocks.back() != i) blocks.push_back(i);
     }
   }
@@ -298,12 +298,12 @@ void ListPagesOfSite(std::span<const TagDocument> docs, std::span<const std::str
     const std::string key = PageKey(path);
     if (!pageIndex.count(key)) outKeys.insert(key);
   }
-  plan.LeftOut = outKeys.size();
+  plan.leftOut = outKeys.size();
 }
 
 RunPlan Refused(RunPlan plan, BoxKind kind, std::string words) {
-  plan.Said.push_back({kind, std::move(words)});
-  plan.Refused = true;
+  plan.said.push_back({kind, std::move(words)});
+  plan.refused = true;
   return plan;
 }
 
@@ -312,10 +312,10 @@ RunPlan Refused(RunPlan plan, BoxKind kind, std::string words) {
 RunPlan PlanRun(std::span<const TagDocument> docs, std::span<const std::string> tagFiles,
                 const PlanOptions& options, FileSystem& fs) {
   RunPlan plan;
-  plan.Fs = &fs;
-  plan.CheckOnly = options.CheckOnly;
-  plan.TagFiles.assign(tagFiles.begin(), tagFiles.end());
-  const bool alone = !options.Site;
+  plan.fs = &fs;
+  plan.checkOnly = options.checkOnly;
+  plan.tagFiles.assign(tagFiles.begin(), tagFiles.end());
+  const bool alone = !options.site;
   // Tag files of one site list the same folders: each is read once for all
   // of them. What was read is let go before any page is touched.
   std::optional<ListResolver> lists(std::in_place, fs);
@@ -323,20 +323,20 @@ RunPlan PlanRun(std::span<const TagDocument> docs, std::span<const std::string> 
   // fork costs less before the lists have grown the memory it copies.
   for (std::size_t i = 0; i < docs.size(); ++i) {
     std::optional<RunPlan::Block> block =
-        BlockOf(docs[i], tagFiles[i], lists->Here(), options, fs, plan.Said);
+        BlockOf(docs[i], tagFiles[i], lists->Here(), options, fs, plan.said);
     if (!block) {
-      plan.Refused = true;
+      plan.refused = true;
       return plan;
     }
     if (alone) {
       // Its own words, before its list is walked.
-      if (auto refusal = JobRefusal(block->TagStart, block->TagEnd, block->Between, block->Mode)) {
+      if (auto refusal = JobRefusal(block->tagStart, block->tagEnd, block->between, block->mode)) {
         return Refused(std::move(plan), BoxKind::Info, *refusal);
       }
     } else {
-      block->Origin = tagFiles[i];
+      block->origin = tagFiles[i];
     }
-    plan.Blocks.push_back(std::move(*block));
+    plan.blocks.push_back(std::move(*block));
   }
   if (alone) {
     ListPagesOfOne(docs.front(), tagFiles.front(), *lists, plan);

@@ -29,18 +29,18 @@ namespace wexpan {
 
 // What a run is asked to do, besides its tag files.
 struct PlanOptions {
-  bool Clear = false;      // empty every block instead of putting its text in
-  bool CheckOnly = false;  // the run reads and splices every page, writes none
+  bool clear = false;      // empty every block instead of putting its text in
+  bool checkOnly = false;  // the run reads and splices every page, writes none
   // Look for each end tag behind its start tag even when a tag file does
   // not ask for it.
-  bool SharedEndTag = false;
-  bool FitLinks = false;  // fit every block's links to each page's folder
+  bool sharedEndTag = false;
+  bool fitLinks = false;  // fit every block's links to each page's folder
   // A site command's run: each page named by its path from the current
   // folder and taken once, by whichever name or link its lists reach it,
   // and a refusal names the tag file. Otherwise the run of a tag file on
   // its own (from the command line or the window): its pages named as its
   // list names them, repeats included.
-  bool Site = false;
+  bool site = false;
 };
 
 // A run ready to start, with its own copies of every text: one kind of
@@ -48,31 +48,31 @@ struct PlanOptions {
 // it refers to them.
 struct RunPlan {
   struct Block {
-    std::string TagStart;
-    std::string TagEnd;
-    std::string Between;  // empty for a clear
-    EndTagMode Mode = EndTagMode::Strict;
-    std::string Origin;  // its tag file, named in notices of a site run
+    std::string tagStart;
+    std::string tagEnd;
+    std::string between;  // empty for a clear
+    EndTagMode mode = EndTagMode::Strict;
+    std::string origin;  // its tag file, named in notices of a site run
     // Its text fitted to each page's folder, when the tag file or the run
     // asks for fitted links.
-    std::shared_ptr<const FittedText> Fitted;
+    std::shared_ptr<const FittedText> fitted;
     // Its text converted for pages that declare another charset than its
     // master does; none when the master declares none.
-    std::shared_ptr<const ConvertedTexts> Converted;
+    std::shared_ptr<const ConvertedTexts> converted;
   };
-  std::vector<Block> Blocks;
-  std::vector<std::string> TagFiles;  // never among the pages
-  std::vector<ListedFile> Pages;      // each with the blocks it gets
-  std::size_t LeftOut = 0;            // pages the lists left out, none of them in Pages
-  bool CheckOnly = false;
+  std::vector<Block> blocks;
+  std::vector<std::string> tagFiles;  // never among the pages
+  std::vector<ListedFile> pages;      // each with the blocks it gets
+  std::size_t leftOut = 0;            // pages the lists left out, none of them in Pages
+  bool checkOnly = false;
   // What the user is told before any page is touched: each master's links
   // that reach no file, and, when the run may not go, why.
-  std::vector<ReportLine> Said;
+  std::vector<ReportLine> said;
   // The run may not go: nothing is to be touched. Then the plan may lack
   // blocks or pages.
-  bool Refused = false;
+  bool refused = false;
 
-  FileSystem* Fs = nullptr;  // the one it was planned on, and its job works on
+  FileSystem* fs = nullptr;  // the one it was planned on, and its job works on
 
   // The job of this plan, referring to its texts and pages.
   RunJob Job() const;

@@ -46,45 +46,45 @@ std::string RestoredText(const std::string& name) {
 }  // namespace
 
 std::vector<ReportLine> OutcomeLines(const FileOutcome& outcome) {
-  if (outcome.Restored) {
+  if (outcome.restored) {
     FileOutcome rest = outcome;
-    rest.Restored = false;
+    rest.restored = false;
     std::vector<ReportLine> lines = OutcomeLines(rest);
-    lines.insert(lines.begin(), {BoxKind::Info, RestoredText(outcome.Name)});
+    lines.insert(lines.begin(), {BoxKind::Info, RestoredText(outcome.name)});
     return lines;
   }
-  if (outcome.Status == FileStatus::Cancelled) {
-    return {{BoxKind::Info, "Not written, the run was stopped: " + ShownName(outcome.Name)}};
+  if (outcome.status == FileStatus::Cancelled) {
+    return {{BoxKind::Info, "Not written, the run was stopped: " + ShownName(outcome.name)}};
   }
-  if (!outcome.Error) return {};
-  const ErrorRecord& error = *outcome.Error;
-  if (error.Kind == Failure::MissingTagEnd) {
+  if (!outcome.error) return {};
+  const ErrorRecord& error = *outcome.error;
+  if (error.kind == Failure::MissingTagEnd) {
     // Where in the page, and (in a run of several tag files) whose block.
     std::string where;
-    if (outcome.Line > 0) where = "line " + std::to_string(outcome.Line);
-    if (!outcome.BlockOrigin.empty()) {
+    if (outcome.line > 0) where = "line " + std::to_string(outcome.line);
+    if (!outcome.blockOrigin.empty()) {
       where +=
-          (where.empty() ? "" : ", ") + std::string("tag file ") + ShownName(outcome.BlockOrigin);
+          (where.empty() ? "" : ", ") + std::string("tag file ") + ShownName(outcome.blockOrigin);
     }
     return {{BoxKind::Error,
-             InFile(Description(error), outcome.Name) + (where.empty() ? "" : " (" + where + ")")}};
+             InFile(Description(error), outcome.name) + (where.empty() ? "" : " (" + where + ")")}};
   }
-  if (error.Kind == Failure::OverlappingBlocks) {
-    return {{BoxKind::Error, InFile(Description(error), outcome.Name)}};
+  if (error.kind == Failure::OverlappingBlocks) {
+    return {{BoxKind::Error, InFile(Description(error), outcome.name)}};
   }
-  if (IsNotFound(error.Kind)) {
-    return {{BoxKind::Info, NotFoundText(outcome.Name, error.Kind)}};
+  if (IsNotFound(error.kind)) {
+    return {{BoxKind::Info, NotFoundText(outcome.name, error.kind)}};
   }
-  if (outcome.Status == FileStatus::Missing) {
+  if (outcome.status == FileStatus::Missing) {
     // The name could not even be tested: it is taken as missing.
-    return {{BoxKind::Error, InFile(ErrorText(error), outcome.Name)},
-            {BoxKind::Info, NotFoundText(outcome.Name, Failure::NoFile)}};
+    return {{BoxKind::Error, InFile(ErrorText(error), outcome.name)},
+            {BoxKind::Info, NotFoundText(outcome.name, Failure::NoFile)}};
   }
-  return {{BoxKind::Error, InFile(ErrorText(error), outcome.Name)}};
+  return {{BoxKind::Error, InFile(ErrorText(error), outcome.name)}};
 }
 
 void ShowLines(const std::vector<ReportLine>& lines, Notices& notices) {
-  for (const ReportLine& line : lines) notices.ShowMessage(line.Kind, line.Text);
+  for (const ReportLine& line : lines) notices.ShowMessage(line.kind, line.text);
 }
 
 void ReportFileOutcome(const FileOutcome& outcome, Notices& notices) {
@@ -97,22 +97,22 @@ void ReportFileOutcome(const FileOutcome& outcome, Notices& notices) {
 std::vector<ReportLine> ClosingLines(const RunJob& job, const RunSummary& summary,
                                      const std::vector<FileOutcome>& outcomes, bool inReport) {
   std::vector<ReportLine> lines;
-  for (const std::string& page : summary.RestoredElsewhere) {
+  for (const std::string& page : summary.restoredElsewhere) {
     lines.push_back({BoxKind::Info, RestoredText(page)});
   }
-  if (summary.SyncFailure) lines.push_back({BoxKind::Error, ErrorText(*summary.SyncFailure)});
+  if (summary.syncFailure) lines.push_back({BoxKind::Error, ErrorText(*summary.syncFailure)});
   if (NothingMatched(summary)) {
-    lines.push_back({BoxKind::Info, "The start tag " + std::string(job.Blocks.front().TagStart) +
+    lines.push_back({BoxKind::Info, "The start tag " + std::string(job.blocks.front().tagStart) +
                                         " was found in none of the " +
-                                        std::to_string(summary.Read) + " files read."});
+                                        std::to_string(summary.read) + " files read."});
   }
-  if (summary.Cancelled && inReport) {
+  if (summary.cancelled && inReport) {
     lines.push_back({BoxKind::Info, "Stopped after " + std::to_string(outcomes.size()) + " of " +
-                                        std::to_string(summary.Listed) + " files; " +
-                                        std::to_string(summary.Written) + " written."});
+                                        std::to_string(summary.listed) + " files; " +
+                                        std::to_string(summary.written) + " written."});
     for (const FileOutcome& outcome : outcomes) {
-      if (outcome.Status == FileStatus::Written) {
-        lines.push_back({BoxKind::Info, "Written: " + ShownName(outcome.Name)});
+      if (outcome.status == FileStatus::Written) {
+        lines.push_back({BoxKind::Info, "Written: " + ShownName(outcome.name)});
       }
     }
   }
@@ -133,7 +133,7 @@ std::vector<ReportLine> RunReportLines(const RunJob& job, const RunSummary& summ
 
 void ShowGatheredRun(Notices& notices, const RunSummary& summary,
                      const std::vector<ReportLine>& lines, bool showSummary) {
-  if (!lines.empty() || summary.Cancelled) {
+  if (!lines.empty() || summary.cancelled) {
     notices.ShowRunReport(summary, lines);
   } else if (showSummary) {
     notices.ShowInfo(SummaryText(summary));
@@ -141,39 +141,39 @@ void ShowGatheredRun(Notices& notices, const RunSummary& summary,
 }
 
 std::string SummaryText(const RunSummary& summary) {
-  return "Files updated: " + std::to_string(summary.Written + summary.UpToDate) + kNewLine +
-         kNewLine + "Changes made: " + std::to_string(summary.Blocks);
+  return "Files updated: " + std::to_string(summary.written + summary.upToDate) + kNewLine +
+         kNewLine + "Changes made: " + std::to_string(summary.blocks);
 }
 
 std::string AccountText(const RunSummary& summary) {
   std::string text =
-      std::to_string(summary.Listed) + " listed, " +
-      (summary.LeftOut > 0 ? std::to_string(summary.LeftOut) + " left out, " : std::string()) +
-      std::to_string(summary.Written) + " written";
-  if (summary.WrittenInPlace > 0) {
-    text += " (" + std::to_string(summary.WrittenInPlace) + " in place)";
+      std::to_string(summary.listed) + " listed, " +
+      (summary.leftOut > 0 ? std::to_string(summary.leftOut) + " left out, " : std::string()) +
+      std::to_string(summary.written) + " written";
+  if (summary.writtenInPlace > 0) {
+    text += " (" + std::to_string(summary.writtenInPlace) + " in place)";
   }
-  text += ", " + std::to_string(summary.UpToDate) + " up to date, " +
-          std::to_string(summary.WithoutBlock) + " without the block, " +
-          std::to_string(summary.Failed) + " failed; " + std::to_string(summary.Blocks) +
-          (summary.Blocks == 1 ? " block" : " blocks") + " replaced";
-  if (summary.Cancelled) text += "; stopped early";
+  text += ", " + std::to_string(summary.upToDate) + " up to date, " +
+          std::to_string(summary.withoutBlock) + " without the block, " +
+          std::to_string(summary.failed) + " failed; " + std::to_string(summary.blocks) +
+          (summary.blocks == 1 ? " block" : " blocks") + " replaced";
+  if (summary.cancelled) text += "; stopped early";
   return text;
 }
 
-bool NothingMatched(const RunSummary& summary) { return summary.Read > 0 && summary.Matched == 0; }
+bool NothingMatched(const RunSummary& summary) { return summary.read > 0 && summary.matched == 0; }
 
 RunSummary RunAndReport(const RunJob& job, Notices& notices, const ReportOptions& options) {
   NoticeReporter reporter(notices, options, job);
   const RunSummary summary = RunFiles(job, reporter);
   if (reporter.gathers()) {
     ShowGatheredRun(notices, summary, RunReportLines(job, summary, reporter.outcomes()),
-                    options.ShowSummary);
+                    options.showSummary);
     return summary;
   }
   // Outcomes were shown as they came: only the closing words are left.
   ShowLines(ClosingLines(job, summary, reporter.outcomes(), false), notices);
-  if (options.ShowSummary) notices.ShowInfo(SummaryText(summary));
+  if (options.showSummary) notices.ShowInfo(SummaryText(summary));
   return summary;
 }
 

@@ -69,8 +69,8 @@ bool NothingMatched(const RunSummary& summary);
 
 // How a run reports.
 struct ReportOptions {
-  ReportOptions(bool showSummary = true) : ShowSummary(showSummary) {}
-  bool ShowSummary;  // end with the summary box
+  ReportOptions(bool showSummary = true) : showSummary(showSummary) {}
+  bool showSummary;  // end with the summary box
   // Told of every outcome after its notice (a check's listing, a report).
   std::function<void(const FileOutcome&, const RunJob&)> onOutcome;
   bool Cancelled() const { return cancel && cancel(); }

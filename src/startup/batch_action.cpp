@@ -38,30 +38,30 @@ class BatchAction {
         notices_(notices),
         terminal_(terminal),
         routing_(routing) {
-    result_.CheckOnly = request.Check || request.Diff;
+    result_.checkOnly = request.check || request.diff;
   }
 
   BatchResult Run() {
     InterruptionGuard interruption;
-    if (request_.SiteCommand) {
-      if (Ends(SiteTagFiles(context_, request_.Paths, notices_, routing_, tagFiles_))) {
+    if (request_.siteCommand) {
+      if (Ends(SiteTagFiles(context_, request_.paths, notices_, routing_, tagFiles_))) {
         return std::move(result_);
       }
     } else {
-      tagFiles_ = {request_.TagFile};
+      tagFiles_ = {request_.tagFile};
     }
     if (tagFiles_.empty() || !Lock()) return std::move(result_);
-    if (terminal_.AsTagFileOwners && ::geteuid() == 0) {
+    if (terminal_.asTagFileOwners && ::geteuid() == 0) {
       const std::vector<OwnerTagFiles> owners = TagFilesByOwner(fs_, tagFiles_, 0);
-      if (owners.size() > 1 || owners.front().Owner != 0) {
+      if (owners.size() > 1 || owners.front().owner != 0) {
         RunByOwners(owners);
-        result_.Failed = result_.Failed || routing_.failed();
+        result_.failed = result_.failed || routing_.failed();
         return std::move(result_);
       }
     }
     if (!Load()) return std::move(result_);
     Act();
-    result_.Failed = result_.Failed || routing_.failed();
+    result_.failed = result_.failed || routing_.failed();
     return std::move(result_);
   }
 
@@ -69,14 +69,14 @@ class BatchAction {
   // True when `step` ends the program: the action stops where it is, and
   // its result says with what status.
   bool Ends(const StepOutcome& step) {
-    if (step.ends()) result_.EndedWith = step.status;
+    if (step.ends()) result_.endedWith = step.status;
     return step.ends();
   }
 
   void Act() {
     if (request_.action == Request::Action::Import) {
       Import();
-    } else if (result_.CheckOnly) {
+    } else if (result_.checkOnly) {
       Check();
     } else {
       UpdateOrClear();
@@ -101,32 +101,32 @@ class BatchAction {
     // The children are started before root loads anything, so that none
     // holds a copy of what root read.
     for (const OwnerTagFiles& owner : owners) {
-      if (owner.Owner == 0) continue;
-      children.emplace_back(owner.Owner, parentFds, [&](int dropError, OwnerChild& link) {
+      if (owner.owner == 0) continue;
+      children.emplace_back(owner.owner, parentFds, [&](int dropError, OwnerChild& link) {
         WorkAsOwner(owner, dropError, link);
       });
       for (const int fd : children.back().ParentFds()) parentFds.push_back(fd);
       const std::optional<ShareOutcome> loaded = ShareOutcome::FromBytes(children.back().Receive());
       if (!loaded) return stop(LostShare(owner));
-      if (!loaded->Loaded) return stop(*loaded);
+      if (!loaded->loaded) return stop(*loaded);
     }
     for (const OwnerTagFiles& owner : owners) {
-      if (owner.Owner != 0) continue;
+      if (owner.owner != 0) continue;
       ShareOutcome share;
-      tagFiles_ = owner.TagFiles;
-      share.Loaded = Load();
-      if (!share.Loaded) return stop(TakeShare(share));
+      tagFiles_ = owner.tagFiles;
+      share.loaded = Load();
+      if (!share.loaded) return stop(TakeShare(share));
     }
     auto child = children.begin();
     for (const OwnerTagFiles& owner : owners) {
       if (Interrupted()) {
-        whole.Signal = InterruptSignal();
-        whole.Cancelled = true;
+        whole.signal = InterruptSignal();
+        whole.cancelled = true;
         break;
       }
       ShareOutcome share;
-      if (owner.Owner == 0) {
-        tagFiles_ = owner.TagFiles;
+      if (owner.owner == 0) {
+        tagFiles_ = owner.tagFiles;
         Act();
         share = TakeShare(share);
       } else {
@@ -138,7 +138,7 @@ class BatchAction {
       whole.Add(share);
       // The rest is not begun once the user stopped the run, a check's
       // reader went away or the program is to end.
-      if (whole.Signal != 0 || whole.OutputClosed || whole.EndStatus >= 0) break;
+      if (whole.signal != 0 || whole.outputClosed || whole.endStatus >= 0) break;
     }
     children.clear();
     EndByOwners(whole, all, true);
@@ -152,16 +152,16 @@ class BatchAction {
     locks_.clear();
     ShareOutcome share;
     if (dropError != 0) {
-      notices_.ShowError("Couldn't work as " + OwnerName(owner.Owner) + ", the owner of " +
-                         ShownName(owner.TagFiles.front()) + ": " + std::strerror(dropError) +
+      notices_.ShowError("Couldn't work as " + OwnerName(owner.owner) + ", the owner of " +
+                         ShownName(owner.tagFiles.front()) + ": " + std::strerror(dropError) +
                          "; its tag files were not run.");
-      share.FailureTold = true;
+      share.failureTold = true;
       link.Send(share.Bytes());
       return;
     }
-    tagFiles_ = owner.TagFiles;
-    share.Loaded = Load();
-    if (!share.Loaded) {
+    tagFiles_ = owner.tagFiles;
+    share.loaded = Load();
+    if (!share.loaded) {
       link.Send(TakeShare(share).Bytes());
       return;
     }
@@ -174,28 +174,28 @@ class BatchAction {
   // then cleared for the next share.
   ShareOutcome TakeShare(ShareOutcome share) {
     if (shareSummary_) share.Count(*shareSummary_);
-    share.Signal = shareSignal_ != 0 ? shareSignal_ : result_.Signal;
-    share.NotFound = result_.NotFound;
-    share.FailureTold = result_.Failed || routing_.failed();
-    share.OutputClosed = result_.OutputClosed;
-    share.OutputFailed = result_.OutputFailed;
-    if (result_.EndedWith) share.EndStatus = *result_.EndedWith;
+    share.signal = shareSignal_ != 0 ? shareSignal_ : result_.signal;
+    share.notFound = result_.notFound;
+    share.failureTold = result_.failed || routing_.failed();
+    share.outputClosed = result_.outputClosed;
+    share.outputFailed = result_.outputFailed;
+    if (result_.endedWith) share.endStatus = *result_.endedWith;
     shareSummary_.reset();
     shareSignal_ = 0;
-    const bool checkOnly = result_.CheckOnly;
+    const bool checkOnly = result_.checkOnly;
     result_ = BatchResult{};
-    result_.CheckOnly = checkOnly;
+    result_.checkOnly = checkOnly;
     docs_.clear();
     return share;
   }
 
   // The share of a child that ended without saying what it came to.
   ShareOutcome LostShare(const OwnerTagFiles& owner) {
-    notices_.ShowError("The run as " + OwnerName(owner.Owner) + " of " +
-                       ShownName(owner.TagFiles.front()) +
+    notices_.ShowError("The run as " + OwnerName(owner.owner) + " of " +
+                       ShownName(owner.tagFiles.front()) +
                        " ended without a word; its pages may or may not be written.");
     ShareOutcome share;
-    share.FailureTold = true;
+    share.failureTold = true;
     return share;
   }
 
@@ -203,19 +203,19 @@ class BatchAction {
   void EndByOwners(const ShareOutcome& whole, const std::vector<std::string>& all, bool ran) {
     apart_ = false;
     tagFiles_ = all;
-    if (whole.EndStatus >= 0) {
-      result_.EndedWith = whole.EndStatus;
+    if (whole.endStatus >= 0) {
+      result_.endedWith = whole.endStatus;
       return;
     }
-    result_.NotFound = whole.NotFound;
-    result_.Failed = whole.FailureTold;
-    result_.OutputClosed = whole.OutputClosed;
-    result_.OutputFailed = whole.OutputFailed;
+    result_.notFound = whole.notFound;
+    result_.failed = whole.failureTold;
+    result_.outputClosed = whole.outputClosed;
+    result_.outputFailed = whole.outputFailed;
     if (!ran) return;
     if (request_.action == Request::Action::Import) return;
-    if (!result_.CheckOnly) return EndUpdate(whole.Summary(), whole.Signal);
-    result_.Signal = whole.Signal;
-    if (result_.Signal == 0) result_.Summary = whole.Summary();
+    if (!result_.checkOnly) return EndUpdate(whole.Summary(), whole.signal);
+    result_.signal = whole.signal;
+    if (result_.signal == 0) result_.summary = whole.Summary();
   }
 
   // Takes every tag file's lock, in the order of their names so that two
@@ -230,10 +230,10 @@ class BatchAction {
       TagFileLock& lock = locks_.emplace_back(fs_);
       TagFileLock::Result locked = lock.TryLock(tagFile);
       if (locked == TagFileLock::Result::Busy) {
-        if (request_.NoWait) {
+        if (request_.noWait) {
           notices_.ShowError("Another run is working on " + ShownName(tagFile) +
                              "; nothing was done.");
-          result_.Busy = true;
+          result_.busy = true;
           return false;
         }
         Status() << "Wexpan: waiting for another run on " << ShownName(tagFile) << " to end\n"
@@ -241,7 +241,7 @@ class BatchAction {
         locked = lock.Wait();
       }
       if (locked == TagFileLock::Result::Interrupted) {
-        result_.Signal = InterruptSignal();
+        result_.signal = InterruptSignal();
         return false;
       }
       // A tag file gone since it was found is said to be missing when it
@@ -249,7 +249,7 @@ class BatchAction {
       // write the pages under another run's hands.
       if (locked == TagFileLock::Result::Failed) {
         notices_.ShowError(LockFailureText(tagFile, lock.error()));
-        result_.Failed = true;
+        result_.failed = true;
         return false;
       }
     }
@@ -260,12 +260,12 @@ class BatchAction {
   // load stops the action.
   bool Load() {
     for (const std::string& tagFile : tagFiles_) {
-      TagDocument& doc = request_.SiteCommand ? docs_.emplace_back() : doc_;
+      TagDocument& doc = request_.siteCommand ? docs_.emplace_back() : doc_;
       try {
         LoadTagFile(fs_, doc, tagFile);
         // A master is read once, before any page, so every page of the
         // run gets the same text.
-        if (request_.action != Request::Action::Import && !doc.TextFrom.empty()) {
+        if (request_.action != Request::Action::Import && !doc.textFrom.empty()) {
           LoadMaster(fs_, doc, tagFile, CurrentFolder(fs_));
         }
       } catch (const std::exception&) {
@@ -273,11 +273,11 @@ class BatchAction {
         // line. Anything else is told with the tag file's name, and nothing
         // runs.
         const ErrorRecord failure = CurrentFailure("Startup");
-        if (IsNotFound(failure.Kind)) {
+        if (IsNotFound(failure.kind)) {
           Ends(routing_.Route(failure));
         } else {
           notices_.ShowError(ErrorText(failure) + " in file: " + ShownName(tagFile));
-          result_.Failed = true;
+          result_.failed = true;
         }
         return false;
       }
@@ -287,16 +287,16 @@ class BatchAction {
 
   void Import() {
     const std::string& tagFile = tagFiles_.front();
-    if (Ends(routing_.RequireFile(fs_, request_.ImportFile))) return;
+    if (Ends(routing_.RequireFile(fs_, request_.importFile))) return;
     bool imported = false;
     if (Ends(routing_.Step(
-            [&] { imported = TagImport(fs_, doc_, request_.ImportFile, notices_, {}); }))) {
+            [&] { imported = TagImport(fs_, doc_, request_.importFile, notices_, {}); }))) {
       return;
     }
     if (Ends(routing_.Step([&] { SaveTagFile(fs_, doc_, tagFile); }))) return;
-    result_.Failed = !imported;
-    if (request_.ShowWorking) {
-      notices_.ShowWorking("Wexpan will import " + ShownName(request_.ImportFile) + " into " +
+    result_.failed = !imported;
+    if (request_.showWorking) {
+      notices_.ShowWorking("Wexpan will import " + ShownName(request_.importFile) + " into " +
                            ShownName(tagFile));
     }
   }
@@ -312,28 +312,28 @@ class BatchAction {
   // or failed.
   std::optional<RunSummary> RunJob(const ReportOptions& report) {
     PlanOptions options;
-    options.Clear = request_.action == Request::Action::Clear;
-    options.CheckOnly = result_.CheckOnly;
-    options.SharedEndTag = request_.SharedEndTag;
-    options.FitLinks = request_.FitLinks;
-    options.Site = request_.SiteCommand;
-    const std::span<const TagDocument> docs = request_.SiteCommand
+    options.clear = request_.action == Request::Action::Clear;
+    options.checkOnly = result_.checkOnly;
+    options.sharedEndTag = request_.sharedEndTag;
+    options.fitLinks = request_.fitLinks;
+    options.site = request_.siteCommand;
+    const std::span<const TagDocument> docs = request_.siteCommand
                                                   ? std::span<const TagDocument>(docs_)
                                                   : std::span<const TagDocument>(&doc_, 1);
     std::optional<RunSummary> summary;
     const StepOutcome ran = routing_.Step([&] {
       const RunPlan plan = PlanRun(docs, tagFiles_, options, context_.fs);
-      ShowLines(plan.Said, notices_);
-      if (!plan.Refused) summary = RunAndReport(plan.Job(), notices_, report);
+      ShowLines(plan.said, notices_);
+      if (!plan.refused) summary = RunAndReport(plan.Job(), notices_, report);
     });
     if (Ends(ran)) return std::nullopt;
-    if (!summary) result_.Failed = true;
+    if (!summary) result_.failed = true;
     return summary;
   }
 
   void UpdateOrClear() {
     const std::optional<RunSummary> summary = RunJob(Options());
-    if (result_.EndedWith) return;
+    if (result_.endedWith) return;
     if (apart_) {
       shareSummary_ = summary;
       shareSignal_ = StoppedBy(summary);
@@ -347,18 +347,18 @@ class BatchAction {
   void EndUpdate(const std::optional<RunSummary>& summary, int signal) {
     // A run that wrote nothing says so too: from cron, silence would not
     // tell a site up to date from a list that names no page with the block.
-    if (summary && terminal_.Status && !request_.Quiet && summary->Read > 0) {
-      *terminal_.Status << "Wexpan: " << AccountText(*summary) << '\n' << std::flush;
+    if (summary && terminal_.status && !request_.quiet && summary->read > 0) {
+      *terminal_.status << "Wexpan: " << AccountText(*summary) << '\n' << std::flush;
     }
     if (signal != 0) {
       notices_.ShowError("Stopped by signal " + std::to_string(signal) + " after " +
-                         std::to_string(summary ? summary->Written : 0) +
+                         std::to_string(summary ? summary->written : 0) +
                          " files were written; the files not reached are as they were.");
-      result_.Signal = signal;
+      result_.signal = signal;
       return;
     }
-    result_.Summary = summary;
-    if (request_.ShowWorking) {
+    result_.summary = summary;
+    if (request_.showWorking) {
       notices_.ShowWorking("Wexpan will " + std::string(request_.ActionWord()) + " " +
                            ShownName(tagFiles_.front()));
     }
@@ -367,40 +367,40 @@ class BatchAction {
   // --check and --diff: the run reads and splices, writes nothing, and
   // says on the output which files would change.
   void Check() {
-    CheckListing listing(fs_, terminal_, request_.Diff,
-                         request_.SiteCommand ? std::string() : tagFiles_.front());
+    CheckListing listing(fs_, terminal_, request_.diff,
+                         request_.siteCommand ? std::string() : tagFiles_.front());
     ReportOptions report = Options();
-    report.cancel = [&] { return result_.OutputClosed || Interrupted(); };
+    report.cancel = [&] { return result_.outputClosed || Interrupted(); };
     report.onOutcome = [&](const FileOutcome& outcome, const wexpan::RunJob& job) {
-      if (outcome.Status != FileStatus::WouldChange || !terminal_.Output) return;
+      if (outcome.status != FileStatus::WouldChange || !terminal_.output) return;
       listing.List(outcome, job, notices_);
-      result_.Failed = result_.Failed || listing.Failed();
-      if (listing.Closed()) result_.OutputClosed = true;
-      if (listing.OutputFailure()) result_.OutputFailed = true;
+      result_.failed = result_.failed || listing.Failed();
+      if (listing.Closed()) result_.outputClosed = true;
+      if (listing.OutputFailure()) result_.outputFailed = true;
     };
     const std::optional<RunSummary> summary = RunJob(report);
-    if (result_.EndedWith) return;
-    if (result_.OutputFailed) {
+    if (result_.endedWith) return;
+    if (result_.outputFailed) {
       notices_.ShowError("Standard output could not be written: " +
                          ErrorText(listing.OutputFailure().value_or(ErrorRecord{})));
       return;
     }
-    if (result_.OutputClosed) return;
+    if (result_.outputClosed) return;
     shareSummary_ = summary;
     shareSignal_ = StoppedBy(summary);
-    result_.Signal = StoppedBy(summary);
-    if (result_.Signal == 0) result_.Summary = summary;
+    result_.signal = StoppedBy(summary);
+    if (result_.signal == 0) result_.summary = summary;
   }
 
   // The signal that stopped the run, or 0. A signal that came once the last
   // file was done stopped nothing: the run ends with its own status.
   static int StoppedBy(const std::optional<RunSummary>& summary) {
-    return summary && !summary->Cancelled ? 0 : InterruptSignal();
+    return summary && !summary->cancelled ? 0 : InterruptSignal();
   }
 
   std::ostream& Status() {
     static std::ostream nowhere(nullptr);
-    return terminal_.Status ? *terminal_.Status : nowhere;
+    return terminal_.status ? *terminal_.status : nowhere;
   }
 
   const RunContext context_;

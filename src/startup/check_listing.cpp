@@ -19,14 +19,14 @@ namespace {
 // page's name from the current folder stays inside it.
 std::string DiffFolder(const RunJob& job) {
   const auto climbs = [](const ListedFile& file) {
-    return file.Name.starts_with("../") || file.Name.starts_with('/');
+    return file.name.starts_with("../") || file.name.starts_with('/');
   };
-  if (std::none_of(job.Files.begin(), job.Files.end(), climbs)) return {};
+  if (std::none_of(job.files.begin(), job.files.end(), climbs)) return {};
   std::filesystem::path common;
   bool first = true;
-  for (const ListedFile& file : job.Files) {
+  for (const ListedFile& file : job.files) {
     const std::filesystem::path folder =
-        std::filesystem::path(file.Path).lexically_normal().parent_path();
+        std::filesystem::path(file.path).lexically_normal().parent_path();
     if (first) {
       common = folder;
       first = false;
@@ -49,19 +49,19 @@ CheckListing::CheckListing(FileSystem& fs, const Terminal& terminal, bool diff, 
 
 std::string CheckListing::PatchName(const FileOutcome& outcome, const RunJob& job) {
   if (!tagFile_.empty()) {
-    return NameForPatch(fs_, outcome.Name, outcome.Path, tagFile_, CurrentFolder(fs_));
+    return NameForPatch(fs_, outcome.name, outcome.path, tagFile_, CurrentFolder(fs_));
   }
   if (!diffFolder_) {
     diffFolder_ = DiffFolder(job);
-    if (!diffFolder_->empty() && terminal_.Status) {
-      *terminal_.Status << "Wexpan: the pages lie outside this folder; apply the diff with patch "
+    if (!diffFolder_->empty() && terminal_.status) {
+      *terminal_.status << "Wexpan: the pages lie outside this folder; apply the diff with patch "
                            "-p0 -d "
                         << ShownName(FolderFromHere(*diffFolder_)) << '\n'
                         << std::flush;
     }
   }
-  if (diffFolder_->empty()) return outcome.Name;
-  return std::filesystem::path(outcome.Path)
+  if (diffFolder_->empty()) return outcome.name;
+  return std::filesystem::path(outcome.path)
       .lexically_normal()
       .lexically_relative(*diffFolder_)
       .string();
@@ -74,20 +74,20 @@ std::string CheckListing::FolderFromHere(const std::string& folder) const {
 }
 
 void CheckListing::List(const FileOutcome& outcome, const RunJob& job, Notices& notices) {
-  std::ostream& out = *terminal_.Output;
+  std::ostream& out = *terminal_.output;
   errno = 0;
   if (diff_) {
     try {
       std::string old;
-      ReadTextFile(fs_, outcome.Path, old);
-      out << SpliceDiff(PatchName(outcome, job), old, BlocksForPage(job.Blocks, outcome.Path, old),
-                        job.Files[outcome.Listed].Blocks);
+      ReadTextFile(fs_, outcome.path, old);
+      out << SpliceDiff(PatchName(outcome, job), old, BlocksForPage(job.blocks, outcome.path, old),
+                        job.files[outcome.listed].blocks);
     } catch (const std::exception&) {
-      notices.ShowError(ErrorText(CurrentFailure("Diff")) + " in file: " + ShownName(outcome.Name));
+      notices.ShowError(ErrorText(CurrentFailure("Diff")) + " in file: " + ShownName(outcome.name));
       failed_ = true;
     }
   } else {
-    out << ShownName(outcome.Name) << '\n';
+    out << ShownName(outcome.name) << '\n';
   }
   if (out.flush()) return;
   // A reader that went away (`| head`) has all it wanted: the check ends

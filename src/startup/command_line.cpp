@@ -151,23 +151,23 @@ void ReadMarkerWords(const std::string& text, const std::string& lowered, const 
                      Request& request) {
   const ErrorRecord fault{Failure::InvalidArgument, "ReadRequest", {}};
   if (names.tag.overlapping) {
-    request.MarkerFault = fault;
+    request.markerFault = fault;
     return;
   }
-  request.TagFile = NameText(text, names.tag);
+  request.tagFile = NameText(text, names.tag);
   if (names.import.overlapping) {
-    request.MarkerFault = fault;
+    request.markerFault = fault;
     return;
   }
-  request.ImportFile = NameText(text, names.import);
-  if (!request.ImportFile.empty()) {
+  request.importFile = NameText(text, names.import);
+  if (!request.importFile.empty()) {
     request.action = Request::Action::Import;
   } else if (GivenOutsideNames(lowered, "/clear/", names)) {
     request.action = Request::Action::Clear;
   } else if (GivenOutsideNames(lowered, "/update/", names)) {
     request.action = Request::Action::Update;
   }
-  request.ShowWorking = GivenOutsideNames(lowered, "/working/", names);
+  request.showWorking = GivenOutsideNames(lowered, "/working/", names);
 }
 
 const char* Request::ActionWord() const {
@@ -211,21 +211,21 @@ Request ReadRequest(const std::vector<std::string>& words,
     if (names.Inside(starts[i], starts[i] + word.size())) {
       kept.push_back(&word);
     } else if (option == "--console") {
-      request.Console = true;
+      request.console = true;
     } else if (option == "--check") {
-      request.Check = true;
+      request.check = true;
     } else if (option == "--diff") {
-      request.Diff = true;
+      request.diff = true;
     } else if (option == "--quiet") {
-      request.Quiet = true;
+      request.quiet = true;
     } else if (option == "--no-wait") {
-      request.NoWait = true;
+      request.noWait = true;
     } else if (option == "--shared-end-tag") {
-      request.SharedEndTag = true;
+      request.sharedEndTag = true;
     } else if (option == "--fit-links") {
-      request.FitLinks = true;
+      request.fitLinks = true;
     } else if (option == "--into" && i + 1 < words.size()) {
-      request.Into = words[++i];
+      request.into = words[++i];
     } else if (option == "--help" || option == "-h") {
       request.ask = Request::Ask::Help;
       return request;
@@ -234,7 +234,7 @@ Request ReadRequest(const std::vector<std::string>& words,
       return request;
     } else if (BeginsWithDash(word)) {
       request.ask = Request::Ask::BadOption;
-      request.BadOption = word;
+      request.badOption = word;
       return request;
     } else {
       kept.push_back(&word);
@@ -243,26 +243,26 @@ Request ReadRequest(const std::vector<std::string>& words,
 
   for (std::size_t i = 0; i < kept.size(); ++i) {
     // An empty word still takes its place: the text is shown as typed.
-    if (i > 0) request.Typed += ' ';
-    request.Typed += *kept[i];
+    if (i > 0) request.typed += ' ';
+    request.typed += *kept[i];
   }
   if (kept.size() >= 2 && *kept[0] == "adopt") {
-    request.Adopt = true;
-    for (std::size_t i = 1; i < kept.size(); ++i) request.Paths.push_back(*kept[i]);
+    request.adopt = true;
+    for (std::size_t i = 1; i < kept.size(); ++i) request.paths.push_back(*kept[i]);
     return request;
   }
   // A site command: its first word says so, and what follows are paths.
   if (kept.size() >= 2 && (*kept[0] == "update" || *kept[0] == "clear")) {
-    request.SiteCommand = true;
+    request.siteCommand = true;
     request.action = *kept[0] == "update" ? Request::Action::Update : Request::Action::Clear;
-    for (std::size_t i = 1; i < kept.size(); ++i) request.Paths.push_back(*kept[i]);
+    for (std::size_t i = 1; i < kept.size(); ++i) request.paths.push_back(*kept[i]);
     return request;
   }
   if (kept.size() == 1) {
     const std::string word = LowerAscii(*kept[0]);
     if (word.find(kTagMarker) == npos && word.find(kImportMarker) == npos &&
         (word.ends_with(".tag") || isFile(*kept[0]))) {
-      request.TagFile = *kept[0];
+      request.tagFile = *kept[0];
       return request;
     }
   }
@@ -271,14 +271,14 @@ Request ReadRequest(const std::vector<std::string>& words,
 }
 
 std::optional<std::string> RequestRefusal(const Request& request) {
-  if (request.Adopt) {
-    if (request.Paths.size() != 1) return "adopt takes one site folder";
+  if (request.adopt) {
+    if (request.paths.size() != 1) return "adopt takes one site folder";
     return std::nullopt;
   }
-  if (!request.Into.empty()) return "--into goes with adopt";
-  if (request.SiteCommand) return std::nullopt;
-  if ((request.Check || request.Diff) &&
-      (request.TagFile.empty() ||
+  if (!request.into.empty()) return "--into goes with adopt";
+  if (request.siteCommand) return std::nullopt;
+  if ((request.check || request.diff) &&
+      (request.tagFile.empty() ||
        (request.action != Request::Action::Update && request.action != Request::Action::Clear))) {
     return "--check and --diff need a tag file and /update/ or /clear/, and no import";
   }

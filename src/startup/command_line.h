@@ -29,36 +29,36 @@ struct Request {
   enum class Action { None, Import, Update, Clear };
 
   Ask ask = Ask::Start;
-  std::string BadOption;  // the word, when `ask` is BadOption
+  std::string badOption;  // the word, when `ask` is BadOption
   // The words as the user typed them, options left out, joined by single
   // spaces: what messages quote.
-  std::string Typed;
-  std::string TagFile;     // between the first two "/tag/", the spaces at its ends trimmed
-  std::string ImportFile;  // between the first two "/import/", likewise
+  std::string typed;
+  std::string tagFile;     // between the first two "/tag/", the spaces at its ends trimmed
+  std::string importFile;  // between the first two "/import/", likewise
   // An import wins over /update/ and /clear/, /clear/ over /update/.
   Action action = Action::None;
-  bool ShowWorking = false;
+  bool showWorking = false;
   // `wexpan update PATH…` or `wexpan clear PATH…`: `action` is Update or
   // Clear, and the tag files (or folders of them) are `Paths`.
-  bool SiteCommand = false;
-  std::vector<std::string> Paths;
+  bool siteCommand = false;
+  std::vector<std::string> paths;
   // `wexpan adopt SITE [--into FOLDER]`: the site is Paths[0].
-  bool Adopt = false;
-  std::string Into;  // --into FOLDER
+  bool adopt = false;
+  std::string into;  // --into FOLDER
   // A fault of the marker words themselves (InvalidArgument: the second of
   // a pair of markers begins inside the first, "/tag/tag/"): the start-up
   // reports it, then goes on with what was read before it (a well-formed
   // tag name is read before the import's markers; the action words and
   // /working/ after both).
-  std::optional<ErrorRecord> MarkerFault;
+  std::optional<ErrorRecord> markerFault;
   // The options.
-  bool Console = false;       // --console
-  bool Check = false;         // --check: write nothing, list what would change
-  bool Diff = false;          // --diff: write nothing, print the diff
-  bool Quiet = false;         // --quiet: no account line
-  bool NoWait = false;        // --no-wait: do not wait for another run
-  bool SharedEndTag = false;  // --shared-end-tag
-  bool FitLinks = false;      // --fit-links
+  bool console = false;       // --console
+  bool check = false;         // --check: write nothing, list what would change
+  bool diff = false;          // --diff: write nothing, print the diff
+  bool quiet = false;         // --quiet: no account line
+  bool noWait = false;        // --no-wait: do not wait for another run
+  bool sharedEndTag = false;  // --shared-end-tag
+  bool fitLinks = false;      // --fit-links
 
   // "update", "clear", "import" or "", as the Working notice says it.
   const char* ActionWord() const;

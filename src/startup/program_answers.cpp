@@ -91,7 +91,7 @@ std::optional<int> AnswerWithoutStarting(const Request& request, std::ostream& o
       out << "Wexpan " << kVersion << '\n';
       return kExitOk;
     case Request::Ask::BadOption:
-      err << "Wexpan: unknown option " << request.BadOption
+      err << "Wexpan: unknown option " << request.badOption
           << "; nothing was done. See wexpan --help.\n";
       return kExitNotFound;
     case Request::Ask::Start:

@@ -37,15 +37,15 @@ class RecordingNotices : public Notices {
 }  // namespace
 
 int ExitStatus(const BatchResult& result) {
-  if (result.EndedWith) return *result.EndedWith;
-  if (result.NotFound) return kExitNotFound;
-  if (result.Busy) return kExitBusy;
-  if (result.Signal != 0) return kExitSignalBase + result.Signal;
-  if (result.OutputClosed && !result.OutputFailed) return kExitOutputClosed;
-  bool failed = result.Failed || result.OutputFailed;
-  if (const std::optional<RunSummary>& s = result.Summary) {
-    failed = failed || s->Failed > 0 || NothingMatched(*s) || s->SyncFailure.has_value() ||
-             (result.CheckOnly && s->WouldChange > 0);
+  if (result.endedWith) return *result.endedWith;
+  if (result.notFound) return kExitNotFound;
+  if (result.busy) return kExitBusy;
+  if (result.signal != 0) return kExitSignalBase + result.signal;
+  if (result.outputClosed && !result.outputFailed) return kExitOutputClosed;
+  bool failed = result.failed || result.outputFailed;
+  if (const std::optional<RunSummary>& s = result.summary) {
+    failed = failed || s->failed > 0 || NothingMatched(*s) || s->syncFailure.has_value() ||
+             (result.checkOnly && s->wouldChange > 0);
   }
   return failed ? kExitFailureReported : kExitOk;
 }
@@ -53,43 +53,43 @@ int ExitStatus(const BatchResult& result) {
 StartupOutcome RunStartup(const RunContext& context, const Request& request, TagDocument& doc,
                           Notices& notices, const Terminal& terminal) {
   RecordingNotices said(notices);
-  StartupRouting routing(said, request.Typed);
+  StartupRouting routing(said, request.typed);
   StartupOutcome outcome;
   const auto end = [&](const StepOutcome& step) {
-    outcome.ExitStatus = step.status;
+    outcome.exitStatus = step.status;
     return outcome;
   };
   const auto batch = [&] {
     BatchResult result = RunBatchAction(context, request, doc, said, terminal, routing);
-    result.Said = std::move(said.said());
-    outcome.ExitStatus = ExitStatus(result);
-    outcome.Batch = std::move(result);
+    result.said = std::move(said.said());
+    outcome.exitStatus = ExitStatus(result);
+    outcome.batch = std::move(result);
     return outcome;
   };
   // A fault of the marker words is told; what was read before it goes on.
-  if (request.MarkerFault) {
-    if (const StepOutcome told = routing.Route(*request.MarkerFault); told.ends()) return end(told);
+  if (request.markerFault) {
+    if (const StepOutcome told = routing.Route(*request.markerFault); told.ends()) return end(told);
   }
-  if (request.SiteCommand) return batch();
-  if (request.TagFile.empty()) {
-    outcome.RunWindow = true;
+  if (request.siteCommand) return batch();
+  if (request.tagFile.empty()) {
+    outcome.runWindow = true;
     return outcome;
   }
-  if (const StepOutcome found = routing.RequireFile(context.fs, request.TagFile); found.ends())
+  if (const StepOutcome found = routing.RequireFile(context.fs, request.tagFile); found.ends())
     return end(found);
   if (request.action != Request::Action::None) return batch();
   // A window on the name of a file that did not load would let Save
   // write over it: it opens on a new document then.
   const StepOutcome loaded =
-      routing.Step([&] { LoadTagFile(context.fs, doc, request.TagFile); }, request.TagFile);
+      routing.Step([&] { LoadTagFile(context.fs, doc, request.tagFile); }, request.tagFile);
   if (loaded.ends()) return end(loaded);
-  outcome.OnTagFile = loaded.ok();
-  outcome.RunWindow = true;
+  outcome.onTagFile = loaded.ok();
+  outcome.runWindow = true;
   return outcome;
 }
 
 bool StartupStep(Notices& notices, const Request& request, const std::function<void()>& step) {
-  StartupRouting routing(notices, request.Typed);
+  StartupRouting routing(notices, request.typed);
   return !routing.Step(step).ends();
 }
 

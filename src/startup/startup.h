@@ -23,29 +23,29 @@ struct ReportLine;
 // diff (Output), and the lines that are no notice, the account of a run
 // and waiting for another run (Status; none in a window).
 struct Terminal {
-  std::ostream* Output = nullptr;
-  std::ostream* Status = nullptr;
+  std::ostream* output = nullptr;
+  std::ostream* status = nullptr;
   // Run as root, each tag file that another user owns is worked on with
   // that owner's rights (owner_runs.h); a window's run is the user's own.
-  bool AsTagFileOwners = false;
+  bool asTagFileOwners = false;
 };
 
 // What a batch action came to.
 struct BatchResult {
-  std::optional<RunSummary> Summary;  // the run's, when one ran to its end
-  bool CheckOnly = false;             // --check or --diff
-  bool NotFound = false;              // a named file was not found
-  bool Busy = false;                  // --no-wait, and another run held the tag file
+  std::optional<RunSummary> summary;  // the run's, when one ran to its end
+  bool checkOnly = false;             // --check or --diff
+  bool notFound = false;              // a named file was not found
+  bool busy = false;                  // --no-wait, and another run held the tag file
   // A failure was told outside the run's own outcomes: the tag file did not
   // load, the import failed, the job was refused, a step failed.
-  bool Failed = false;
-  int Signal = 0;                // the signal that stopped the run, or 0
-  bool OutputClosed = false;     // a check's reader went away
-  bool OutputFailed = false;     // a check's listing could not be written
-  std::vector<ReportLine> Said;  // every notice shown, in order
+  bool failed = false;
+  int signal = 0;                // the signal that stopped the run, or 0
+  bool outputClosed = false;     // a check's reader went away
+  bool outputFailed = false;     // a check's listing could not be written
+  std::vector<ReportLine> said;  // every notice shown, in order
   // A step ended the program with this status (a named file not there, a
   // folder without tag files): nothing after that step was done.
-  std::optional<int> EndedWith;
+  std::optional<int> endedWith;
 };
 
 // The exit status of a batch action: the status a step ended it with, else
@@ -56,12 +56,12 @@ struct BatchResult {
 int ExitStatus(const BatchResult& result);
 
 struct StartupOutcome {
-  bool RunWindow = false;  // open the main window and run its event loop
+  bool runWindow = false;  // open the main window and run its event loop
   // The window opens on the request's tag file, loaded into the document;
   // otherwise on a new document.
-  bool OnTagFile = false;
-  int ExitStatus = 0;                // when the window does not open, the program ends with it
-  std::optional<BatchResult> Batch;  // what a batch action came to
+  bool onTagFile = false;
+  int exitStatus = 0;                // when the window does not open, the program ends with it
+  std::optional<BatchResult> batch;  // what a batch action came to
 };
 
 // Runs the start-up on `request` (not a help, version or bad-option one):

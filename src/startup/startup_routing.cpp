@@ -50,8 +50,8 @@ StepOutcome StartupRouting::Run(const std::function<void()>& step, const std::st
 
 StepOutcome StartupRouting::RouteFailure(const ErrorRecord& failure, const std::string* name) {
   failed_ = true;
-  if (IsNotFound(failure.Kind)) {
-    notices_.ShowInfo(NotInCommandLineText(ShownName(name ? *name : typed_), failure.Kind));
+  if (IsNotFound(failure.kind)) {
+    notices_.ShowInfo(NotInCommandLineText(ShownName(name ? *name : typed_), failure.kind));
     return StepOutcome::EndWith(kExitNotFound);
   }
   notices_.ShowError(ErrorText(failure) + (name ? " in file: " + ShownName(*name) : ""));

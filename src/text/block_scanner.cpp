@@ -32,17 +32,17 @@ BlockScanner::BlockScanner(const std::vector<BlockJob>& blocks) {
   modes_.reserve(blocks.size());
   convention_.assign(blocks.size(), npos);
   for (std::size_t b = 0; b < blocks.size(); ++b) {
-    if (blocks[b].TagStart.empty() || blocks[b].TagEnd.empty()) {
+    if (blocks[b].tagStart.empty() || blocks[b].tagEnd.empty()) {
       usable_ = false;
       return;
     }
-    modes_.push_back(blocks[b].Mode);
-    texts.push_back({blocks[b].TagStart, {b, Role::Start, blocks[b].TagStart.size()}});
-    texts.push_back({blocks[b].TagEnd, {b, Role::End, blocks[b].TagEnd.size()}});
+    modes_.push_back(blocks[b].mode);
+    texts.push_back({blocks[b].tagStart, {b, Role::Start, blocks[b].tagStart.size()}});
+    texts.push_back({blocks[b].tagEnd, {b, Role::End, blocks[b].tagEnd.size()}});
   }
   for (std::size_t b = 0; b < blocks.size(); ++b) {
-    const std::string_view convention = StartTagConvention(blocks[b].TagStart);
-    if (blocks[b].Mode != EndTagMode::Shared || convention.size() == blocks[b].TagStart.size()) {
+    const std::string_view convention = StartTagConvention(blocks[b].tagStart);
+    if (blocks[b].mode != EndTagMode::Shared || convention.size() == blocks[b].tagStart.size()) {
       continue;
     }
     const auto same =

@@ -103,10 +103,10 @@ void SpliceSpans(std::string_view source, const std::vector<BlockSpan>& spans,
   for (const BlockSpan& span : spans) {
     if (span.start > p) out(source.substr(p, span.start - p));
     const BlockJob& block = blocks[span.block];
-    out(block.TagStart);
+    out(block.tagStart);
     const std::string_view text = between(block);
     if (!text.empty()) out(text);
-    out(block.TagEnd);
+    out(block.tagEnd);
     p = span.end;
   }
   if (p < source.size()) out(source.substr(p));

@@ -14,7 +14,7 @@ constexpr std::size_t kContext = 3;
 // A stretch of the old text and the stretch of the new text that takes its
 // place; outside such stretches the two texts are the same.
 struct Change {
-  std::size_t OldFrom, OldTo, NewFrom, NewTo;
+  std::size_t oldFrom, oldTo, newFrom, newTo;
 };
 
 bool AtLineStart(std::string_view text, std::size_t at) { return at == 0 || text[at - 1] == '\n'; }
@@ -44,29 +44,29 @@ std::vector<Change> WholeLines(const std::vector<Change>& changes, std::string_v
   while (next < changes.size()) {
     Change r = changes[next++];
     std::size_t back = 0;
-    while (back < r.OldFrom && oldText[r.OldFrom - back - 1] != '\n') ++back;
-    r.OldFrom -= back;
-    r.NewFrom -= back;
-    if (!regions.empty() && r.OldFrom <= regions.back().OldTo) {
-      r.OldFrom = regions.back().OldFrom;
-      r.NewFrom = regions.back().NewFrom;
+    while (back < r.oldFrom && oldText[r.oldFrom - back - 1] != '\n') ++back;
+    r.oldFrom -= back;
+    r.newFrom -= back;
+    if (!regions.empty() && r.oldFrom <= regions.back().oldTo) {
+      r.oldFrom = regions.back().oldFrom;
+      r.newFrom = regions.back().newFrom;
       regions.pop_back();
     }
     // The text behind a change is the same in both until the next change,
     // so stepping on in both keeps them in step.
     for (;;) {
-      if (next < changes.size() && r.OldTo == changes[next].OldFrom) {
-        r.OldTo = changes[next].OldTo;
-        r.NewTo = changes[next].NewTo;
+      if (next < changes.size() && r.oldTo == changes[next].oldFrom) {
+        r.oldTo = changes[next].oldTo;
+        r.newTo = changes[next].newTo;
         ++next;
         continue;
       }
-      if (r.OldTo == oldText.size() ||
-          (AtLineStart(oldText, r.OldTo) && AtLineStart(newText, r.NewTo))) {
+      if (r.oldTo == oldText.size() ||
+          (AtLineStart(oldText, r.oldTo) && AtLineStart(newText, r.newTo))) {
         break;
       }
-      ++r.OldTo;
-      ++r.NewTo;
+      ++r.oldTo;
+      ++r.newTo;
     }
     regions.push_back(r);
   }
@@ -164,13 +164,13 @@ std::vector<Piece> Splice(const std::vector<Piece>& pieces, std::string_view old
       }
     }
   };
-  if (block.TagStart.empty() || block.TagEnd.empty()) splice_detail::RaiseEmptyTag();
+  if (block.tagStart.empty() || block.tagEnd.empty()) splice_detail::RaiseEmptyTag();
   std::size_t p = 0;
-  FindBlocks(block.TagStart, block.TagEnd, text, block.Mode,
+  FindBlocks(block.tagStart, block.tagEnd, text, block.mode,
              [&](std::size_t start, std::size_t end) {
                copy(p, start);
                std::string written;
-               written.append(block.TagStart).append(block.Between).append(block.TagEnd);
+               written.append(block.tagStart).append(block.between).append(block.tagEnd);
                out.push_back({false, 0, 0, std::move(written)});
                p = end;
              });
@@ -207,18 +207,18 @@ std::string SpliceDiff(std::string_view name, std::string_view oldText,
   const auto close = [&](std::size_t oldTo) {
     if (!open) return;
     Change c = *open;
-    c.OldTo = oldTo;
-    c.NewTo = newAt;
-    while (c.OldFrom < c.OldTo && c.NewFrom < c.NewTo && oldText[c.OldFrom] == newText[c.NewFrom]) {
-      ++c.OldFrom;
-      ++c.NewFrom;
+    c.oldTo = oldTo;
+    c.newTo = newAt;
+    while (c.oldFrom < c.oldTo && c.newFrom < c.newTo && oldText[c.oldFrom] == newText[c.newFrom]) {
+      ++c.oldFrom;
+      ++c.newFrom;
     }
-    while (c.OldTo > c.OldFrom && c.NewTo > c.NewFrom &&
-           oldText[c.OldTo - 1] == newText[c.NewTo - 1]) {
-      --c.OldTo;
-      --c.NewTo;
+    while (c.oldTo > c.oldFrom && c.newTo > c.newFrom &&
+           oldText[c.oldTo - 1] == newText[c.newTo - 1]) {
+      --c.oldTo;
+      --c.newTo;
     }
-    if (c.OldFrom < c.OldTo || c.NewFrom < c.NewTo) changes.push_back(c);
+    if (c.oldFrom < c.oldTo || c.newFrom < c.newTo) changes.push_back(c);
     open.reset();
   };
   for (const Piece& piece : pieces) {
@@ -247,12 +247,12 @@ std::string SpliceDiff(std::string_view name, std::string_view oldText,
   const std::vector<std::size_t> oldStarts = LineStarts(oldText);
   const std::vector<std::size_t> newStarts = LineStarts(newText);
   struct Lines {
-    std::size_t Old0, Old1, New0, New1;
+    std::size_t old0, old1, new0, new1;
   };
   std::vector<Lines> lines;
   for (const Change& r : regions) {
-    lines.push_back({LineAt(oldStarts, r.OldFrom), LineAt(oldStarts, r.OldTo),
-                     LineAt(newStarts, r.NewFrom), LineAt(newStarts, r.NewTo)});
+    lines.push_back({LineAt(oldStarts, r.oldFrom), LineAt(oldStarts, r.oldTo),
+                     LineAt(newStarts, r.newFrom), LineAt(newStarts, r.newTo)});
   }
 
   const std::string header = HeaderName(name);
@@ -260,20 +260,20 @@ std::string SpliceDiff(std::string_view name, std::string_view oldText,
   for (std::size_t first = 0; first < lines.size();) {
     // Changes whose contexts meet or overlap share a hunk.
     std::size_t last = first;
-    while (last + 1 < lines.size() && lines[last + 1].Old0 - lines[last].Old1 <= 2 * kContext) {
+    while (last + 1 < lines.size() && lines[last + 1].old0 - lines[last].old1 <= 2 * kContext) {
       ++last;
     }
-    const std::size_t old0 = lines[first].Old0 - std::min(kContext, lines[first].Old0);
-    const std::size_t new0 = lines[first].New0 - (lines[first].Old0 - old0);
-    const std::size_t old1 = std::min(oldStarts.size(), lines[last].Old1 + kContext);
-    const std::size_t new1 = lines[last].New1 + (old1 - lines[last].Old1);
+    const std::size_t old0 = lines[first].old0 - std::min(kContext, lines[first].old0);
+    const std::size_t new0 = lines[first].new0 - (lines[first].old0 - old0);
+    const std::size_t old1 = std::min(oldStarts.size(), lines[last].old1 + kContext);
+    const std::size_t new1 = lines[last].new1 + (old1 - lines[last].old1);
     out += "@@ -" + Range(old0, old1 - old0) + " +" + Range(new0, new1 - new0) + " @@\n";
     std::size_t at = old0;
     for (std::size_t k = first; k <= last; ++k) {
-      AppendLines(out, ' ', oldText, oldStarts, at, lines[k].Old0);
-      AppendLines(out, '-', oldText, oldStarts, lines[k].Old0, lines[k].Old1);
-      AppendLines(out, '+', newText, newStarts, lines[k].New0, lines[k].New1);
-      at = lines[k].Old1;
+      AppendLines(out, ' ', oldText, oldStarts, at, lines[k].old0);
+      AppendLines(out, '-', oldText, oldStarts, lines[k].old0, lines[k].old1);
+      AppendLines(out, '+', newText, newStarts, lines[k].new0, lines[k].new1);
+      at = lines[k].old1;
     }
     AppendLines(out, ' ', oldText, oldStarts, at, old1);
     first = last + 1;

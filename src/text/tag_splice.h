@@ -163,19 +163,19 @@ class FittedText;
 class ConvertedTexts;
 
 struct BlockJob {
-  std::string_view TagStart;             // not empty
-  std::string_view TagEnd;               // not empty
-  std::string_view Between;              // empty to empty the blocks out
-  EndTagMode Mode = EndTagMode::Strict;  // where each block's end tag is looked for
+  std::string_view tagStart;             // not empty
+  std::string_view tagEnd;               // not empty
+  std::string_view between;              // empty to empty the blocks out
+  EndTagMode mode = EndTagMode::Strict;  // where each block's end tag is looked for
   // Where the block comes from (its tag file), named in notices when a run
   // rewrites several kinds of block; empty in a run of one.
-  std::string Origin;
+  std::string origin;
   // When set, the text for each page is this one fitted to the page's
   // folder, and `Between` is the text as written (see fitted_text.h).
-  const FittedText* Fitted = nullptr;
+  const FittedText* fitted = nullptr;
   // When set, the text is in this charset, and goes into each page that
   // declares another converted to the page's (see charset.h).
-  const ConvertedTexts* Converted = nullptr;
+  const ConvertedTexts* converted = nullptr;
 };
 
 // Sets `result` to `source` with every block's content replaced by `between`

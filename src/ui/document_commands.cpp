@@ -70,7 +70,7 @@ bool DocumentCommands::SaveAs() {
   const FileDialogRequest request = TypedRequest(DialogKind::Save, "Save As", kTagFiles);
   const std::optional<std::string> chosen = FirstChoice(dialogs_.ShowFileDialog(request));
   if (!chosen) return false;
-  return SaveTo(WithDefaultSuffix(*chosen, request.DefaultSuffix));
+  return SaveTo(WithDefaultSuffix(*chosen, request.defaultSuffix));
 }
 
 bool DocumentCommands::SaveTo(const std::string& tagFile) {
@@ -82,29 +82,29 @@ bool DocumentCommands::SaveTo(const std::string& tagFile) {
   TagDocument saved = view_.Document();
   try {
     const std::string& from = view_.CurrentFile().TagPath();
-    RebaseListedNames(saved.Files, from, tagFile, CurrentFolder(fs_));
-    if (!saved.TextFrom.empty()) {
-      saved.TextFrom = RebaseListedName(saved.TextFrom, from, tagFile, CurrentFolder(fs_));
+    RebaseListedNames(saved.files, from, tagFile, CurrentFolder(fs_));
+    if (!saved.textFrom.empty()) {
+      saved.textFrom = RebaseListedName(saved.textFrom, from, tagFile, CurrentFolder(fs_));
     }
     // Until its first save a document has no folder of its own and lists
     // whole names; from then on the files under its folder are listed
     // relative to it, as Add lists them.
     if (view_.CurrentFile().IsNew()) {
-      for (std::string& name : saved.Files.Names) name = NameUnderTagFolder(name, tagFile);
+      for (std::string& name : saved.files.names) name = NameUnderTagFolder(name, tagFile);
     }
     SaveTagFile(fs_, saved, tagFile);
   } catch (const std::exception&) {
     notices_.ShowError(ErrorText(CurrentFailure()) + " in file: " + ShownName(tagFile));
     return false;
   }
-  if (saved.Files.Names != view_.Document().Files.Names) {
+  if (saved.files.names != view_.Document().files.names) {
     const std::vector<int> selected = view_.SelectedRows();
-    view_.Files().Replace(std::move(saved.Files));
+    view_.Files().Replace(std::move(saved.files));
     view_.SelectRow(selected.empty() ? -1 : selected.front());
   }
-  if (saved.TextFrom != view_.Document().TextFrom) {
+  if (saved.textFrom != view_.Document().textFrom) {
     std::optional<std::string> master = view_.CurrentFile().MasterText();
-    view_.SetTextSource(std::move(saved.TextFrom), std::move(saved.BetweenText));
+    view_.SetTextSource(std::move(saved.textFrom), std::move(saved.betweenText));
     view_.SetMasterText(std::move(master));
   }
   // The document takes the name only once it is written there: otherwise

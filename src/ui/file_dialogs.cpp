@@ -24,8 +24,8 @@ QStringList QtPatterns(const std::vector<std::string>& patterns) {
 QStringList NameFilters(const std::vector<FileFilter>& filters) {
   QStringList qt;
   for (const FileFilter& filter : filters) {
-    const QString patterns = QtPatterns(filter.Patterns).join(u' ');
-    const QString label = filter.Label.empty() ? patterns : ToQString(filter.Label);
+    const QString patterns = QtPatterns(filter.patterns).join(u' ');
+    const QString label = filter.label.empty() ? patterns : ToQString(filter.label);
     qt.append(label + QStringLiteral(" (") + patterns + u')');
   }
   return qt;
@@ -35,30 +35,30 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request) 
   // Qt's own dialog on every desktop: a desktop's native dialog would match
   // the patterns in its own way, some only in the letter case given.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setWindowTitle(ToQString(request.Title));
+  dialog.setWindowTitle(ToQString(request.title));
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
 
-  const QStringList filters = NameFilters(request.Filters);
+  const QStringList filters = NameFilters(request.filters);
   dialog.setNameFilters(filters);
-  if (request.SelectedFilter < static_cast<std::size_t>(filters.size())) {
-    dialog.selectNameFilter(filters[static_cast<qsizetype>(request.SelectedFilter)]);
+  if (request.selectedFilter < static_cast<std::size_t>(filters.size())) {
+    dialog.selectNameFilter(filters[static_cast<qsizetype>(request.selectedFilter)]);
   }
 
-  if (request.Kind == DialogKind::Folder) {
+  if (request.kind == DialogKind::Folder) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
-  } else if (request.Kind == DialogKind::Save) {
+  } else if (request.kind == DialogKind::Save) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (!request.DefaultSuffix.empty()) {
-      dialog.setDefaultSuffix(ToQString(request.DefaultSuffix.substr(1)));
+    if (!request.defaultSuffix.empty()) {
+      dialog.setDefaultSuffix(ToQString(request.defaultSuffix.substr(1)));
     }
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmOverwrite);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (request.MultiSelect) {
+    if (request.multiSelect) {
       dialog.setFileMode(QFileDialog::ExistingFiles);
-    } else if (request.MustExist) {
+    } else if (request.mustExist) {
       dialog.setFileMode(QFileDialog::ExistingFile);
     } else {
       dialog.setFileMode(QFileDialog::AnyFile);

@@ -101,7 +101,7 @@ void FileListCommands::AddFiles() {
   // half of a site.
   FileDialogRequest request =
       TypedRequest(DialogKind::Open, "Add Filename", {"HTML Files", {"*.htm", "*.html"}});
-  request.MultiSelect = true;
+  request.multiSelect = true;
   const DialogChoice chosen = dialogs_.ShowFileDialog(request);
   if (!chosen) return;
   view_.MarkChanged();
@@ -151,7 +151,7 @@ void FileListCommands::AddPattern() {
 }
 
 void FileListCommands::EditRow(int row, const std::string& name) {
-  const std::vector<std::string>& names = view_.Document().Files.Names;
+  const std::vector<std::string>& names = view_.Document().files.names;
   if (row < 0 || static_cast<std::size_t>(row) >= names.size() || name.empty() ||
       names[static_cast<std::size_t>(row)] == name) {
     return;
@@ -162,8 +162,8 @@ void FileListCommands::EditRow(int row, const std::string& name) {
 
 void FileListCommands::AddFolder() {
   FileDialogRequest request;
-  request.Kind = DialogKind::Folder;
-  request.Title = "Add Folder";
+  request.kind = DialogKind::Folder;
+  request.title = "Add Folder";
   const std::optional<std::string> chosen = FirstChoice(dialogs_.ShowFileDialog(request));
   if (!chosen) return;
   AddDropped({*chosen});
@@ -171,7 +171,7 @@ void FileListCommands::AddFolder() {
 
 void FileListCommands::CopyPaths() {
   const std::string currentFolder = CurrentFolder(fs_);
-  const std::vector<std::string>& names = view_.Document().Files.Names;
+  const std::vector<std::string>& names = view_.Document().files.names;
   QString paths;
   for (const int row : view_.SelectedRows()) {
     const std::string& name = names[static_cast<std::size_t>(row)];
@@ -207,7 +207,7 @@ void FileListCommands::AddDropped(const std::vector<std::string>& paths) {
 
 bool FileListCommands::IsListed(const std::string& name) const {
   const QString wanted = ToQString(name);
-  for (const std::string& listed : view_.Document().Files.Names) {
+  for (const std::string& listed : view_.Document().files.names) {
     if (ToQString(listed).compare(wanted, Qt::CaseInsensitive) == 0) return true;
   }
   return false;
@@ -221,7 +221,7 @@ void FileListCommands::Import() {
   // read leaves the list as it was.
   TagDocument imported;
   if (!TagImport(fs_, imported, *chosen, notices_, {})) return;
-  view_.Files().Replace(std::move(imported.Files));
+  view_.Files().Replace(std::move(imported.files));
   view_.SelectRow(view_.Files().rowCount() > 0 ? 0 : -1);
   view_.MarkChanged();
 }
@@ -233,7 +233,7 @@ void FileListCommands::Export() {
   if (!chosen) return;
   // A list that cannot be written goes on to the event's error box: silence
   // would let the user believe it was written.
-  TagExport(fs_, view_.Document(), WithDefaultSuffix(*chosen, request.DefaultSuffix));
+  TagExport(fs_, view_.Document(), WithDefaultSuffix(*chosen, request.defaultSuffix));
 }
 
 }  // namespace wexpan

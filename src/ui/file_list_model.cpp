@@ -11,7 +11,7 @@ FileListModel::FileListModel(FileSystem& fs, FileList& files, QObject* parent)
 
 int FileListModel::rowCount(const QModelIndex& parent) const {
   // A list has no children; only the root has rows.
-  return parent.isValid() ? 0 : static_cast<int>(files_.Names.size());
+  return parent.isValid() ? 0 : static_cast<int>(files_.names.size());
 }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
@@ -20,7 +20,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
       !index.isValid() || index.row() >= rowCount()) {
     return {};
   }
-  const std::string& name = files_.Names[static_cast<std::size_t>(index.row())];
+  const std::string& name = files_.names[static_cast<std::size_t>(index.row())];
   if (role == Qt::ToolTipRole) {
     if (const auto count = MatchCount(name)) {
       return ToQString(name) + QStringLiteral(" (a pattern: %1 files match it now)").arg(*count);
@@ -46,7 +46,7 @@ std::optional<std::size_t> FileListModel::MatchCount(const std::string& name) co
 void FileListModel::Append(const std::string& name) {
   const int row = rowCount();
   beginInsertRows(QModelIndex(), row, row);
-  files_.Names.push_back(name);
+  files_.names.push_back(name);
   endInsertRows();
   ForgetMatchCounts();
 }
@@ -64,7 +64,7 @@ bool FileListModel::setData(const QModelIndex& index, const QVariant& value, int
 
 void FileListModel::SetName(int row, const std::string& name) {
   if (row < 0 || row >= rowCount()) return;
-  files_.Names[static_cast<std::size_t>(row)] = name;
+  files_.names[static_cast<std::size_t>(row)] = name;
   emit dataChanged(index(row), index(row));
   ForgetMatchCounts();
 }
@@ -72,7 +72,7 @@ void FileListModel::SetName(int row, const std::string& name) {
 void FileListModel::Remove(int row) {
   if (row < 0 || row >= rowCount()) return;
   beginRemoveRows(QModelIndex(), row, row);
-  files_.Names.erase(files_.Names.begin() + row);
+  files_.names.erase(files_.names.begin() + row);
   endRemoveRows();
   ForgetMatchCounts();
 }

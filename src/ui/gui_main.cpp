@@ -34,8 +34,8 @@ int RunGui(const RunContext& context, int argc, char** argv, const Request& requ
   // A batch action has ended the program: the window was never shown. A
   // signal that closed one of its boxes ended it as a signal ends a
   // program, whatever the run had come to.
-  if (!outcome.RunWindow) {
-    return notices.ClosedBySignal() ? kExitSignalBase + InterruptSignal() : outcome.ExitStatus;
+  if (!outcome.runWindow) {
+    return notices.ClosedBySignal() ? kExitSignalBase + InterruptSignal() : outcome.exitStatus;
   }
   if (!OpenMainWindow(window, notices, request, outcome)) return kExitNotFound;
   window.RestoreSettings();

@@ -137,7 +137,7 @@ void MainWindow::ShowWholeDocument() {
   CommitEdits();
   // The start-up replaced the document behind the model: handing the list
   // over again makes the views take its rows.
-  files_->Replace(doc_.Files);
+  files_->Replace(doc_.files);
   ShowTexts();
 }
 
@@ -146,8 +146,8 @@ void MainWindow::ShowDocument(TagDocument doc) {
   betweenStale_ = false;
   // The texts are taken whole; the list goes through the model, and until
   // then the document keeps the rows the views show.
-  FileList files = std::move(doc.Files);
-  doc.Files = doc_.Files;
+  FileList files = std::move(doc.files);
+  doc.files = doc_.files;
   doc_ = std::move(doc);
   currentFile_.SetMasterText(std::nullopt);
   files_->Replace(std::move(files));
@@ -156,19 +156,19 @@ void MainWindow::ShowDocument(TagDocument doc) {
 
 void MainWindow::SetTextSource(std::string textFrom, std::string text) {
   betweenTimer_->stop();
-  doc_.TextFrom = std::move(textFrom);
-  doc_.BetweenText = std::move(text);
-  ShowBetweenText(doc_.BetweenText);
+  doc_.textFrom = std::move(textFrom);
+  doc_.betweenText = std::move(text);
+  ShowBetweenText(doc_.betweenText);
   ShowTextSource();
   MarkChanged();
 }
 
 void MainWindow::ShowTexts() {
-  tagStartBox_->setText(ToQString(doc_.TagStart));
-  tagEndBox_->setText(ToQString(doc_.TagEnd));
-  sharedEndTagBox_->setChecked(doc_.SharedEndTag);
-  fitLinksBox_->setChecked(doc_.FitLinks);
-  ShowBetweenText(doc_.BetweenText);
+  tagStartBox_->setText(ToQString(doc_.tagStart));
+  tagEndBox_->setText(ToQString(doc_.tagEnd));
+  sharedEndTagBox_->setChecked(doc_.sharedEndTag);
+  fitLinksBox_->setChecked(doc_.fitLinks);
+  ShowBetweenText(doc_.betweenText);
   ShowTextSource();
   if (files_->rowCount() > 0) SelectRow(0);
 }
@@ -181,12 +181,12 @@ void MainWindow::ShowBetweenText(const std::string& text) {
 }
 
 void MainWindow::ShowTextSource() {
-  const bool master = !doc_.TextFrom.empty();
+  const bool master = !doc_.textFrom.empty();
   keepTextItem_->setEnabled(master);
   textFromLabel_->setVisible(master);
   QString where;
   if (master) {
-    const QString name = ToQString(doc_.TextFrom);
+    const QString name = ToQString(doc_.textFrom);
     // The label is narrow, and the end of a name says the most.
     textFromLabel_->setText(
         QStringLiteral("Text from\n") +
@@ -219,7 +219,7 @@ std::vector<int> MainWindow::SelectedRows() const {
 void MainWindow::CommitEdits() {
   betweenTimer_->stop();
   if (!betweenStale_) return;
-  doc_.BetweenText = betweenText_.Take(betweenBox_->document()->toRawText());
+  doc_.betweenText = betweenText_.Take(betweenBox_->document()->toRawText());
   betweenStale_ = false;
 }
 
@@ -266,7 +266,7 @@ void MainWindow::MarkChanged() {
 
 void MainWindow::SetMasterText(std::optional<std::string> text) {
   // A run from the window reads the master's charset from its head.
-  doc_.MasterHead = text ? SplitMasterHead(*text).Head : std::string_view();
+  doc_.masterHead = text ? SplitMasterHead(*text).head : std::string_view();
   currentFile_.SetMasterText(std::move(text));
   ShowTextSource();
 }
@@ -306,29 +306,29 @@ void MainWindow::changeEvent(QEvent* event) {
 // the boxes cannot tell whether the text came back to what was saved.
 void MainWindow::TagStartEdited() {
   MarkChanged();
-  doc_.TagStart = ToBytes(tagStartBox_->text());
+  doc_.tagStart = ToBytes(tagStartBox_->text());
 }
 
 void MainWindow::TagEndEdited() {
   MarkChanged();
-  doc_.TagEnd = ToBytes(tagEndBox_->text());
+  doc_.tagEnd = ToBytes(tagEndBox_->text());
 }
 
 void MainWindow::SharedEndTagToggled() {
-  if (doc_.SharedEndTag == sharedEndTagBox_->isChecked()) return;
-  doc_.SharedEndTag = sharedEndTagBox_->isChecked();
+  if (doc_.sharedEndTag == sharedEndTagBox_->isChecked()) return;
+  doc_.sharedEndTag = sharedEndTagBox_->isChecked();
   MarkChanged();
 }
 
 void MainWindow::FitLinksToggled() {
-  if (doc_.FitLinks == fitLinksBox_->isChecked()) return;
-  doc_.FitLinks = fitLinksBox_->isChecked();
+  if (doc_.fitLinks == fitLinksBox_->isChecked()) return;
+  doc_.fitLinks = fitLinksBox_->isChecked();
   MarkChanged();
 }
 
 void MainWindow::BetweenTextEdited() {
   MarkChanged();
-  if (!doc_.TextFrom.empty()) currentFile_.MarkMasterEdited();
+  if (!doc_.textFrom.empty()) currentFile_.MarkMasterEdited();
   betweenStale_ = true;
   betweenTimer_->start();
 }

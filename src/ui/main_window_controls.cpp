@@ -82,7 +82,7 @@ void MainWindow::BuildControls() {
 
   auto* filesLabel = MakeLabel(client, "Label7", "F&iles", {120, 2400, 975, 255}, dpi);
   fileListBox_ = Place(new FileListView(client), "lbxFilenames", {1320, 2400, 6372, 816}, dpi);
-  files_ = new FileListModel(context_.fs, doc_.Files, this);
+  files_ = new FileListModel(context_.fs, doc_.files, this);
   fileListBox_->setModel(files_);
   fileListBox_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   // A name is mended where it stands; Enter keeps it, Escape drops it.

@@ -47,26 +47,26 @@ std::string MasterName(const std::string& chosenPath, const std::string& tagFile
 
 std::optional<std::string> LoadMasterText(FileSystem& fs, TagDocument& doc,
                                           const std::string& tagFile, Notices& notices) {
-  if (doc.TextFrom.empty()) return std::nullopt;
+  if (doc.textFrom.empty()) return std::nullopt;
   try {
     return LoadMaster(fs, doc, tagFile, CurrentFolder(fs));
   } catch (const std::exception&) {
     notices.ShowError(ErrorText(CurrentFailure("Master")));
   }
-  doc.BetweenText.clear();
-  doc.MasterHead.clear();
+  doc.betweenText.clear();
+  doc.masterHead.clear();
   return std::nullopt;
 }
 
 bool SaveMasterText(FileSystem& fs, DocumentView& view, Notices& notices) {
   const TagDocument& doc = view.Document();
   const OpenDocument& file = view.CurrentFile();
-  if (doc.TextFrom.empty() || !file.MasterEdited()) return true;
+  if (doc.textFrom.empty() || !file.MasterEdited()) return true;
   // The box never shows the master's head: it goes back in front of the
   // text, or the master would lose the charset its editor reads it in.
   const std::string text =
-      std::string(file.MasterText() ? SplitMasterHead(*file.MasterText()).Head : "") +
-      doc.BetweenText;
+      std::string(file.MasterText() ? SplitMasterHead(*file.MasterText()).head : "") +
+      doc.betweenText;
   // Typed and typed back: the master holds the text already.
   if (file.MasterText() == text) return true;
   const std::string path = MasterPath(doc, file.TagPath(), CurrentFolder(fs));
@@ -104,13 +104,13 @@ void MasterCommands::TakeTextFromFile() {
     return;
   }
   view_.SetTextSource(MasterName(*chosen, view_.CurrentFile().TagPath(), CurrentFolder(fs_)),
-                      std::string(SplitMasterHead(text).Text));
+                      std::string(SplitMasterHead(text).text));
   view_.SetMasterText(std::move(text));
 }
 
 void MasterCommands::KeepTextInTagFile() {
-  if (view_.Document().TextFrom.empty()) return;
-  view_.SetTextSource({}, view_.Document().BetweenText);
+  if (view_.Document().textFrom.empty()) return;
+  view_.SetTextSource({}, view_.Document().betweenText);
   view_.SetMasterText(std::nullopt);
 }
 

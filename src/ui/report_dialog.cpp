@@ -21,7 +21,7 @@ ReportDialog::ReportDialog(const RunSummary& summary, const std::vector<ReportLi
       problems_(new QPlainTextEdit(this)),
       copy_(new QPushButton(QStringLiteral("&Copy"), this)) {
   setObjectName(QStringLiteral("RunReport"));
-  setWindowTitle(QString::fromUtf8(BoxTitle(summary.Failed > 0 ? BoxKind::Error : BoxKind::Info)));
+  setWindowTitle(QString::fromUtf8(BoxTitle(summary.failed > 0 ? BoxKind::Error : BoxKind::Info)));
   setModal(true);
 
   heading_->setObjectName(QStringLiteral("heading"));
@@ -35,7 +35,7 @@ ReportDialog::ReportDialog(const RunSummary& summary, const std::vector<ReportLi
   QString text;
   for (const ReportLine& line : lines) {
     if (!text.isEmpty()) text += QLatin1Char('\n');
-    text += ToQString(BoxLines(line.Text));
+    text += ToQString(BoxLines(line.text));
   }
   // One block of text, not a line per call: thousands of lines stay quick.
   problems_->setPlainText(text);

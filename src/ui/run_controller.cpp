@@ -92,7 +92,7 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
   }
   work->docs = {doc};
   work->tagFiles = {tagFile};
-  work->options.Clear = kind != Kind::Update;
+  work->options.clear = kind != Kind::Update;
   work_ = std::move(work);
   cancel_ = false;
   running_ = true;
@@ -101,7 +101,7 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
     const std::lock_guard<std::mutex> hold(positionLock_);
     index_ = 0;
     // Until the patterns are walked, the names are the best count there is.
-    total_ = NamesToRun(doc.Files).size();
+    total_ = NamesToRun(doc.files).size();
     name_.clear();
   }
   emit runningChanged(true);
@@ -111,7 +111,7 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
     Observer observer(*this, *work);
     try {
       work->plan = PlanRun(work->docs, work->tagFiles, work->options, context_.fs);
-      if (!work->plan.Refused) work->summary = RunFiles(work->plan.Job(), observer);
+      if (!work->plan.refused) work->summary = RunFiles(work->plan.Job(), observer);
     } catch (const std::exception&) {
       work->failure = CurrentFailure("Run");
     }
@@ -169,10 +169,10 @@ void RunController::Finished() {
   const std::unique_ptr<Work> work = std::move(work_);
   running_ = false;
   // What planning found comes first, as it was found before any page.
-  ShowLines(work->plan.Said, notices_);
+  ShowLines(work->plan.said, notices_);
   if (work->failure) {
     notices_.ShowError(ErrorText(*work->failure));
-  } else if (!work->plan.Refused) {
+  } else if (!work->plan.refused) {
     const RunJob job = work->plan.Job();
     ShowGatheredRun(notices_, work->summary, RunReportLines(job, work->summary, work->outcomes),
                     true);

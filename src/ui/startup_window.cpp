@@ -5,8 +5,8 @@ namespace wexpan {
 bool OpenMainWindow(StartupWindow& window, Notices& notices, const Request& request,
                     const StartupOutcome& outcome) {
   const bool opened = StartupStep(notices, request, [&] {
-    if (outcome.OnTagFile) {
-      window.OpenNamedTagFile(request.TagFile);
+    if (outcome.onTagFile) {
+      window.OpenNamedTagFile(request.tagFile);
     } else {
       window.OpenNewDocument();
     }

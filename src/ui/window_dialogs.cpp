@@ -4,17 +4,17 @@ namespace wexpan {
 
 FileDialogRequest TypedRequest(DialogKind kind, std::string title, FileFilter files) {
   FileDialogRequest request;
-  request.Kind = kind;
-  request.Title = std::move(title);
-  request.Filters = {{"All Files", {"*.*"}}, std::move(files)};
-  request.SelectedFilter = 1;
-  request.MustExist = kind == DialogKind::Open;
-  request.ConfirmOverwrite = kind == DialogKind::Save;
+  request.kind = kind;
+  request.title = std::move(title);
+  request.filters = {{"All Files", {"*.*"}}, std::move(files)};
+  request.selectedFilter = 1;
+  request.mustExist = kind == DialogKind::Open;
+  request.confirmOverwrite = kind == DialogKind::Save;
   // A name typed without an extension would be hidden by the filter of the
   // next Open: it gets the filter's own.
-  const std::vector<std::string>& patterns = request.Filters[1].Patterns;
+  const std::vector<std::string>& patterns = request.filters[1].patterns;
   if (kind == DialogKind::Save && !patterns.empty() && patterns[0].rfind("*.", 0) == 0) {
-    request.DefaultSuffix = patterns[0].substr(1);
+    request.defaultSuffix = patterns[0].substr(1);
   }
   return request;
 }

@@ -29,24 +29,24 @@ enum class HelpTopic { Contents, Index };
 // Patterns match in any letter case; "*.*" matches every name, with a dot
 // or without.
 struct FileFilter {
-  std::string Label;
-  std::vector<std::string> Patterns;
+  std::string label;
+  std::vector<std::string> patterns;
 };
 
 enum class DialogKind { Open, Save, Folder };
 
 // What a caller asks of a file dialog.
 struct FileDialogRequest {
-  DialogKind Kind = DialogKind::Open;
-  std::string Title;
-  std::vector<FileFilter> Filters;
-  std::size_t SelectedFilter = 0;  // the entry of Filters shown when the dialog opens
-  bool MultiSelect = false;        // open: several files may be chosen at once
-  bool MustExist = false;          // open: only a file that exists can be chosen
-  bool ConfirmOverwrite = false;   // save: ask before a file is replaced
+  DialogKind kind = DialogKind::Open;
+  std::string title;
+  std::vector<FileFilter> filters;
+  std::size_t selectedFilter = 0;  // the entry of Filters shown when the dialog opens
+  bool multiSelect = false;        // open: several files may be chosen at once
+  bool mustExist = false;          // open: only a file that exists can be chosen
+  bool confirmOverwrite = false;   // save: ask before a file is replaced
   // save: added to a typed name that has no extension (".tag"), before
   // the question about replacing a file.
-  std::string DefaultSuffix;
+  std::string defaultSuffix;
 };
 
 // The request every command makes: `kind` with `title`, the type list "All

@@ -92,8 +92,8 @@ TEST(FileErrorRecord, TurnsThePlatformsConditionsIntoKinds) {
   };
   for (const auto& c : cases) {
     const ErrorRecord failure = FileErrorRecord(c.err, "Test");
-    EXPECT_EQ(failure.Kind, c.kind) << "errno " << c.err;
-    EXPECT_EQ(failure.Source, "Test") << "errno " << c.err;
+    EXPECT_EQ(failure.kind, c.kind) << "errno " << c.err;
+    EXPECT_EQ(failure.source, "Test") << "errno " << c.err;
   }
 }
 

@@ -264,8 +264,8 @@ TEST(RepeatedListing, ThirtyThreeThousandRepeatsTakeSeconds) {
   const RunSummary summary = Update(names, "new", outcomes);
   const auto seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_EQ(summary.Written, 1u);
-  EXPECT_EQ(summary.UpToDate, 33002u);
+  EXPECT_EQ(summary.written, 1u);
+  EXPECT_EQ(summary.upToDate, 33002u);
   EXPECT_EQ(ReadBytes(page), Page("new"));
   EXPECT_LT(seconds, 10.0);
   RecordProperty("seconds", std::to_string(seconds));
@@ -325,7 +325,7 @@ TEST(FullDiskRun, PagesThatDoNotFitAreLeftWhole) {
     const RunSummary summary = Update({page}, std::string(200000, 'n'), outcomes);
     EXPECT_EQ(outcomes.Joined(), c.outcome) << c.name;
     EXPECT_EQ(outcomes.AllBlocks(), c.blocks) << c.name;
-    EXPECT_EQ(summary.Blocks, 0) << c.name;
+    EXPECT_EQ(summary.blocks, 0) << c.name;
     EXPECT_EQ(ReadBytes(page), c.text) << c.name;
     EXPECT_EQ(disk.dir().Listing(),
               c.hardLinked ? "filler\nlink.html\npage.html\n" : "filler\npage.html\n")

@@ -145,8 +145,8 @@ TEST(FaultInjection, FailedFlushOfAFolderIsTheRunsSyncFailure) {
   test::OutcomeRecorder outcomes;
   const RunSummary summary = RunFiles(job, outcomes);
   EXPECT_EQ(outcomes.Joined(), "page.html written");
-  ASSERT_TRUE(summary.SyncFailure);
-  EXPECT_EQ(summary.SyncFailure->Kind, Failure::DeviceIo);
+  ASSERT_TRUE(summary.syncFailure);
+  EXPECT_EQ(summary.syncFailure->kind, Failure::DeviceIo);
   EXPECT_EQ(ReadBytes(page), Page(kNew));
 }
 

@@ -60,7 +60,7 @@ TEST(PageOpening, EachPageIsOpenedOnceAndItsFolderWalkedOnce) {
     });
     const std::vector<ListedFile> files = AsListed(names);
     RunJob job{faulty, files, S, E, c.text};
-    job.CheckOnly = c.checkOnly;
+    job.checkOnly = c.checkOnly;
     test::OutcomeRecorder outcomes;
     RunFiles(job, outcomes);
     EXPECT_EQ(outcomes.Joined(), c.outcomes) << c.name;

@@ -44,13 +44,13 @@ TEST(RunFiles, YieldsOneOutcomePerFileInListOrderAndASummary) {
             "read-only.html refused 70, plain.html up to date");
   EXPECT_EQ(recorder.blocks, (std::vector<std::int64_t>{2, 0, 1, 2, 0}));
   EXPECT_EQ(recorder.started, (std::vector<std::string>{"0/5", "1/5", "2/5", "3/5", "4/5"}));
-  EXPECT_EQ(summary.Listed, 5u);
-  EXPECT_EQ(summary.Written, 1u);
-  EXPECT_EQ(summary.UpToDate, 0u);
-  EXPECT_EQ(summary.WithoutBlock, 1u);
-  EXPECT_EQ(summary.Failed, 3u);
-  EXPECT_EQ(summary.Blocks, 2) << "only the blocks of the file written were replaced";
-  EXPECT_FALSE(summary.Cancelled);
+  EXPECT_EQ(summary.listed, 5u);
+  EXPECT_EQ(summary.written, 1u);
+  EXPECT_EQ(summary.upToDate, 0u);
+  EXPECT_EQ(summary.withoutBlock, 1u);
+  EXPECT_EQ(summary.failed, 3u);
+  EXPECT_EQ(summary.blocks, 2) << "only the blocks of the file written were replaced";
+  EXPECT_FALSE(summary.cancelled);
 }
 
 // A cancel request is honoured between files: the files before it are in
@@ -63,7 +63,7 @@ TEST(RunFiles, CancelStopsBeforeTheNextFile) {
   test::OutcomeRecorder recorder;
   recorder.cancelAfter = 3;
   const RunSummary summary = RunFiles(RunJob{disk, files, S, E, B}, recorder);
-  EXPECT_TRUE(summary.Cancelled);
+  EXPECT_TRUE(summary.cancelled);
   EXPECT_EQ(recorder.started.size(), 3u);
   ASSERT_EQ(recorder.lines.size(), 3u);
   EXPECT_EQ(recorder.blocks, (std::vector<std::int64_t>{1, 1, 1}));
@@ -78,7 +78,7 @@ TEST(RunFiles, CancelStopsBeforeTheNextFile) {
       EXPECT_FALSE(isNew) << names[i];
     }
   }
-  EXPECT_EQ(summary.Written, written);
+  EXPECT_EQ(summary.written, written);
   EXPECT_EQ(dir.Listing(), "p0\np1\np2\np3\np4\np5\n") << "no temporary file is left";
 }
 
@@ -109,7 +109,7 @@ TEST(RunFiles, PageWrittenMeanwhileIsReadAgainAndKeepsBothChanges) {
   } meddler(names[0]);
   const std::vector<ListedFile> files = AsListed(names);
   const RunSummary summary = RunFiles(RunJob{disk, files, S, E, B}, meddler);
-  EXPECT_EQ(summary.Written, 5u);
+  EXPECT_EQ(summary.written, 5u);
   EXPECT_EQ(meddler.lines.size(), 5u);
   EXPECT_EQ(ReadBytes(names[0]), Block(B) + "+outside");
   for (int i = 1; i < 5; ++i) EXPECT_EQ(ReadBytes(names[i]), Block(B));
@@ -140,7 +140,7 @@ TEST(RunFiles, PageWrittenMeanwhileGetsTheTextInItsNewCharset) {
   const RunSummary summary = RunFiles(
       RunJob{disk, files, {BlockJob{S, E, text, EndTagMode::Strict, {}, nullptr, &converted}}},
       resaver);
-  EXPECT_EQ(summary.Written, 3u);
+  EXPECT_EQ(summary.written, 3u);
   EXPECT_EQ(ReadBytes(names[0]), sjis + Block("\x82\xA0"));
   for (int i = 1; i < 3; ++i) EXPECT_EQ(ReadBytes(names[i]), utf8 + Block(text));
 }

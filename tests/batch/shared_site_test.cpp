@@ -333,7 +333,7 @@ TEST(SharedSite, SecondRunOverUpToDateSiteWritesNothing) {
   names.push_back(dir.Write("no-block.html", "<p>nothing to splice</p>\n"));
   names.push_back(dir.Write("empty.html", ""));
   Outcomes first;
-  EXPECT_EQ(Update(names, first).Written, 301u);
+  EXPECT_EQ(Update(names, first).written, 301u);
 
   std::vector<test::FileFacts> before;
   for (const std::string& name : names) {
@@ -343,10 +343,10 @@ TEST(SharedSite, SecondRunOverUpToDateSiteWritesNothing) {
   const std::string listing = dir.Listing();
   Outcomes second;
   const RunSummary summary = Update(names, second);
-  EXPECT_EQ(summary.Written, 0u);
-  EXPECT_EQ(summary.UpToDate, names.size() - 2);
-  EXPECT_EQ(summary.WithoutBlock, 2u);
-  EXPECT_EQ(summary.Blocks, 0);
+  EXPECT_EQ(summary.written, 0u);
+  EXPECT_EQ(summary.upToDate, names.size() - 2);
+  EXPECT_EQ(summary.withoutBlock, 2u);
+  EXPECT_EQ(summary.blocks, 0);
   for (std::size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(Facts(names[i]).inode, before[i].inode) << names[i];
     EXPECT_EQ(Facts(names[i]).mtimeNs, before[i].mtimeNs) << names[i];

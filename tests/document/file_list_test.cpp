@@ -38,7 +38,7 @@ class FileListTest : public testing::TestWithParam<ListCase> {};
 TEST_P(FileListTest, SplitsIntoNames) {
   FileList list{{"left", "over"}};
   ParseFilenames(list, GetParam().joined);
-  EXPECT_EQ(list.Names, GetParam().names) << "ParseFilenames(" << Show(GetParam().joined) << ")";
+  EXPECT_EQ(list.names, GetParam().names) << "ParseFilenames(" << Show(GetParam().joined) << ")";
   EXPECT_EQ(list.Count(), GetParam().names.size());
 }
 
@@ -79,13 +79,13 @@ TEST(FileList, OneEmptyNameJoinsToEmptyTextAndSplitsToEmptyList) {
 TEST(FileList, ListPastOldLimitSurvivesTheTrip) {
   FileList list;
   for (int i = 0; i < 40000; ++i)
-    list.Names.push_back("/srv/www/page-" + std::to_string(i) + ".html");
+    list.names.push_back("/srv/www/page-" + std::to_string(i) + ".html");
   std::string joined;
   RevertFilenames(list, joined);
   FileList back;
   ParseFilenames(back, joined);
   EXPECT_EQ(back.Count(), 40000u);
-  EXPECT_EQ(back.Names, list.Names);
+  EXPECT_EQ(back.names, list.names);
 }
 
 }  // namespace

@@ -304,7 +304,7 @@ struct RunAtOnce {
     if (how == ScanResult::KindByKind) return {how, RunJobs(jobs, page)};
     std::string text;
     SpliceSpans(
-        page, spans, blocks, [](const BlockJob& block) { return block.Between; },
+        page, spans, blocks, [](const BlockJob& block) { return block.between; },
         [&](std::string_view piece) { text += piece; });
     return {how, text};
   }

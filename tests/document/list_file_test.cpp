@@ -37,19 +37,19 @@ TEST(TagExport, WritesListAsOneFieldByteForByte) {
   for (const auto& c : cases) {
     TempDir dir;
     TagDocument doc;
-    doc.TagStart = "s";
-    doc.Files.Names = c.names;
+    doc.tagStart = "s";
+    doc.files.names = c.names;
     TagExport(disk, doc, dir.File("list.txt"));
     EXPECT_EQ(ReadBytes(dir.File("list.txt")), c.bytes) << c.name;
-    EXPECT_EQ(doc.Files.Names, c.names) << c.name;
+    EXPECT_EQ(doc.files.names, c.names) << c.name;
   }
 }
 
 class TagImportTest : public testing::Test {
  protected:
   TagImportTest() {
-    doc_.TagStart = "s";
-    doc_.Files.Names = {"old.html"};
+    doc_.tagStart = "s";
+    doc_.files.names = {"old.html"};
   }
 
   // Imports `bytes` as a list file and records, at each refresh, the list
@@ -57,7 +57,7 @@ class TagImportTest : public testing::Test {
   bool Import(const std::string& bytes) { return ImportFile(dir_.Write("list.txt", bytes)); }
   bool ImportFile(const std::string& path) {
     return TagImport(disk, doc_, path, notices_,
-                     [this] { refreshedWith_.push_back(doc_.Files.Names); });
+                     [this] { refreshedWith_.push_back(doc_.files.names); });
   }
 
   TempDir dir_;
@@ -70,8 +70,8 @@ class TagImportTest : public testing::Test {
 // import took place, so that it marks the document changed.
 TEST_F(TagImportTest, ReplacesListRefreshesThenSaysSo) {
   EXPECT_TRUE(Import("\"/srv/a.html\r\n/srv/b.html\"\r\n"));
-  EXPECT_EQ(doc_.Files.Names, (Names{"/srv/a.html", "/srv/b.html"}));
-  EXPECT_EQ(refreshedWith_, std::vector<Names>{doc_.Files.Names});
+  EXPECT_EQ(doc_.files.names, (Names{"/srv/a.html", "/srv/b.html"}));
+  EXPECT_EQ(refreshedWith_, std::vector<Names>{doc_.files.names});
   EXPECT_EQ(notices_.Lines(), Lines{});
 }
 
@@ -103,20 +103,20 @@ TEST_F(TagImportTest, ReadsWhatItsFilesHold) {
       {"TagFile", "\"<!-- s -->\"\r\n\"<!-- e -->\"\r\n\"b\"\r\n\"x.html\"\r\n", {"<!-- s -->"}},
   };
   for (const auto& c : cases) {
-    doc_.Files.Names = {"old.html"};
+    doc_.files.names = {"old.html"};
     Import(c.bytes);
-    EXPECT_EQ(doc_.Files.Names, c.names) << c.name;
+    EXPECT_EQ(doc_.files.names, c.names) << c.name;
   }
   EXPECT_EQ(notices_.Lines(), Lines{});
 }
 
 TEST_F(TagImportTest, ExportedListImportsBack) {
-  doc_.Files.Names = {"a.html", "\"b\" c.html", "", "d,e.html", ""};
+  doc_.files.names = {"a.html", "\"b\" c.html", "", "d,e.html", ""};
   TagExport(disk, doc_, dir_.File("list.txt"));
-  const Names exported = doc_.Files.Names;
-  doc_.Files.Names.clear();
+  const Names exported = doc_.files.names;
+  doc_.files.names.clear();
   ImportFile(dir_.File("list.txt"));
-  EXPECT_EQ(doc_.Files.Names, exported);
+  EXPECT_EQ(doc_.files.names, exported);
 }
 
 // Any failure is the one notice and nothing more: the list and the refresh
@@ -136,7 +136,7 @@ TEST_F(TagImportTest, FailureShowsImportFailedAndLeavesDocument) {
     notices_.calls.clear();
     EXPECT_FALSE(ImportFile(c.path)) << c.name;
     EXPECT_EQ(notices_.Lines(), Lines{"error: Import failed."}) << c.name;
-    EXPECT_EQ(doc_.Files.Names, Names{"old.html"}) << c.name;
+    EXPECT_EQ(doc_.files.names, Names{"old.html"}) << c.name;
   }
   EXPECT_TRUE(refreshedWith_.empty());
 }
@@ -164,7 +164,7 @@ TEST_F(TagImportTest, WideFileIsRefusedWithAdvice) {
               Lines{std::string("error: Import failed.\r\nThe file is saved as ") + c.encoding +
                     ", not as a tag file or list file: save it as UTF-8 and try again"})
         << c.name;
-    EXPECT_EQ(doc_.Files.Names, Names{"old.html"}) << c.name;
+    EXPECT_EQ(doc_.files.names, Names{"old.html"}) << c.name;
   }
 }
 

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RebaseListedNames, RebasesEveryName) {
   FileList list{{"a.html", "/srv/b.html", ""}};
   RebaseListedNames(list, "/srv/site/x.tag", "/srv/x.tag", "/home/u");
-  EXPECT_EQ(list.Names, (Names{"site/a.html", "/srv/b.html", ""}));
+  EXPECT_EQ(list.names, (Names{"site/a.html", "/srv/b.html", ""}));
 }
 
 // `patch -p0` in the tag file's folder refuses names with ".." and

@@ -28,8 +28,8 @@ using test::TempDir;
 
 TagDocument WithMaster(std::string textFrom, std::string between = {}) {
   TagDocument doc;
-  doc.TextFrom = std::move(textFrom);
-  doc.BetweenText = std::move(between);
+  doc.textFrom = std::move(textFrom);
+  doc.betweenText = std::move(between);
   return doc;
 }
 
@@ -121,8 +121,8 @@ TEST(MasterText, TheHeadItOpensWithIsKeptApart) {
   };
   for (const auto& c : cases) {
     const MasterParts parts = SplitMasterHead(c.master);
-    EXPECT_EQ(parts.Head, c.head) << c.name;
-    EXPECT_EQ(std::string(parts.Head) + std::string(parts.Text), c.master) << c.name;
+    EXPECT_EQ(parts.head, c.head) << c.name;
+    EXPECT_EQ(std::string(parts.head) + std::string(parts.text), c.master) << c.name;
   }
 }
 
@@ -136,8 +136,8 @@ TEST(MasterText, LoadedMastersGiveTheirTextAndCharset) {
   TagDocument doc = WithMaster("nav.lbi", "old");
   EXPECT_EQ(TextBetween(disk, doc, dir.File("menu.tag"), "/"), "<ul>\x82\xA0</ul>\r\n");
   EXPECT_EQ(LoadMaster(disk, doc, dir.File("menu.tag"), "/"), head + "<ul>\x82\xA0</ul>\r\n");
-  EXPECT_EQ(doc.MasterHead, head);
-  EXPECT_EQ(doc.BetweenText, "<ul>\x82\xA0</ul>\r\n");
+  EXPECT_EQ(doc.masterHead, head);
+  EXPECT_EQ(doc.betweenText, "<ul>\x82\xA0</ul>\r\n");
   EXPECT_EQ(MasterEncoding(doc), "CP932");
 
   struct {
@@ -152,7 +152,7 @@ TEST(MasterText, LoadedMastersGiveTheirTextAndCharset) {
   for (const auto& c : cases) {
     dir.Write("nav.lbi", c.master);
     LoadMaster(disk, doc, dir.File("menu.tag"), "/");
-    EXPECT_EQ(doc.MasterHead, "") << c.name;
+    EXPECT_EQ(doc.masterHead, "") << c.name;
     EXPECT_EQ(MasterEncoding(doc), c.encoding) << c.name;
   }
   // The document's own text declares nothing for a master it does not have.

@@ -64,8 +64,8 @@ std::vector<std::string> Shown(const std::vector<RunFile>& files, const std::str
   std::vector<std::string> shown;
   for (const RunFile& file : files) {
     const std::string below =
-        file.Path.starts_with(folder + "/") ? file.Path.substr(folder.size() + 1) : file.Path;
-    shown.push_back(file.Name + " -> " + below);
+        file.path.starts_with(folder + "/") ? file.path.substr(folder.size() + 1) : file.path;
+    shown.push_back(file.name + " -> " + below);
   }
   return shown;
 }
@@ -253,7 +253,7 @@ TEST_F(NamePatternsTest, UnreadableFolderIsPassedOver) {
 Lines SiteMatches(const TempDir& dir, FileSystem& fs) {
   Lines names;
   for (const RunFile& file : FilesToRun(fs, {"site/**/*.html"}, dir.File("site.tag"), "/")) {
-    names.push_back(file.Name);
+    names.push_back(file.name);
   }
   return names;
 }
@@ -375,7 +375,7 @@ TEST(PatternWalk, TagFilesOfOneRunReadEachFolderOnce) {
       Lines names;
       for (const RunFile& file :
            FilesToRun({"../site/**/*.{htm,html}", "*.{tag,html}"}, tag, "/", listings)) {
-        names.push_back(file.Name);
+        names.push_back(file.name);
       }
       EXPECT_EQ(names, expected) << tagFiles << " tag files, " << tag;
 
@@ -385,7 +385,7 @@ TEST(PatternWalk, TagFilesOfOneRunReadEachFolderOnce) {
       const auto shared =
           SharedFilesToRun({"../site/*.html", "!../site/link.html"}, tag, "/", listings, &leftOut);
       ASSERT_EQ(shared->size(), 1U);
-      EXPECT_EQ((*shared)[0].Name, "../site/a.html");
+      EXPECT_EQ((*shared)[0].name, "../site/a.html");
       EXPECT_EQ(leftOut, Lines{dir.File("blocks/../site/link.html")});
       if (!firstShared) firstShared = shared;
       EXPECT_EQ(shared, firstShared) << tagFiles << " tag files, " << tag;

@@ -26,35 +26,35 @@ using Names = std::vector<std::string>;
 
 TagDocument Document(std::string start, std::string end, std::string between, Names names) {
   TagDocument doc;
-  doc.TagStart = std::move(start);
-  doc.TagEnd = std::move(end);
-  doc.BetweenText = std::move(between);
-  doc.Files.Names = std::move(names);
+  doc.tagStart = std::move(start);
+  doc.tagEnd = std::move(end);
+  doc.betweenText = std::move(between);
+  doc.files.names = std::move(names);
   return doc;
 }
 
 TagDocument SharingEndTags(TagDocument doc) {
-  doc.SharedEndTag = true;
+  doc.sharedEndTag = true;
   return doc;
 }
 
 TagDocument FittingLinks(TagDocument doc) {
-  doc.FitLinks = true;
+  doc.fitLinks = true;
   return doc;
 }
 
 TagDocument WithMaster(TagDocument doc, std::string textFrom) {
-  doc.TextFrom = std::move(textFrom);
+  doc.textFrom = std::move(textFrom);
   return doc;
 }
 
 // The parts of a document that a tag file holds, for comparing.
 std::vector<std::string> Stored(const TagDocument& doc) {
-  std::vector<std::string> parts = {doc.TagStart, doc.TagEnd, doc.BetweenText};
-  parts.insert(parts.end(), doc.Files.Names.begin(), doc.Files.Names.end());
-  if (doc.SharedEndTag) parts.push_back("[shared end tag]");
-  if (doc.FitLinks) parts.push_back("[fit links]");
-  if (!doc.TextFrom.empty()) parts.push_back("[text from " + doc.TextFrom + "]");
+  std::vector<std::string> parts = {doc.tagStart, doc.tagEnd, doc.betweenText};
+  parts.insert(parts.end(), doc.files.names.begin(), doc.files.names.end());
+  if (doc.sharedEndTag) parts.push_back("[shared end tag]");
+  if (doc.fitLinks) parts.push_back("[fit links]");
+  if (!doc.textFrom.empty()) parts.push_back("[text from " + doc.textFrom + "]");
   return parts;
 }
 
@@ -83,9 +83,9 @@ TEST_P(TagFileBytesTest, LoadReadsWhatWasSaved) {
   const SavedCase& c = GetParam();
   TagDocument doc = Document("old start", "old end", "old between", {"old.html"});
   // A setting that is not in the file is off once it is loaded.
-  doc.SharedEndTag = !c.doc.SharedEndTag;
-  doc.FitLinks = !c.doc.FitLinks;
-  doc.TextFrom = c.doc.TextFrom.empty() ? "old.lbi" : "";
+  doc.sharedEndTag = !c.doc.sharedEndTag;
+  doc.fitLinks = !c.doc.fitLinks;
+  doc.textFrom = c.doc.textFrom.empty() ? "old.lbi" : "";
   LoadTagFile(disk, doc, dir_.Write("site.tag", c.bytes));
   EXPECT_EQ(Stored(doc), Stored(c.doc)) << c.name;
   SaveTagFile(disk, doc, dir_.File("again.tag"));
@@ -172,7 +172,7 @@ TEST(TagFile, EscapeWordInTextReadsBackAsQuote) {
   SaveTagFile(disk, Document("a|||CODEQUOTE|||b", "e", "", {}), dir.File("site.tag"));
   TagDocument doc;
   LoadTagFile(disk, doc, dir.File("site.tag"));
-  EXPECT_EQ(doc.TagStart, "a\"b");
+  EXPECT_EQ(doc.tagStart, "a\"b");
 }
 
 TEST(TagFile, LoadingMissingFileFailsWith53AndChangesNothing) {

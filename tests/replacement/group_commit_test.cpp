@@ -46,8 +46,8 @@ ReplacementFile Finished(FileSystem& fs, const std::string& path, const std::str
 std::vector<std::string> Describe(const std::vector<GroupCommit::Committed>& committed) {
   std::vector<std::string> lines;
   for (const auto& c : committed) {
-    lines.push_back(std::to_string(c.Ticket) +
-                    (c.Failure ? " " + test::ShownNumber(*c.Failure) : " ok"));
+    lines.push_back(std::to_string(c.ticket) +
+                    (c.failure ? " " + test::ShownNumber(*c.failure) : " ok"));
   }
   return lines;
 }
@@ -210,7 +210,7 @@ TEST(GroupCommit, LockedPagesShareOneWaitAtTheEnd) {
   EXPECT_GE(took, kWait);
   EXPECT_LT(took, 2 * kWait) << "waited for each page in turn";
   std::sort(all.begin(), all.end(),
-            [](const auto& x, const auto& y) { return x.Ticket < y.Ticket; });
+            [](const auto& x, const auto& y) { return x.ticket < y.ticket; });
   EXPECT_EQ(Describe(all),
             (std::vector<std::string>{"0 75", "1 75", "2 75", "3 75", "4 ok", "5 ok"}));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadBytes(paths[i]), "old") << paths[i];

@@ -60,7 +60,7 @@ std::vector<std::string> Journals(const std::string& folder) {
 std::string RunOver(FaultyFileSystem& faulty, const std::string& page, bool check = false) {
   const std::vector<ListedFile> files = AsListed({page});
   RunJob job{faulty, files, S, E, "the new menu, which is longer"};
-  job.CheckOnly = check;
+  job.checkOnly = check;
   test::OutcomeRecorder outcomes;
   RunFiles(job, outcomes);
   return outcomes.Joined();
@@ -176,7 +176,7 @@ TEST(InterruptedInPlaceWrite, RunOverAnotherPageOfTheFolderRestoresIt) {
   test::OutcomeRecorder outcomes;
   const RunSummary summary = RunFiles(job, outcomes);
   EXPECT_EQ(outcomes.Joined(), "other.html written");
-  EXPECT_EQ(summary.RestoredElsewhere, std::vector<std::string>{page});
+  EXPECT_EQ(summary.restoredElsewhere, std::vector<std::string>{page});
   EXPECT_EQ(ReadBytes(page), kOld);
   EXPECT_TRUE(Journals(dir.path()).empty());
 }

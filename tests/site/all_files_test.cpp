@@ -27,10 +27,10 @@ using Lines = std::vector<std::string>;
 class AllFilesTest : public test::ScriptedUserTest {
  protected:
   AllFilesTest() {
-    doc_.TagStart = "<!-- s -->";
-    doc_.TagEnd = "<!-- e -->";
-    doc_.BetweenText = "new\r\ntext";
-    doc_.Files.Names = {dir_.Write("a.html", "a<!-- s -->old<!-- e -->b<!-- s --><!-- e -->"),
+    doc_.tagStart = "<!-- s -->";
+    doc_.tagEnd = "<!-- e -->";
+    doc_.betweenText = "new\r\ntext";
+    doc_.files.names = {dir_.Write("a.html", "a<!-- s -->old<!-- e -->b<!-- s --><!-- e -->"),
                         dir_.File("missing.html")};
   }
 
@@ -38,16 +38,16 @@ class AllFilesTest : public test::ScriptedUserTest {
   // plan it.
   std::optional<RunSummary> Run(bool clear, bool showSummary = true) {
     PlanOptions options;
-    options.Clear = clear;
+    options.clear = clear;
     const RunPlan plan = PlanRun(std::span(&doc_, 1), std::vector<std::string>{""}, options, disk);
-    ShowLines(plan.Said, notices_);
-    if (plan.Refused) return std::nullopt;
+    ShowLines(plan.said, notices_);
+    if (plan.refused) return std::nullopt;
     return RunAndReport(plan.Job(), notices_, {showSummary});
   }
 
   static std::vector<std::string> Unchanged(const TagDocument& doc) {
-    std::vector<std::string> parts = {doc.TagStart, doc.TagEnd, doc.BetweenText};
-    parts.insert(parts.end(), doc.Files.Names.begin(), doc.Files.Names.end());
+    std::vector<std::string> parts = {doc.tagStart, doc.tagEnd, doc.betweenText};
+    parts.insert(parts.end(), doc.files.names.begin(), doc.files.names.end());
     return parts;
   }
 
@@ -57,7 +57,7 @@ class AllFilesTest : public test::ScriptedUserTest {
 
 TEST_F(AllFilesTest, UpdatePutsBetweenTextIntoEveryBlock) {
   const auto before = Unchanged(doc_);
-  EXPECT_EQ(Run(false)->Blocks, 2);
+  EXPECT_EQ(Run(false)->blocks, 2);
   EXPECT_EQ(ReadBytes(dir_.File("a.html")),
             "a<!-- s -->new\r\ntext<!-- e -->b<!-- s -->new\r\ntext<!-- e -->");
   EXPECT_EQ(notices_.Lines(),
@@ -68,16 +68,16 @@ TEST_F(AllFilesTest, UpdatePutsBetweenTextIntoEveryBlock) {
 
 TEST_F(AllFilesTest, EmptyLeavesTagsSideBySideAndKeepsBetweenText) {
   const auto before = Unchanged(doc_);
-  EXPECT_EQ(Run(true)->Blocks, 2);
+  EXPECT_EQ(Run(true)->blocks, 2);
   EXPECT_EQ(ReadBytes(dir_.File("a.html")), "a<!-- s --><!-- e -->b<!-- s --><!-- e -->");
   EXPECT_EQ(notices_.Lines().back(), "info: Files updated: 1\r\n\r\nChanges made: 2");
   EXPECT_EQ(Unchanged(doc_), before);
 }
 
 TEST_F(AllFilesTest, NoSummaryWhenNotAsked) {
-  doc_.Files.Names.pop_back();
+  doc_.files.names.pop_back();
   Run(false, false);
-  EXPECT_EQ(Run(true, false)->Blocks, 2);
+  EXPECT_EQ(Run(true, false)->blocks, 2);
   EXPECT_EQ(notices_.Lines(), Lines{});
 }
 

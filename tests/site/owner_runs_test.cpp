@@ -100,12 +100,12 @@ TEST(TagFilesByOwner, GroupsByTheOwnerOfWhatTheNameLeadsTo) {
   // The groups in the order of their first tag file; a user's link to
   // root's tag file is the user's; root's link to a user's tag file is
   // the user's; a name that leads nowhere stays root's.
-  EXPECT_EQ(groups[0].Owner, 65534u);
-  EXPECT_EQ(groups[0].TagFiles, (std::vector<std::string>{users, rootsLink}));
-  EXPECT_EQ(groups[1].Owner, 0u);
-  EXPECT_EQ(groups[1].TagFiles, (std::vector<std::string>{roots, missing}));
-  EXPECT_EQ(groups[2].Owner, 1000u);
-  EXPECT_EQ(groups[2].TagFiles, (std::vector<std::string>{usersLink}));
+  EXPECT_EQ(groups[0].owner, 65534u);
+  EXPECT_EQ(groups[0].tagFiles, (std::vector<std::string>{users, rootsLink}));
+  EXPECT_EQ(groups[1].owner, 0u);
+  EXPECT_EQ(groups[1].tagFiles, (std::vector<std::string>{roots, missing}));
+  EXPECT_EQ(groups[2].owner, 1000u);
+  EXPECT_EQ(groups[2].tagFiles, (std::vector<std::string>{usersLink}));
 }
 
 }  // namespace

@@ -28,13 +28,13 @@ RealFileSystem disk;
 // text it would get there.
 std::map<std::string, std::string> TextsByPage(const RunPlan& plan, std::size_t block) {
   std::map<std::string, std::string> texts;
-  const RunPlan::Block& b = plan.Blocks.at(block);
-  for (const ListedFile& page : plan.Pages) {
-    const bool gets = page.Blocks.empty() ||
-                      std::find(page.Blocks.begin(), page.Blocks.end(), block) != page.Blocks.end();
+  const RunPlan::Block& b = plan.blocks.at(block);
+  for (const ListedFile& page : plan.pages) {
+    const bool gets = page.blocks.empty() ||
+                      std::find(page.blocks.begin(), page.blocks.end(), block) != page.blocks.end();
     if (!gets) continue;
-    texts[stdfs::canonical(page.Path).string()] =
-        b.Fitted ? std::string(b.Fitted->ForPage(page.Path)) : b.Between;
+    texts[stdfs::canonical(page.path).string()] =
+        b.fitted ? std::string(b.fitted->ForPage(page.path)) : b.between;
   }
   return texts;
 }
@@ -65,12 +65,12 @@ class RunPlanTest : public testing::Test {
   void Save(const std::string& tagFile, const std::string& start, const std::string& end,
             const std::string& between, std::vector<std::string> names, const std::string& master) {
     TagDocument doc;
-    doc.TagStart = start;
-    doc.TagEnd = end;
-    doc.BetweenText = between;
-    doc.Files.Names = std::move(names);
-    doc.TextFrom = master;
-    doc.FitLinks = !master.empty();
+    doc.tagStart = start;
+    doc.tagEnd = end;
+    doc.betweenText = between;
+    doc.files.names = std::move(names);
+    doc.textFrom = master;
+    doc.fitLinks = !master.empty();
     SaveTagFile(disk, doc, dir_.File(tagFile));
   }
 
@@ -78,7 +78,7 @@ class RunPlanTest : public testing::Test {
   TagDocument Loaded(const std::string& tagFile) const {
     TagDocument doc;
     LoadTagFile(disk, doc, tagFile);
-    if (!doc.TextFrom.empty()) LoadMaster(disk, doc, tagFile, dir_.path());
+    if (!doc.textFrom.empty()) LoadMaster(disk, doc, tagFile, dir_.path());
     return doc;
   }
 
@@ -105,30 +105,30 @@ TEST_F(RunPlanTest, ATagFileGetsTheSamePagesAndTextsAloneAndInASite) {
     std::vector<TagDocument> docs;
     for (const std::string& tagFile : c.site) docs.push_back(Loaded(tagFile));
     PlanOptions options;
-    options.Clear = c.clear;
+    options.clear = c.clear;
     const RunPlan alone =
         PlanRun(std::span(&docs[c.which], 1), std::span(&c.site[c.which], 1), options, disk);
-    options.Site = true;
+    options.site = true;
     const RunPlan site = PlanRun(docs, c.site, options, disk);
-    ASSERT_FALSE(alone.Refused) << c.name;
-    ASSERT_FALSE(site.Refused) << c.name;
+    ASSERT_FALSE(alone.refused) << c.name;
+    ASSERT_FALSE(site.refused) << c.name;
 
     EXPECT_EQ(TextsByPage(alone, 0), TextsByPage(site, c.which)) << c.name;
     EXPECT_FALSE(TextsByPage(alone, 0).empty()) << c.name;
-    const RunPlan::Block& one = alone.Blocks.front();
-    const RunPlan::Block& among = site.Blocks.at(c.which);
-    EXPECT_EQ(one.TagStart, among.TagStart) << c.name;
-    EXPECT_EQ(one.TagEnd, among.TagEnd) << c.name;
-    EXPECT_EQ(one.Mode, among.Mode) << c.name;
-    EXPECT_EQ(one.Between, among.Between) << c.name;
+    const RunPlan::Block& one = alone.blocks.front();
+    const RunPlan::Block& among = site.blocks.at(c.which);
+    EXPECT_EQ(one.tagStart, among.tagStart) << c.name;
+    EXPECT_EQ(one.tagEnd, among.tagEnd) << c.name;
+    EXPECT_EQ(one.mode, among.mode) << c.name;
+    EXPECT_EQ(one.between, among.between) << c.name;
     // What it has to say of its master is said in either run.
-    for (const ReportLine& line : alone.Said) {
-      EXPECT_NE(std::find(site.Said.begin(), site.Said.end(), line), site.Said.end())
-          << c.name << ": " << line.Text;
+    for (const ReportLine& line : alone.said) {
+      EXPECT_NE(std::find(site.said.begin(), site.said.end(), line), site.said.end())
+          << c.name << ": " << line.text;
     }
     if (c.site.size() == 1) {
-      EXPECT_EQ(alone.LeftOut, site.LeftOut) << c.name;
-      EXPECT_EQ(alone.Said, site.Said) << c.name;
+      EXPECT_EQ(alone.leftOut, site.leftOut) << c.name;
+      EXPECT_EQ(alone.said, site.said) << c.name;
     }
   }
 }
@@ -140,11 +140,11 @@ TEST_F(RunPlanTest, ASiteTakesEachPageOnceWhicheverNameReachesIt) {
   const std::vector<TagDocument> docs = {Loaded(tagFiles[0])};
   PlanOptions options;
   const RunPlan alone = PlanRun(docs, tagFiles, options, disk);
-  options.Site = true;
+  options.site = true;
   const RunPlan site = PlanRun(docs, tagFiles, options, disk);
   std::vector<std::string> aloneNames, siteNames;
-  for (const ListedFile& page : alone.Pages) aloneNames.push_back(page.Name);
-  for (const ListedFile& page : site.Pages) siteNames.push_back(page.Name);
+  for (const ListedFile& page : alone.pages) aloneNames.push_back(page.name);
+  for (const ListedFile& page : site.pages) siteNames.push_back(page.name);
   EXPECT_EQ(aloneNames,
             (std::vector<std::string>{"../index.html", "../news/latest.html", "../news/a.html"}));
   EXPECT_EQ(siteNames, (std::vector<std::string>{"index.html", "news/latest.html"}));

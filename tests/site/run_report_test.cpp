@@ -58,7 +58,7 @@ class BatchRunTest : public test::ScriptedUserTest {
   void Run(const std::vector<std::string>& files, std::string_view between = B,
            bool showSummary = true) {
     const std::vector<ListedFile> listed = AsListed(files);
-    count_ = RunAndReport(RunJob{disk, listed, S, E, between}, notices_, {showSummary}).Blocks;
+    count_ = RunAndReport(RunJob{disk, listed, S, E, between}, notices_, {showSummary}).blocks;
   }
 
   test::TempDir dir_;
@@ -298,7 +298,7 @@ TEST_F(BatchRunTest, EmptyTagFailsEachFileWithoutHanging) {
   const std::string page = dir_.Write("page.html", Block("o"));
   const std::vector<std::string> files = {page};
   const std::vector<ListedFile> listed = AsListed(files);
-  count_ = RunAndReport(RunJob{disk, listed, S, "", B}, notices_, {false}).Blocks;
+  count_ = RunAndReport(RunJob{disk, listed, S, "", B}, notices_, {false}).blocks;
   EXPECT_EQ(notices_.Lines(),
             (Lines{"error: Error:  Invalid procedure call or argument 5 in file: " + page,
                    NothingMatched(1)}));
@@ -358,11 +358,11 @@ TEST_F(BatchRunTest, GatheringNoticesGetOneReportWithTheBoxesWords) {
     Lines reported;
     for (const auto& report : gathered.reports) {
       for (const ReportLine& line : report.lines) {
-        reported.push_back((line.Kind == BoxKind::Error ? "error: " : "info: ") + line.Text);
+        reported.push_back((line.kind == BoxKind::Error ? "error: " : "info: ") + line.text);
       }
     }
     Lines boxed = boxes.Lines();
-    const bool problems = summary.Failed > 0;
+    const bool problems = summary.failed > 0;
     if (problems) {
       if (c.showSummary) boxed.pop_back();  // the summary opens the report instead
       EXPECT_EQ(gathered.Lines(), Lines{"report: " + SummaryText(summary)}) << c.name;
@@ -387,10 +387,10 @@ class MasterLinksTest : public test::ScriptedUserTest {
     dir_.Write("Library/menu.lbi", kMaster);
     page_ = dir_.Write("index.html", Block("old"));
     TagDocument doc;
-    doc.TagStart = S;
-    doc.TagEnd = E;
-    doc.TextFrom = "../Library/menu.lbi";
-    doc.Files.Names = {"../index.html"};
+    doc.tagStart = S;
+    doc.tagEnd = E;
+    doc.textFrom = "../Library/menu.lbi";
+    doc.files.names = {"../index.html"};
     SaveTagFile(disk, doc, dir_.File(kMasterTagFile));
   }
 
@@ -438,15 +438,15 @@ TEST_F(MasterLinksTest, NamesEachBrokenLinkOnceAndRunsOn) {
     notices_.calls.clear();
     TagDocument doc;
     LoadTagFile(disk, doc, kMasterTagFile);
-    doc.BetweenText = TextBetween(disk, doc, kMasterTagFile, dir_.path());
+    doc.betweenText = TextBetween(disk, doc, kMasterTagFile, dir_.path());
     PlanOptions options;
-    options.FitLinks = c.fitLinks;
-    options.Clear = c.clear;
+    options.fitLinks = c.fitLinks;
+    options.clear = c.clear;
     const RunPlan plan =
         PlanRun(std::span(&doc, 1), std::vector<std::string>{kMasterTagFile}, options, disk);
-    ASSERT_FALSE(plan.Refused) << c.name;
-    ShowLines(plan.Said, notices_);
-    EXPECT_EQ(RunAndReport(plan.Job(), notices_, {}).Written, 1) << c.name;
+    ASSERT_FALSE(plan.refused) << c.name;
+    ShowLines(plan.said, notices_);
+    EXPECT_EQ(RunAndReport(plan.Job(), notices_, {}).written, 1) << c.name;
     Lines expected = c.notices;
     expected.push_back(Summary(1, 1));
     EXPECT_EQ(notices_.Lines(), expected) << c.name;

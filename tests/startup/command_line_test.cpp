@@ -30,11 +30,11 @@ TEST_P(MarkerWordsTest, GivesNamesInTypedCaseTheActionAndWorking) {
   const MarkerCase& c = GetParam();
   const Request request = ReadRequest({c.text}, [](const std::string&) { return false; });
   const std::string input = "ReadRequest(\"" + c.text + "\")";
-  EXPECT_EQ(request.TagFile, c.tagFile) << input;
-  EXPECT_EQ(request.ImportFile, c.importFile) << input;
+  EXPECT_EQ(request.tagFile, c.tagFile) << input;
+  EXPECT_EQ(request.importFile, c.importFile) << input;
   EXPECT_EQ(request.action, c.action) << input;
-  EXPECT_EQ(request.ShowWorking, c.showWorking) << input;
-  EXPECT_FALSE(request.MarkerFault) << input;
+  EXPECT_EQ(request.showWorking, c.showWorking) << input;
+  EXPECT_FALSE(request.markerFault) << input;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,10 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadRequest, TakesALoneNameAsItStandsAndAsksForNothing) {
   for (const std::string text : {"site.tag", "/srv/clear/ My Site.tag ", "/update/ /working/"}) {
     const Request request = ReadRequest({text}, [](const std::string&) { return true; });
-    EXPECT_EQ(request.TagFile, text);
-    EXPECT_EQ(request.ImportFile, "") << text;
+    EXPECT_EQ(request.tagFile, text);
+    EXPECT_EQ(request.importFile, "") << text;
     EXPECT_EQ(request.action, Action::None) << text;
-    EXPECT_FALSE(request.ShowWorking) << text;
+    EXPECT_FALSE(request.showWorking) << text;
   }
 }
 
@@ -142,15 +142,15 @@ TEST_P(ReadRequestTest, SortsOptionsFromTheWordsAsTyped) {
   const Request request = ReadRequest(c.words, isFile);
   EXPECT_EQ(request.ask, c.ask) << c.name;
   if (c.ask == Ask::BadOption) {
-    EXPECT_EQ(request.BadOption, c.typed) << c.name;
+    EXPECT_EQ(request.badOption, c.typed) << c.name;
     return;
   }
   if (c.ask != Ask::Start) return;
-  EXPECT_EQ(request.Typed, c.typed) << c.name;
-  EXPECT_EQ(request.Console, c.console) << c.name;
+  EXPECT_EQ(request.typed, c.typed) << c.name;
+  EXPECT_EQ(request.console, c.console) << c.name;
   // A lone tag file's name is taken whole, as typed; no marker in it counts.
   if (c.wholeTagFile) {
-    EXPECT_EQ(request.TagFile, c.typed) << c.name;
+    EXPECT_EQ(request.tagFile, c.typed) << c.name;
     EXPECT_EQ(request.action, Request::Action::None) << c.name;
   }
 }
@@ -435,13 +435,13 @@ TEST(ReadRequest, HoldsTheNamesTheActionAndAMarkersFault) {
   };
   for (const auto& c : cases) {
     const Request request = ReadRequest(c.words, [](const std::string&) { return false; });
-    EXPECT_EQ(request.TagFile, c.tagFile) << c.name;
-    EXPECT_EQ(request.ImportFile, c.importFile) << c.name;
+    EXPECT_EQ(request.tagFile, c.tagFile) << c.name;
+    EXPECT_EQ(request.importFile, c.importFile) << c.name;
     EXPECT_EQ(request.action, c.action) << c.name;
-    EXPECT_EQ(request.ShowWorking, c.working) << c.name;
-    EXPECT_EQ(request.MarkerFault.has_value(), c.fault) << c.name;
-    if (request.MarkerFault) {
-      EXPECT_EQ(ErrorText(*request.MarkerFault), "Error:  Invalid procedure call or argument 5")
+    EXPECT_EQ(request.showWorking, c.working) << c.name;
+    EXPECT_EQ(request.markerFault.has_value(), c.fault) << c.name;
+    if (request.markerFault) {
+      EXPECT_EQ(ErrorText(*request.markerFault), "Error:  Invalid procedure call or argument 5")
           << c.name;
     }
   }
@@ -471,13 +471,13 @@ TEST(ReadRequest, SiteCommandOnlyFromTheExactFirstWordAndAPath) {
   };
   for (const auto& c : cases) {
     const Request request = ReadRequest(c.words, [](const std::string&) { return false; });
-    EXPECT_EQ(request.SiteCommand, c.site) << c.name;
+    EXPECT_EQ(request.siteCommand, c.site) << c.name;
     EXPECT_EQ(request.action, c.action) << c.name;
-    EXPECT_EQ(request.Paths, c.paths) << c.name;
+    EXPECT_EQ(request.paths, c.paths) << c.name;
   }
   EXPECT_TRUE(ReadRequest({"update", "--fit-links", "x"}, [](const std::string&) {
                 return false;
-              }).FitLinks);
+              }).fitLinks);
 }
 
 TEST(RequestRefusal, CheckAndDiffNeedATagFileAndAnUpdateOrClear) {

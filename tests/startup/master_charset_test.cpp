@@ -37,10 +37,10 @@ class MasterCharsetTest : public StartupTest {
     dir_.Write("a.html", CharsetPage("utf-8", "old a"));
     dir_.Write("b.html", CharsetPage("Shift_JIS", "old b"));
     TagDocument doc;
-    doc.TagStart = kStart;
-    doc.TagEnd = kEnd;
-    doc.TextFrom = "Library/nav.lbi";
-    doc.Files.Names = {pageA_, pageB_, pageC_};
+    doc.tagStart = kStart;
+    doc.tagEnd = kEnd;
+    doc.textFrom = "Library/nav.lbi";
+    doc.files.names = {pageA_, pageB_, pageC_};
     SaveTagFile(disk_, doc, tagFile_);
   }
 
@@ -49,7 +49,7 @@ class MasterCharsetTest : public StartupTest {
 
 TEST_F(MasterCharsetTest, EachPageGetsTheTextInItsCharsetWithoutTheHead) {
   const StartupOutcome outcome = Run(TagWords() + " /update/");
-  EXPECT_EQ(outcome.ExitStatus, 0);
+  EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(notices_.Lines(), Lines{});
   EXPECT_EQ(ReadBytes(pageA_), CharsetPage("utf-8", kUtf8Text));
   EXPECT_EQ(ReadBytes(pageB_), CharsetPage("Shift_JIS", kSjisText));
@@ -61,7 +61,7 @@ TEST_F(MasterCharsetTest, EachPageGetsTheTextInItsCharsetWithoutTheHead) {
   std::ostringstream listed;
   const StartupOutcome check =
       RunStartup(context_, Words("--check " + TagWords() + " /update/"), doc_, notices_, {&listed});
-  EXPECT_EQ(check.ExitStatus, 0);
+  EXPECT_EQ(check.exitStatus, 0);
   EXPECT_EQ(listed.str(), "");
 }
 
@@ -69,7 +69,7 @@ TEST_F(MasterCharsetTest, DiffShowsTheConvertedText) {
   std::ostringstream diff;
   const StartupOutcome outcome =
       RunStartup(context_, Words("--diff " + TagWords() + " /update/"), doc_, notices_, {&diff});
-  EXPECT_EQ(outcome.ExitStatus, 1);
+  EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_NE(diff.str().find("+" + kStart + kSjisText + kEnd + "\r\n"), std::string::npos)
       << diff.str();
   EXPECT_NE(diff.str().find("+" + kStart + kUtf8Text + kEnd + "\r\n"), std::string::npos)
@@ -83,7 +83,7 @@ TEST_F(MasterCharsetTest, DiffShowsTheConvertedText) {
 TEST_F(MasterCharsetTest, AMasterNotInItsOwnCharsetIsRefused) {
   const std::string master = dir_.Write("Library/nav.lbi", kHead + "<li>caf\xE9</li>");
   const StartupOutcome outcome = Run(TagWords() + " /update/");
-  EXPECT_EQ(outcome.ExitStatus, 1);
+  EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_EQ(notices_.Lines(),
             Lines{"error: The master file " + master +
                   " is not valid utf-8 text, the charset it declares; nothing was done."});

@@ -20,8 +20,8 @@ using Lines = std::vector<std::string>;
 
 TEST_F(StartupTest, UpdateRunsWithoutSummaryAndEndsWithZero) {
   const StartupOutcome outcome = Run(TagWords() + " /update/");
-  EXPECT_FALSE(outcome.RunWindow);
-  EXPECT_EQ(outcome.ExitStatus, 0);
+  EXPECT_FALSE(outcome.runWindow);
+  EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(ReadBytes(pageA_), Page(kBetween));
   EXPECT_EQ(ReadBytes(pageB_), Page(kBetween));
   EXPECT_EQ(notices_.Lines(), Lines{});
@@ -29,7 +29,7 @@ TEST_F(StartupTest, UpdateRunsWithoutSummaryAndEndsWithZero) {
 
 TEST_F(StartupTest, UpdateAndClearTogetherClear) {
   const StartupOutcome outcome = Run("/CLEAR/ " + TagWords() + " /Update/");
-  EXPECT_EQ(outcome.ExitStatus, 0);
+  EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(ReadBytes(pageA_), Page(""));
   EXPECT_EQ(ReadBytes(pageB_), Page(""));
 }
@@ -38,17 +38,17 @@ TEST_F(StartupTest, UpdateAndClearTogetherClear) {
 TEST_F(StartupTest, ImportWithActionWordsImportsOnly) {
   const std::string list = dir_.Write("list.txt", "\"" + pageB_ + "\r\n/srv/new.html\"\r\n");
   const StartupOutcome outcome = Run(TagWords() + " /import/" + list + "/import/ /update/ /clear/");
-  EXPECT_FALSE(outcome.RunWindow);
-  EXPECT_EQ(outcome.ExitStatus, 0);
+  EXPECT_FALSE(outcome.runWindow);
+  EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(notices_.Lines(), Lines{});
   EXPECT_EQ(ReadBytes(pageA_), Page("old a"));
   EXPECT_EQ(ReadBytes(pageB_), Page("old b"));
   TagDocument saved;
   LoadTagFile(disk_, saved, tagFile_);
-  EXPECT_EQ(saved.TagStart, kStart);
-  EXPECT_EQ(saved.TagEnd, kEnd);
-  EXPECT_EQ(saved.BetweenText, kBetween);
-  EXPECT_EQ(saved.Files.Names, (std::vector<std::string>{pageB_, "/srv/new.html"}));
+  EXPECT_EQ(saved.tagStart, kStart);
+  EXPECT_EQ(saved.tagEnd, kEnd);
+  EXPECT_EQ(saved.betweenText, kBetween);
+  EXPECT_EQ(saved.files.names, (std::vector<std::string>{pageB_, "/srv/new.html"}));
 }
 
 // A failed import is reported, and the tag file is written back anyway,
@@ -58,7 +58,7 @@ TEST_F(StartupTest, FailedImportStillSavesTagFile) {
   dir_.Write("site.tag", "\"" + kStart + "\"\n\"" + kEnd + "\"\n\"\"\n\"" + pageA_ + "\"\n");
   const std::string list = dir_.Write("list.txt", "");
   const StartupOutcome outcome = Run(TagWords() + " /import/" + list + "/import/ /working/");
-  EXPECT_EQ(outcome.ExitStatus, 1);
+  EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_EQ(notices_.Lines(), (Lines{"error: Import failed.",
                                      "working: Wexpan will import " + list + " into " + tagFile_}));
   EXPECT_EQ(ReadBytes(tagFile_),
@@ -112,8 +112,8 @@ TEST_F(StartupTest, EmptyTagsAreRefusedAndTouchNoFile) {
     WriteTagFile(c.start, c.end, {pageA_});
     notices_.calls.clear();
     const StartupOutcome outcome = Run(TagWords() + " " + c.action);
-    EXPECT_FALSE(outcome.RunWindow) << c.name;
-    EXPECT_EQ(outcome.ExitStatus, 1) << c.name;
+    EXPECT_FALSE(outcome.runWindow) << c.name;
+    EXPECT_EQ(outcome.exitStatus, 1) << c.name;
     EXPECT_EQ(notices_.Lines(), Lines{"info: Tags can't resolve to blank spaces"}) << c.name;
     EXPECT_EQ(Facts(pageA_).mtimeNs, mtime) << c.name;
   }
@@ -136,7 +136,7 @@ TEST_F(StartupTest, BlankAndEqualTagsAreRefused) {
     WriteTagFile(c.start, c.end, {page});
     notices_.calls.clear();
     const StartupOutcome outcome = Run(TagWords() + " " + c.action);
-    EXPECT_EQ(outcome.ExitStatus, 1) << c.name;
+    EXPECT_EQ(outcome.exitStatus, 1) << c.name;
     EXPECT_EQ(ReadBytes(page), "a  b  c|x|y|z") << c.name;
     EXPECT_EQ(notices_.Lines(), Lines{c.notice}) << c.name;
   }
@@ -175,7 +175,7 @@ TEST_F(StartupTest, ExitStatusSaysWhetherAFailureWasReported) {
   for (const auto& c : cases) {
     WriteTagFile(kStart, kEnd, c.files);
     notices_.calls.clear();
-    EXPECT_EQ(Run(TagWords() + " " + c.action).ExitStatus, c.status) << c.name;
+    EXPECT_EQ(Run(TagWords() + " " + c.action).exitStatus, c.status) << c.name;
     EXPECT_EQ(notices_.Lines(), c.notices) << c.name;
   }
   EXPECT_EQ(ReadBytes(broken), kStart + "no end");
@@ -190,10 +190,10 @@ TEST_F(StartupTest, BrokenLinkOfAMasterIsNamedAndTheRunStillEndsWithZero) {
   const std::string master = "<a href=\"../animal.html\">Animals</a><a href=\"../a.html\">A</a>";
   dir_.Write("Library/menu.lbi", master);
   TagDocument doc;
-  doc.TagStart = kStart;
-  doc.TagEnd = kEnd;
-  doc.TextFrom = "Library/menu.lbi";
-  doc.Files.Names = {pageA_};
+  doc.tagStart = kStart;
+  doc.tagEnd = kEnd;
+  doc.textFrom = "Library/menu.lbi";
+  doc.files.names = {pageA_};
   SaveTagFile(disk_, doc, tagFile_);
   const std::string fitted = "<a href=\"animal.html\">Animals</a><a href=\"a.html\">A</a>";
   struct {
@@ -209,7 +209,7 @@ TEST_F(StartupTest, BrokenLinkOfAMasterIsNamedAndTheRunStillEndsWithZero) {
     dir_.Write("a.html", Page("old a"));
     notices_.calls.clear();
     const StartupOutcome outcome = Run(c.commandLine);
-    EXPECT_EQ(outcome.ExitStatus, 0) << c.commandLine;
+    EXPECT_EQ(outcome.exitStatus, 0) << c.commandLine;
     EXPECT_EQ(notices_.Lines(), Lines{"info: The link ../animal.html in Library/menu.lbi reaches "
                                       "no file (tag file " +
                                       c.tagFile + ")"})
@@ -225,8 +225,8 @@ TEST_F(StartupTest, ImportIntoReadOnlyTagFileReportsSaveFailure) {
   ::chmod(tagFile_.c_str(), 0444);
   const std::string list = dir_.Write("list.txt", "\"x.html\"\r\n");
   const StartupOutcome outcome = Run(TagWords() + " /import/" + list + "/import/");
-  EXPECT_FALSE(outcome.RunWindow);
-  EXPECT_EQ(outcome.ExitStatus, 1);
+  EXPECT_FALSE(outcome.runWindow);
+  EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_EQ(notices_.Lines(), Lines{"error: Error:  Permission denied 70"});
   EXPECT_EQ(ReadBytes(tagFile_), before);
 }
@@ -252,7 +252,7 @@ TEST_F(StartupTest, GatheringNoticesGetOneReportAndStatusOne) {
     WriteTagFile(kStart, kEnd, c.files);
     notices_.calls.clear();
     notices_.reports.clear();
-    EXPECT_EQ(Run(TagWords() + " /update/").ExitStatus, c.status) << c.name;
+    EXPECT_EQ(Run(TagWords() + " /update/").exitStatus, c.status) << c.name;
     EXPECT_EQ(notices_.calls.size(), c.reports) << c.name;
     ASSERT_EQ(notices_.reports.size(), c.reports) << c.name;
     if (c.reports > 0) {
@@ -289,7 +289,7 @@ TEST_F(StartupTest, HangupAfterTheRunHasFinishedKeepsItsStatus) {
         const StartupOutcome outcome =
             RunStartup(context_, Words(TagWords() + " /update/ /working/"), doc_, notices);
         ::raise(SIGHUP);
-        std::exit(outcome.ExitStatus);
+        std::exit(outcome.exitStatus);
       },
       testing::ExitedWithCode(1), "");
   EXPECT_EQ(ReadBytes(pageA_), Page(kBetween));

@@ -37,10 +37,10 @@ class StartupTest : public ScriptedUserTest {
   void WriteTagFile(const std::string& start, const std::string& end,
                     const std::vector<std::string>& names) {
     TagDocument doc;
-    doc.TagStart = start;
-    doc.TagEnd = end;
-    doc.BetweenText = kBetween;
-    doc.Files.Names = names;
+    doc.tagStart = start;
+    doc.tagEnd = end;
+    doc.betweenText = kBetween;
+    doc.files.names = names;
     SaveTagFile(disk_, doc, tagFile_);
   }
 

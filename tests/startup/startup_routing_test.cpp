@@ -21,8 +21,8 @@ using Lines = std::vector<std::string>;
 
 // How the window is to open: "new document", "tag file", or "no window".
 std::string Opening(const StartupOutcome& outcome) {
-  if (!outcome.RunWindow) return "no window";
-  return outcome.OnTagFile ? "tag file" : "new document";
+  if (!outcome.runWindow) return "no window";
+  return outcome.onTagFile ? "tag file" : "new document";
 }
 
 TEST_F(StartupTest, NoCommandLineOpensNewDocument) {
@@ -53,11 +53,11 @@ TEST_F(StartupTest, NamedTagFileWithoutActionOpensWindowOnIt) {
   const StartupOutcome outcome = RunStartup(context_, request, doc_, notices_);
   EXPECT_EQ(Opening(outcome), "tag file");
   EXPECT_EQ(notices_.Lines(), Lines{}) << "no Working notice without an action";
-  EXPECT_EQ(request.TagFile, upper);
-  EXPECT_EQ(doc_.TagStart, kStart);
-  EXPECT_EQ(doc_.TagEnd, kEnd);
-  EXPECT_EQ(doc_.BetweenText, kBetween);
-  EXPECT_EQ(doc_.Files.Names, (std::vector<std::string>{pageA_, pageB_}));
+  EXPECT_EQ(request.tagFile, upper);
+  EXPECT_EQ(doc_.tagStart, kStart);
+  EXPECT_EQ(doc_.tagEnd, kEnd);
+  EXPECT_EQ(doc_.betweenText, kBetween);
+  EXPECT_EQ(doc_.files.names, (std::vector<std::string>{pageA_, pageB_}));
 }
 
 // A named file that is not there: one box ending with the command line as
@@ -86,8 +86,8 @@ TEST_F(StartupTest, NamedFileNotFoundEndsWithOneBox) {
   for (const auto& c : cases) {
     notices_.calls.clear();
     const StartupOutcome outcome = Run(c.commandLine);
-    EXPECT_FALSE(outcome.RunWindow) << c.name;
-    EXPECT_EQ(outcome.ExitStatus, 2) << c.name;
+    EXPECT_FALSE(outcome.runWindow) << c.name;
+    EXPECT_EQ(outcome.exitStatus, 2) << c.name;
     EXPECT_EQ(notices_.Lines(),
               Lines{c.said.empty() ? "info: Couldn't find file specified in command-line: " +
                                          c.commandLine + "-2147221488"
@@ -103,7 +103,7 @@ TEST_F(StartupTest, NamedFileNotFoundEndsWithOneBox) {
 TEST_F(StartupTest, UntestableTagFileNameIsReportedThenNotFound) {
   const std::string commandLine = "/tag/" + dir_.File(std::string(300, 'x')) + "/tag/ /update/";
   const StartupOutcome outcome = Run(commandLine);
-  EXPECT_EQ(outcome.ExitStatus, 2);
+  EXPECT_EQ(outcome.exitStatus, 2);
   EXPECT_EQ(notices_.Lines(), (Lines{"error: Error:  Bad file name or number 52",
                                      "info: Couldn't find file specified in command-line: " +
                                          commandLine + "-2147221488"}));
@@ -153,7 +153,7 @@ TEST_F(StartupTest, RefusedTestOrLockOfTheTagFileIsToldAndTouchesNoPage) {
     });
     const StartupOutcome outcome =
         RunStartup(RunContext{faulty}, Words(TagWords() + " /update/"), doc_, notices_);
-    EXPECT_EQ(outcome.ExitStatus, c.status) << c.name;
+    EXPECT_EQ(outcome.exitStatus, c.status) << c.name;
     EXPECT_EQ(notices_.Lines(), c.said) << c.name;
     EXPECT_EQ(ReadBytes(pageA_), Page(c.pagesWritten ? kBetween : "old a")) << c.name;
     dir_.Write("a.html", Page("old a"));
@@ -182,7 +182,7 @@ TEST_F(StartupTest, TagFileThatFailsToLoadOpensANewDocument) {
     const StartupOutcome outcome = Run("/tag/" + c.tagFile + "/tag/");
     EXPECT_EQ(Opening(outcome), "new document") << c.name;
     EXPECT_EQ(notices_.calls.size(), 1u) << c.name;
-    EXPECT_EQ(doc_.TagStart, "") << c.name;
+    EXPECT_EQ(doc_.tagStart, "") << c.name;
   }
   EXPECT_EQ(ReadBytes(list), "\"a.html\"\r\n");
 }
@@ -191,8 +191,8 @@ TEST_F(StartupTest, TagFileThatFailsToLoadOpensANewDocument) {
 TEST_F(StartupTest, ShortTagFileWithActionIsRefused) {
   const std::string list = dir_.Write("list.txt", "\"" + pageA_ + "\"\r\n");
   const StartupOutcome outcome = Run("/tag/" + list + "/tag/ /update/");
-  EXPECT_FALSE(outcome.RunWindow);
-  EXPECT_EQ(outcome.ExitStatus, 1);
+  EXPECT_FALSE(outcome.runWindow);
+  EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_EQ(notices_.Lines(), Lines{"error: Error:  Input past end of file 62 in file: " + list});
   EXPECT_EQ(ReadBytes(pageA_), Page("old a"));
   EXPECT_EQ(ReadBytes(list), "\"" + pageA_ + "\"\r\n") << "the tag file is not saved over";
@@ -204,7 +204,7 @@ TEST_F(StartupTest, ImportIntoUnloadableTagFileSavesNothing) {
   const std::string wide = dir_.Write("wide.tag", std::string("\xFF\xFE\"\0a\0\"\0", 8));
   const std::string list = dir_.Write("list.txt", "\"x.html\"\r\n");
   const StartupOutcome outcome = Run("/tag/" + wide + "/tag/ /import/" + list + "/import/");
-  EXPECT_EQ(outcome.ExitStatus, 1);
+  EXPECT_EQ(outcome.exitStatus, 1);
   ASSERT_EQ(notices_.Lines().size(), 1u);
   EXPECT_NE(notices_.Lines()[0].find("in file: " + wide), std::string::npos) << notices_.Lines()[0];
   EXPECT_EQ(ReadBytes(wide), std::string("\xFF\xFE\"\0a\0\"\0", 8));
@@ -216,7 +216,7 @@ TEST_F(StartupTest, LoneTagFileNameIsQuotedAsTyped) {
   const std::string missing = dir_.File("missing.tag");
   const StartupOutcome outcome = RunStartup(
       context_, ReadRequest({missing}, [](const std::string&) { return false; }), doc_, notices_);
-  EXPECT_EQ(outcome.ExitStatus, 2);
+  EXPECT_EQ(outcome.exitStatus, 2);
   EXPECT_EQ(
       notices_.Lines(),
       Lines{"info: Couldn't find file specified in command-line: " + missing + "-2147221488"});

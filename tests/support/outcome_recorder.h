@@ -28,15 +28,15 @@ class OutcomeRecorder : public RunObserver {
 
   void FileDone(const FileOutcome& outcome) override {
     std::string line;
-    if (withNames_) line = std::filesystem::path(outcome.Name).filename().string() + " ";
-    line += StatusWord(outcome.Status);
-    if (outcome.Status == FileStatus::Written && outcome.InPlace) line += " in place";
-    if (outcome.Restored) line += " restored";
-    if (outcome.Error && outcome.Status != FileStatus::Missing) {
-      line += " " + ShownNumber(*outcome.Error);
+    if (withNames_) line = std::filesystem::path(outcome.name).filename().string() + " ";
+    line += StatusWord(outcome.status);
+    if (outcome.status == FileStatus::Written && outcome.inPlace) line += " in place";
+    if (outcome.restored) line += " restored";
+    if (outcome.error && outcome.status != FileStatus::Missing) {
+      line += " " + ShownNumber(*outcome.error);
     }
     lines.push_back(line);
-    blocks.push_back(outcome.Blocks);
+    blocks.push_back(outcome.blocks);
   }
 
   bool CancelRequested() override { return started.size() >= cancelAfter; }

@@ -22,9 +22,9 @@ Answer ScriptedNotices::AskYesNoCancel(const std::string& text) {
 
 DialogChoice ScriptedNotices::ShowFileDialog(const FileDialogRequest& request) {
   static const char* const kKinds[] = {"open", "save", "folder"};
-  calls.push_back({kKinds[static_cast<int>(request.Kind)], request.Title, request});
+  calls.push_back({kKinds[static_cast<int>(request.kind)], request.title, request});
   if (dialogs.empty()) {
-    unexpected.push_back("dialog: " + request.Title);
+    unexpected.push_back("dialog: " + request.title);
     return std::nullopt;
   }
   DialogAnswer answer = dialogs.front();
@@ -86,19 +86,19 @@ std::vector<std::string> ScriptedNotices::Unfinished() const {
 }
 
 std::string DialogAsked(const FileDialogRequest& request) {
-  std::string line = request.Title + " |";
-  for (std::size_t i = 0; i < request.Filters.size(); ++i) {
-    const FileFilter& filter = request.Filters[i];
-    line += (i == 0 ? " " : ", ") + filter.Label + ":";
-    for (const std::string& pattern : filter.Patterns) line += " " + pattern;
+  std::string line = request.title + " |";
+  for (std::size_t i = 0; i < request.filters.size(); ++i) {
+    const FileFilter& filter = request.filters[i];
+    line += (i == 0 ? " " : ", ") + filter.label + ":";
+    for (const std::string& pattern : filter.patterns) line += " " + pattern;
   }
-  if (request.SelectedFilter < request.Filters.size()) {
-    line += " | shows " + request.Filters[request.SelectedFilter].Label;
+  if (request.selectedFilter < request.filters.size()) {
+    line += " | shows " + request.filters[request.selectedFilter].label;
   }
-  if (request.MultiSelect) line += " | several";
-  if (request.MustExist) line += " | must exist";
-  if (request.ConfirmOverwrite) line += " | asks before overwriting";
-  if (!request.DefaultSuffix.empty()) line += " | adds " + request.DefaultSuffix;
+  if (request.multiSelect) line += " | several";
+  if (request.mustExist) line += " | must exist";
+  if (request.confirmOverwrite) line += " | asks before overwriting";
+  if (!request.defaultSuffix.empty()) line += " | adds " + request.defaultSuffix;
   return line;
 }
 

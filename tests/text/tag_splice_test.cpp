@@ -58,7 +58,7 @@ TEST_P(SpliceTableTest, RebuildsTextAndCountsBlocks) {
       ADD_FAILURE() << input << " did not fail; gave \"" << result << "\"";
     } catch (const WexpanError& e) {
       EXPECT_EQ(e.kind(), Failure::MissingTagEnd) << input;
-      EXPECT_EQ(e.record().Source, "UpdateTags") << input;
+      EXPECT_EQ(e.record().source, "UpdateTags") << input;
       EXPECT_EQ(Description(e.record()), "Missing TagEnd: " + c.end) << input;
     }
   }

@@ -217,10 +217,10 @@ class DocumentCommandsTest : public QObject {
       QCOMPARE(ShownCaption(*w.window), title);
       QCOMPARE(w.window->CurrentFile().TagFile(), dir.File("site.tag"));
       QCOMPARE(w.Changed(), changed);
-      QCOMPARE(w.TagStartBox()->text(), QString::fromStdString(before.TagStart));
-      QCOMPARE(Bytes(w.doc.TagEnd), Bytes(before.TagEnd));
-      QCOMPARE(Bytes(w.doc.BetweenText), Bytes(before.BetweenText));
-      QCOMPARE(Strings(w.doc.Files.Names), Strings(before.Files.Names));
+      QCOMPARE(w.TagStartBox()->text(), QString::fromStdString(before.tagStart));
+      QCOMPARE(Bytes(w.doc.tagEnd), Bytes(before.tagEnd));
+      QCOMPARE(Bytes(w.doc.betweenText), Bytes(before.betweenText));
+      QCOMPARE(Strings(w.doc.files.names), Strings(before.files.names));
       QCOMPARE(w.Rows(), QStringList{"/w/a.htm"});
     }
   }
@@ -359,7 +359,7 @@ class DocumentCommandsTest : public QObject {
     const std::string site = dir.File("site");
     std::filesystem::create_directory(site);
     OpenWindow w;
-    w.doc.Files.Names = {site + "/a.html", site + "/sub/b.html", dir.File("elsewhere.html"),
+    w.doc.files.names = {site + "/a.html", site + "/sub/b.html", dir.File("elsewhere.html"),
                          "/srv/other/c.html"};
     w.window->ShowWholeDocument();
     w.notices.dialogs.push_back({{site + "/site.tag"}});

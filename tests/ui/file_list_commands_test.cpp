@@ -25,7 +25,7 @@ constexpr int kImport = 6, kExport = 7;
 // A window on a new document whose list holds `names`, the first selected.
 struct ListedWindow : OpenWindow {
   explicit ListedWindow(const QStringList& names) {
-    for (const QString& name : names) doc.Files.Names.push_back(name.toStdString());
+    for (const QString& name : names) doc.files.names.push_back(name.toStdString());
     window->ShowWholeDocument();
     MarkSaved();
   }
@@ -182,7 +182,7 @@ class FileListCommandsTest : public QObject {
     w.AddButton()->click();
 
     QCOMPARE(w.Rows(), rows);
-    QCOMPARE(Strings(w.doc.Files.Names), rows);
+    QCOMPARE(Strings(w.doc.files.names), rows);
     QCOMPARE(Calls(w.notices), QStringList{"open: Add Filename"} + notices);
     // Marked changed even when nothing was added.
     QVERIFY(w.Changed());
@@ -238,7 +238,7 @@ class FileListCommandsTest : public QObject {
     w.RemoveButton()->click();
 
     QCOMPARE(w.Rows(), rows);
-    QCOMPARE(Strings(w.doc.Files.Names), rows);
+    QCOMPARE(Strings(w.doc.files.names), rows);
     QCOMPARE(w.window->SelectedRow(), selectedAfter);
     QCOMPARE(w.RemoveButton()->isEnabled(), selectedAfter >= 0);
     QVERIFY(w.Changed());

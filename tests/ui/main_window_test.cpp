@@ -38,7 +38,7 @@ class MainWindowTest : public QObject {
  private slots:
   void opensOnANewDocument() {
     OpenWindow w;
-    QVERIFY(w.outcome.RunWindow);
+    QVERIFY(w.outcome.runWindow);
     QCOMPARE(ShownCaption(*w.window), QStringLiteral("Wexpan - new tag"));
     QVERIFY(w.window->CurrentFile().IsNew());
     QVERIFY(!w.Changed());
@@ -101,8 +101,8 @@ class MainWindowTest : public QObject {
     if (kind == u"folder") QDir().mkdir(QString::fromStdString(tagFile));
     OpenWindow w("/tag/" + tagFile + "/tag/");
     QCOMPARE(Calls(w.notices), QStringList{said.arg(QString::fromStdString(tagFile))});
-    QCOMPARE(w.outcome.RunWindow, opens);
-    if (!opens) QCOMPARE(w.outcome.ExitStatus, 2);
+    QCOMPARE(w.outcome.runWindow, opens);
+    if (!opens) QCOMPARE(w.outcome.exitStatus, 2);
   }
 
   void layoutFollowsTheTwipsTable_data() {
@@ -355,7 +355,7 @@ class MainWindowTest : public QObject {
     w.TagStartBox()->setText(QStringLiteral("<!--s-->"));
     w.TagEndBox()->setText(QStringLiteral("<!--e-->"));
     w.BetweenBox()->setPlainText(QStringLiteral("new"));
-    w.doc.Files.Names = {page};
+    w.doc.files.names = {page};
     w.window->ShowWholeDocument();
     w.MarkSaved();
 
@@ -368,7 +368,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(Calls(w.notices), QStringList({"info: Files updated: 1\r\n\r\nChanges made: 1",
                                             "info: Files updated: 1\r\n\r\nChanges made: 1"}));
     QVERIFY(!w.Changed());
-    QCOMPARE(Strings(w.doc.Files.Names), QStringList{QString::fromStdString(page)});
+    QCOMPARE(Strings(w.doc.files.names), QStringList{QString::fromStdString(page)});
   }
 
   void typingMarksTheDocumentChanged_data() {
@@ -386,7 +386,7 @@ class MainWindowTest : public QObject {
     QVERIFY(w.Changed());
     QCOMPARE(ShownCaption(*w.window), QStringLiteral("Wexpan - new tag*"));
     w.window->CommitEdits();
-    const std::string typed = w.doc.TagStart + w.doc.TagEnd + w.doc.BetweenText;
+    const std::string typed = w.doc.tagStart + w.doc.tagEnd + w.doc.betweenText;
     QCOMPARE(Bytes(typed), QByteArray("ab"));
     // Typed and deleted again: still changed.
     w.MarkSaved();
@@ -394,7 +394,7 @@ class MainWindowTest : public QObject {
     QTest::keyClick(widget, Qt::Key_Backspace);
     QVERIFY(w.Changed());
     w.window->CommitEdits();
-    QCOMPARE(Bytes(w.doc.TagStart + w.doc.TagEnd + w.doc.BetweenText), QByteArray("ab"));
+    QCOMPARE(Bytes(w.doc.tagStart + w.doc.tagEnd + w.doc.betweenText), QByteArray("ab"));
   }
 
   // Showing a document and copying it back from the boxes changes no byte.
@@ -411,15 +411,15 @@ class MainWindowTest : public QObject {
     QFETCH(QByteArray, text);
     OpenWindow w;
     const std::string bytes = text.toStdString();
-    w.doc.TagStart = bytes + "<s>";
-    w.doc.TagEnd = bytes + "<e>";
-    w.doc.BetweenText = bytes;
-    w.doc.Files.Names = {bytes, "second"};
+    w.doc.tagStart = bytes + "<s>";
+    w.doc.tagEnd = bytes + "<e>";
+    w.doc.betweenText = bytes;
+    w.doc.files.names = {bytes, "second"};
     w.window->ShowWholeDocument();
-    QCOMPARE(Bytes(w.doc.TagStart), Bytes(bytes + "<s>"));
-    QCOMPARE(Bytes(w.doc.TagEnd), Bytes(bytes + "<e>"));
-    QCOMPARE(Bytes(w.doc.BetweenText), text);
-    QCOMPARE(Strings(w.doc.Files.Names), Strings({bytes, "second"}));
+    QCOMPARE(Bytes(w.doc.tagStart), Bytes(bytes + "<s>"));
+    QCOMPARE(Bytes(w.doc.tagEnd), Bytes(bytes + "<e>"));
+    QCOMPARE(Bytes(w.doc.betweenText), text);
+    QCOMPARE(Strings(w.doc.files.names), Strings({bytes, "second"}));
     QCOMPARE(w.Rows().size(), 2);
   }
 

@@ -118,7 +118,7 @@ class MasterCommandsTest : public QObject {
       w = std::make_unique<OpenOnSite>(site);
     }
     QCOMPARE(Calls(w->notices), QStringList());
-    QCOMPARE(w->window->Document().BetweenText, std::string(kMaster));
+    QCOMPARE(w->window->Document().betweenText, std::string(kMaster));
     QCOMPARE(w->BetweenBox()->toPlainText(),
              QStringLiteral("<a href=\"../index.html\">Home</a>\n<a href=\"a.html\">A</a>\n"));
     QVERIFY(w->TextFromLabel()->isVisible());
@@ -160,7 +160,7 @@ class MasterCommandsTest : public QObject {
     site.dir.Write("Library/nav.lbi", head + kMaster);
     OpenOnSite w(site);
     QCOMPARE(w.BetweenBox()->toPlainText(), QString::fromUtf8(kMaster));
-    QCOMPARE(w.window->Document().MasterHead, head);
+    QCOMPARE(w.window->Document().masterHead, head);
     w.BetweenBox()->setPlainText(QStringLiteral("<a href=\"b.html\">B</a>\n"));
     w.FileMenuItem(kSave)->trigger();
     QCOMPARE(Calls(w.notices), QStringList());
@@ -175,10 +175,10 @@ class MasterCommandsTest : public QObject {
     w.notices.dialogs.push_back({{other}});
     w.MasterMenuItem(kTakeText)->trigger();
     QCOMPARE(w.BetweenBox()->toPlainText(), QStringLiteral("<p>foot</p>"));
-    QCOMPARE(w.window->Document().MasterHead,
+    QCOMPARE(w.window->Document().masterHead,
              std::string("<meta http-equiv=\"content-type\" content=\"text/html\">"));
     w.MasterMenuItem(kKeepText)->trigger();
-    QCOMPARE(w.window->Document().MasterHead, std::string());
+    QCOMPARE(w.window->Document().masterHead, std::string());
   }
 
   // An edit over a master that another program changed since the window
@@ -251,8 +251,8 @@ class MasterCommandsTest : public QObject {
     w.notices.dialogs.push_back({{site.master}});
     w.MasterMenuItem(kTakeText)->trigger();
     QCOMPARE(Calls(w.notices), QStringList{"open: Take Text from File"});
-    QCOMPARE(w.window->Document().TextFrom, std::string("../Library/nav.lbi"));
-    QCOMPARE(w.window->Document().BetweenText, std::string(kMaster));
+    QCOMPARE(w.window->Document().textFrom, std::string("../Library/nav.lbi"));
+    QCOMPARE(w.window->Document().betweenText, std::string(kMaster));
     QVERIFY(w.TextFromLabel()->isVisible());
     QVERIFY(w.MasterMenuItem(kKeepText)->isEnabled());
     QVERIFY(w.Changed());
@@ -277,7 +277,7 @@ class MasterCommandsTest : public QObject {
     QCOMPARE(calls.size(), 3);
     QVERIFY2(calls[2].startsWith(QStringLiteral("error: Error:  Can't read the master file ")),
              qPrintable(calls[2]));
-    QCOMPARE(w.window->Document().TextFrom, std::string());
+    QCOMPARE(w.window->Document().textFrom, std::string());
     QCOMPARE(w.BetweenBox()->toPlainText(), QStringLiteral("own"));
     QVERIFY(!w.TextFromLabel()->isVisible());
     QVERIFY(!w.Changed());

@@ -49,7 +49,7 @@ std::vector<FileFilter> Filters(const QString& compact) {
     FileFilter filter{parts[0].trimmed().toStdString(), {}};
     if (parts.size() > 1) {
       for (const QString& pattern : parts[1].split(u' ', Qt::SkipEmptyParts)) {
-        filter.Patterns.push_back(pattern.toStdString());
+        filter.patterns.push_back(pattern.toStdString());
       }
     }
     filters.push_back(filter);
@@ -219,8 +219,8 @@ class QtNoticesTest : public QObject {
     QFileDialog dialog;
     FileDialogRequest request =
         TypedRequest(DialogKind::Open, "Add Filename", {"HTML Files", {"*.htm", "*.html"}});
-    request.SelectedFilter = static_cast<std::size_t>(shown);
-    request.MultiSelect = true;
+    request.selectedFilter = static_cast<std::size_t>(shown);
+    request.multiSelect = true;
     ConfigureFileDialog(dialog, request);
     dialog.setDirectory(QString::fromStdString(dir.path()));
     dialog.show();

@@ -44,7 +44,7 @@ struct Site {
     w.TagStartBox()->setText(QStringLiteral("<!--s-->"));
     w.TagEndBox()->setText(QStringLiteral("<!--e-->"));
     w.BetweenBox()->setPlainText(QStringLiteral("new"));
-    w.doc.Files.Names = pages;
+    w.doc.files.names = pages;
     w.window->ShowWholeDocument();
   }
 
@@ -75,18 +75,18 @@ void MakeLibrarySite(const std::string& folder) {
     write(page, "<p><!-- m -->old<!-- /m --></p>");
   }
   TagDocument doc;
-  doc.TagStart = "<!-- m -->";
-  doc.TagEnd = "<!-- /m -->";
-  doc.TextFrom = "../Library/menu.lbi";
-  doc.FitLinks = true;
-  doc.Files.Names = {"../**/*.html", "!../drafts/**"};
+  doc.tagStart = "<!-- m -->";
+  doc.tagEnd = "<!-- /m -->";
+  doc.textFrom = "../Library/menu.lbi";
+  doc.fitLinks = true;
+  doc.files.names = {"../**/*.html", "!../drafts/**"};
   RealFileSystem disk;
   SaveTagFile(disk, doc, folder + "/blocks/menu.tag");
 }
 
 QStringList ReportTexts(const ShownReport& report) {
   QStringList lines;
-  for (const ReportLine& line : report.lines) lines << QString::fromStdString(line.Text);
+  for (const ReportLine& line : report.lines) lines << QString::fromStdString(line.text);
   return lines;
 }
 
@@ -109,7 +109,7 @@ class RunWindowTest : public QObject {
                                                    " can't be found: -2147221488"));
     QCOMPARE(lines.back(), QString::fromStdString("The file " + site.pages.back() +
                                                   " can't be found: -2147221488"));
-    QCOMPARE(site.w.notices.reports[0].summary.Failed, std::size_t{300});
+    QCOMPARE(site.w.notices.reports[0].summary.failed, std::size_t{300});
   }
 
   // The summary counts the pages that now hold the text and the blocks
@@ -129,7 +129,7 @@ class RunWindowTest : public QObject {
     site.pages = {site.dir.Write("written.html", std::string(kOld) + kOld),
                   site.dir.Write("current.html", kNew), site.dir.Write("plain.html", "<p>x</p>")};
     if (withMissingPage) site.pages.push_back(site.dir.File("missing.html"));
-    site.w.doc.Files.Names = site.pages;
+    site.w.doc.files.names = site.pages;
     site.w.window->ShowWholeDocument();
     site.w.UpdateButton()->click();
     QVERIFY(site.w.WaitForRun());
@@ -214,7 +214,7 @@ class RunWindowTest : public QObject {
 
     QCOMPARE(site.w.notices.reports.size(), std::size_t{1});
     const ShownReport& report = site.w.notices.reports[0];
-    QVERIFY(report.summary.Cancelled);
+    QVERIFY(report.summary.cancelled);
     QStringList reportedWritten;
     for (const QString& line : ReportTexts(report)) {
       if (line.startsWith(QStringLiteral("Written: "))) reportedWritten << line.mid(9);
@@ -231,7 +231,7 @@ class RunWindowTest : public QObject {
     }
     QVERIFY(written.size() <= cancelAt + 1);
     QCOMPARE(reportedWritten, written);
-    QCOMPARE(std::size_t(written.size()), report.summary.Written);
+    QCOMPARE(std::size_t(written.size()), report.summary.written);
   }
 
   void progressWindowOnlyForLongRuns_data() {
@@ -274,7 +274,7 @@ class RunWindowTest : public QObject {
     release = true;
     QVERIFY(site.w.WaitForRun());
     QCOMPARE(site.w.notices.reports.size(), std::size_t{1});
-    QVERIFY(site.w.notices.reports[0].summary.Cancelled);
+    QVERIFY(site.w.notices.reports[0].summary.cancelled);
     QCOMPARE(Bytes(ReadBytes(site.pages.back())), QByteArray(kOld));
   }
 
@@ -352,7 +352,7 @@ class RunWindowTest : public QObject {
     if (stop == int(Answer::Yes)) {
       expected << "report: " + Calls(site.w.notices).value(1).mid(8);
       if (changed) expected << "ask: Do you want to save your changes?";
-      QVERIFY(site.w.notices.reports.at(0).summary.Cancelled);
+      QVERIFY(site.w.notices.reports.at(0).summary.cancelled);
       QCOMPARE(Bytes(ReadBytes(site.pages.back())), QByteArray(kOld));
     } else {
       QCOMPARE(Bytes(ReadBytes(site.pages.back())), QByteArray(kNew));
@@ -371,7 +371,7 @@ class RunWindowTest : public QObject {
     for (int i = 0; i < 12; ++i) {
       pages.push_back(site.dir.Write("site/page" + std::to_string(i) + ".html", kOld));
     }
-    site.w.doc.Files.Names = {site.dir.File("site") + "/*.html"};
+    site.w.doc.files.names = {site.dir.File("site") + "/*.html"};
     site.w.window->ShowWholeDocument();
     RunController& runs = site.w.window->Runs();
     runs.SetProgressDelay(0ms);
@@ -460,12 +460,12 @@ class RunWindowTest : public QObject {
 
   void reportWindowShowsSummaryAndCopiesEveryLine() {
     RunSummary summary;
-    summary.Listed = 5;
-    summary.Written = 1;
-    summary.UpToDate = 1;
-    summary.WithoutBlock = 1;
-    summary.Failed = 2;
-    summary.Blocks = 3;
+    summary.listed = 5;
+    summary.written = 1;
+    summary.upToDate = 1;
+    summary.withoutBlock = 1;
+    summary.failed = 2;
+    summary.blocks = 3;
     const std::vector<ReportLine> lines = {
         {BoxKind::Info, "The file /w/a.html can't be found: -2147221488"},
         {BoxKind::Error, "Missing TagEnd: <!--e--> in file: /w/b.html"}};

@@ -134,7 +134,7 @@ class WindowHabitsTest : public QObject {
   void severalRowsAreRemovedAtOnce() {
     QFETCH(bool, byDeleteKey);
     OpenWindow w;
-    w.doc.Files.Names = {"/w/a", "/w/b", "/w/c", "/w/d", "/w/e"};
+    w.doc.files.names = {"/w/a", "/w/b", "/w/c", "/w/d", "/w/e"};
     w.window->ShowWholeDocument();
     w.MarkSaved();
     QItemSelectionModel* selection = w.FileListBox()->selectionModel();
@@ -205,7 +205,7 @@ class WindowHabitsTest : public QObject {
   void longNamesAreElidedWithTheWholeNameInATooltip() {
     OpenWindow w;
     const std::string name = "/srv/" + std::string(300, 'x') + "/index.html";
-    w.doc.Files.Names = {name};
+    w.doc.files.names = {name};
     w.window->ShowWholeDocument();
     QListView* list = w.FileListBox();
     QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
@@ -282,7 +282,7 @@ class WindowHabitsTest : public QObject {
     QFETCH(bool, escape);
     QFETCH(QString, row);
     OpenWindow w;
-    w.doc.Files.Names = {"a.html", "z.html"};
+    w.doc.files.names = {"a.html", "z.html"};
     w.window->ShowWholeDocument();
     w.MarkSaved();
     QListView* list = w.FileListBox();
@@ -311,7 +311,7 @@ class WindowHabitsTest : public QObject {
     // The delegate commits once the key's event is done.
     QTRY_VERIFY(list->viewport()->findChild<QLineEdit*>() == nullptr);
     QCOMPARE(w.Rows(), QStringList({row, "z.html"}));
-    QCOMPARE(Q(w.doc.Files.Names[0]), row);
+    QCOMPARE(Q(w.doc.files.names[0]), row);
     QCOMPARE(w.Changed(), row != u"a.html");
   }
 
@@ -440,7 +440,7 @@ class WindowHabitsTest : public QObject {
     }
     const std::string loose = dir.Write("loose.htm", "x");
     OpenWindow w;
-    w.doc.Files.Names = {dir.File("site/b.html")};
+    w.doc.files.names = {dir.File("site/b.html")};
     w.window->ShowWholeDocument();
     w.MarkSaved();
     Drop(*w.window, {Q(loose), Q(dir.File("site")), Q(loose)});
@@ -512,7 +512,7 @@ class WindowHabitsTest : public QObject {
     OpenWindow w;
     std::string text;
     while (text.size() < (5u << 20)) text += std::string(99, 'x') + "\r\n";
-    w.doc.BetweenText = text;
+    w.doc.betweenText = text;
     w.window->ShowWholeDocument();
     QPlainTextEdit* box = w.BetweenBox();
     box->setFocus();
@@ -522,8 +522,8 @@ class WindowHabitsTest : public QObject {
     QTest::keyClicks(box, QStringLiteral("abcdefghijklmnopqrst"));
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
     w.window->CommitEdits();
-    QCOMPARE(w.doc.BetweenText.size(), text.size() + 20);
-    QCOMPARE(Bytes(w.doc.BetweenText.substr(0, 21)), QByteArray("abcdefghijklmnopqrstx"));
+    QCOMPARE(w.doc.betweenText.size(), text.size() + 20);
+    QCOMPARE(Bytes(w.doc.betweenText.substr(0, 21)), QByteArray("abcdefghijklmnopqrstx"));
   }
 };
 

@@ -87,8 +87,8 @@ TEST(OpenWindow, FailingStepIsRoutedAsTheStartUpRoutesIt) {
     window.failure = c.failure;
     ScriptedNotices notices;
     StartupOutcome outcome;
-    outcome.RunWindow = true;
-    outcome.OnTagFile = c.onTagFile;
+    outcome.runWindow = true;
+    outcome.onTagFile = c.onTagFile;
     const Request request = ReadRequest(c.words, [](const std::string&) { return false; });
     EXPECT_EQ(OpenMainWindow(window, notices, request, outcome), c.opened) << c.name;
     EXPECT_EQ(window.steps, c.steps) << c.name;

@@ -117,7 +117,7 @@ struct OpenWindow {
     window = std::make_unique<MainWindow>(context, doc, notices, notices);
     const Request request = Words(commandLine);
     outcome = RunStartup(context, request, doc, notices);
-    if (outcome.RunWindow) OpenMainWindow(*window, notices, request, outcome);
+    if (outcome.runWindow) OpenMainWindow(*window, notices, request, outcome);
     window->show();
   }
   OpenWindow(const OpenWindow&) = delete;
