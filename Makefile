@@ -8,6 +8,7 @@
 #                         of fixed length
 # make clang-all          make sanitize and make fuzz-smoke in one run of ctest
 # make format-check       check every C++ source against .clang-format
+# make names-check        check the names of members and fields against .clang-tidy
 # make format             reformat every C++ source in place
 # make package            build the Debian package, build/wexpan_VERSION_ARCH.deb
 # Each installs the Debian packages that are missing first. Every build goes
@@ -20,6 +21,9 @@
 
 BUILD       := build
 CLANG_BUILD := build-clang
+# Configured only, for clang-tidy: its compile commands and the Qt files
+# that moc makes, nothing compiled.
+TIDY_BUILD  := build-tidy
 GENERATOR   := Ninja
 # Packages to build, to test (the window tests run under Xvfb with the
 # openbox window manager, and xclip reads what they copy; the install test
@@ -34,7 +38,7 @@ PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libgumbo-dev pkgconf
             xvfb xauth xdotool openbox xclip imagemagick perl patch groff-base \
             clang-format-14 desktop-file-utils \
             dpkg-dev file lintian appstream libxml2-utils \
-            clang-14 libclang-rt-14-dev python3 ccache
+            clang-14 libclang-rt-14-dev clang-tidy-14 python3 ccache
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 WERROR   := $(if $(CI),ON,OFF)
 # One version of clang-format: another one formats some lines differently.
@@ -62,7 +66,7 @@ JOBS    := $(shell echo $$(( $$(nproc) * 2 )))
 CTEST   := ctest --output-on-failure --timeout 300 --output-junit junit.xml -j$(JOBS)
 SKIPPED := python3 .ci/skipped_tests.py $(if $(CI),--only-display)
 
-.PHONY: all run test build deps configure sanitize clang-test fuzz-smoke clang-all clang-build \
+.PHONY: all run test build deps configure sanitize clang-test fuzz-smoke clang-all clang-build names-check \
         format-check format package clean
 
 all: build
@@ -126,8 +130,18 @@ clang-all: clang-build
 format-check: deps
 	$(CLANG_FORMAT) --dry-run --Werror $(CXX_SOURCES)
 
+# Every source of src/ that a build compiles, the window's too, with the
+# headers they include; clang reads them without precompiled headers, which
+# only g++ can read. (Adding tests/ would more than double the time.)
+names-check: deps
+	cmake -S . -B $(TIDY_BUILD) -G $(GENERATOR) -DCMAKE_CXX_COMPILER=$(CLANG_CXX) \
+	  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DWEXPAN_BENCH=OFF
+	cmake --build $(TIDY_BUILD) --target $$(ninja -C $(TIDY_BUILD) -t targets all | \
+	  sed -n 's/^\([A-Za-z0-9_-]*_autogen\): .*/\1/p' | sort -u)
+	run-clang-tidy-14 -p $(TIDY_BUILD) -quiet -j $(JOBS) '$(CURDIR)/src/'
+
 format: deps
 	$(CLANG_FORMAT) -i $(CXX_SOURCES)
 
 clean:
-	rm -rf $(BUILD) $(CLANG_BUILD)
+	rm -rf $(BUILD) $(CLANG_BUILD) $(TIDY_BUILD)
