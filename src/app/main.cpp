@@ -21,18 +21,10 @@
 #include "startup/program_answers.h"
 #include "startup/startup.h"
 #include "startup/terminal_notices.h"
-#include "storage/file_io.h"
 
 int main(int argc, char** argv) {
   const wexpan::RunContext context{wexpan::ProgramFileSystem()};
-  const wexpan::Request request = wexpan::ReadRequest(
-      std::vector<std::string>(argv + 1, argv + argc), [&context](const std::string& name) {
-        try {
-          return wexpan::FileExists(context.fs, name);
-        } catch (const wexpan::WexpanError&) {
-          return false;
-        }
-      });
+  const wexpan::Request request = wexpan::ReadProgramArguments(context.fs, argc, argv);
   if (const std::optional<int> answered =
           wexpan::AnswerWithoutStarting(request, std::cout, std::cerr)) {
     return *answered;

@@ -9,21 +9,13 @@
 #include "batch/run_context.h"
 #include "startup/command_line.h"
 #include "startup/program_answers.h"
-#include "storage/file_io.h"
 #include "storage/real_file_system.h"
 #include "ui/gui_main.h"
 
 int main(int argc, char** argv) {
   wexpan::RealFileSystem fs;
   const wexpan::RunContext context{fs};
-  const wexpan::Request request = wexpan::ReadRequest(
-      std::vector<std::string>(argv + 1, argv + argc), [&context](const std::string& name) {
-        try {
-          return wexpan::FileExists(context.fs, name);
-        } catch (const wexpan::WexpanError&) {
-          return false;
-        }
-      });
+  const wexpan::Request request = wexpan::ReadProgramArguments(context.fs, argc, argv);
   if (const std::optional<int> answered =
           wexpan::AnswerWithoutStarting(request, std::cout, std::cerr)) {
     return *answered;

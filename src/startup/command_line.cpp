@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "storage/file_io.h"
 #include "text/text.h"
 
 namespace wexpan {
@@ -283,6 +284,17 @@ std::optional<std::string> RequestRefusal(const Request& request) {
     return "--check and --diff need a tag file and /update/ or /clear/, and no import";
   }
   return std::nullopt;
+}
+
+Request ReadProgramArguments(FileSystem& fs, int argc, char** argv) {
+  return ReadRequest(std::vector<std::string>(argv + 1, argv + argc),
+                     [&fs](const std::string& name) {
+                       try {
+                         return FileExists(fs, name);
+                       } catch (const WexpanError&) {
+                         return false;
+                       }
+                     });
 }
 
 }  // namespace wexpan

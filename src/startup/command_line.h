@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "storage/file_system.h"
 
 namespace wexpan {
 
@@ -84,6 +85,11 @@ struct Request {
 // throws.
 Request ReadRequest(const std::vector<std::string>& words,
                     const std::function<bool(const std::string&)>& isFile);
+
+// ReadRequest of a program's arguments (argv without the program's name),
+// a name being a file when `fs` finds one there; a name that cannot even
+// be tested is none.
+Request ReadProgramArguments(FileSystem& fs, int argc, char** argv);
 
 // Why the options cannot go with the rest of `request` (--check or --diff
 // without a tag file and an update or clear); nothing when they can.
