@@ -423,10 +423,14 @@ class RunWindowTest : public QObject {
     }
     QVERIFY(ReadBytes(window + "/index.html") != "<p><!-- m -->old<!-- /m --></p>");
     QCOMPARE(ReadBytes(window + "/drafts/c.html"), std::string("<p><!-- m -->old<!-- /m --></p>"));
+    // Names are given from the current folder, relative or whole: what
+    // tells the two sites apart is the folder's name under the test's own.
+    const QString testFolder =
+        QString::fromStdString(std::filesystem::path(dir.path()).filename().string());
     QStringList consoleSaid;
     for (const std::string& line : said.Lines()) {
-      consoleSaid << QString::fromStdString(line).replace(QString::fromStdString(console),
-                                                          QString::fromStdString(window));
+      consoleSaid << QString::fromStdString(line).replace(testFolder + "/console",
+                                                          testFolder + "/window");
     }
     QStringList windowSaid = Calls(w.notices);
     QVERIFY(!windowSaid.isEmpty());
