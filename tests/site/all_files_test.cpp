@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "batch/run_context.h"
 #include "site/run_plan.h"
 #include "site/run_report.h"
 #include "storage/real_file_system.h"
@@ -19,7 +18,6 @@ namespace {
 
 // The file system every run of these tests works on.
 RealFileSystem disk;
-const RunContext context{disk};
 
 using test::ReadBytes;
 using Lines = std::vector<std::string>;

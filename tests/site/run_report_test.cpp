@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/error.h"
-#include "batch/run_context.h"
 #include "document/master_text.h"
 #include "document/tag_formats.h"
 #include "site/run_plan.h"
@@ -24,7 +23,6 @@ namespace {
 
 // The file system every run of these tests works on.
 RealFileSystem disk;
-const RunContext context{disk};
 
 using test::Facts;
 using test::ReadBytes;
