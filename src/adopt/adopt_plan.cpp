@@ -1,8 +1,10 @@
 #include "adopt/adopt_plan.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "adopt/page_list.h"
 #include "base/error.h"
@@ -48,6 +50,14 @@ std::string TagFileName(const std::string& name, std::set<std::string>& taken) {
   return file;
 }
 
+// Threads to read `pages` pages with: a thread pays for itself only over
+// a few hundred pages.
+std::size_t ReadingThreads(std::size_t pages) {
+  constexpr std::size_t kPagesEach = 256;
+  const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+  return std::clamp<std::size_t>(pages / kPagesEach, 1, std::min<std::size_t>(cores, 8));
+}
+
 }  // namespace
 
 std::string Shown(const AdoptPlan& plan, const std::string& path) {
@@ -70,17 +80,20 @@ std::optional<AdoptPlan> PlanAdoption(const std::string& siteFolder, const std::
     if (HoldsPattern(file.name)) continue;  // the pattern matched nothing
     plan.pages.push_back({file.name, file.path, PageFolder(file.path), {}});
   }
+  std::vector<std::string> unreadable(plan.pages.size());  // why, by page: read by several threads
   const auto read = [&](std::size_t page, std::string& text) {
     try {
       ReadPage(fs, plan.pages[page].path, text);
       return true;
     } catch (const WexpanError& e) {
-      plan.unreadable.push_back(Shown(plan, plan.pages[page].path) + ": " +
-                                Description(e.record()));
+      unreadable[page] = Shown(plan, plan.pages[page].path) + ": " + Description(e.record());
       return false;
     }
   };
-  SiteBlocks site = FindSiteBlocks(plan.pages, read);
+  SiteBlocks site = FindSiteBlocks(plan.pages, read, ReadingThreads(plan.pages.size()));
+  for (std::string& why : unreadable) {
+    if (!why.empty()) plan.unreadable.push_back(std::move(why));
+  }
   plan.editable = std::move(site.editable);
   std::vector<std::string> names;
   for (const SitePage& page : plan.pages) names.push_back(page.name);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "base/error.h"
@@ -57,9 +58,15 @@ std::vector<std::size_t> ChangingPages(const KindBlocks& kind, const std::vector
                                        const BlockJob& job) {
   std::map<std::pair<std::string_view, std::string_view>, std::optional<std::string_view>> wanted;
   std::vector<std::size_t> changing;
+  const SitePage* last = nullptr;  // pages come folder by folder: most ask what the last one did
+  decltype(wanted)::iterator it;
   for (const PageBlocks& blocks : kind.pages) {
     const SitePage& page = pages[blocks.page];
-    auto [it, added] = wanted.try_emplace({page.folder, page.encoding});
+    bool added = false;
+    if (!last || last->folder != page.folder || last->encoding != page.encoding) {
+      std::tie(it, added) = wanted.try_emplace({page.folder, page.encoding});
+    }
+    last = &page;
     if (added) {
       try {
         std::string_view text = job.fitted ? job.fitted->ForFolder(page.folder) : job.between;

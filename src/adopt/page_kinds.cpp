@@ -32,6 +32,16 @@ std::string_view Quoted(std::string_view s) {
   return s.substr(open + 1, close - open - 1);
 }
 
+// Where the first "<!--" at or after `from` begins, or npos. Looks for the
+// '!', which a page holds far fewer of than '<'.
+std::size_t FindCommentOpening(std::string_view page, std::size_t from) {
+  for (std::size_t at = page.find('!', from + 1); at != std::string_view::npos;
+       at = page.find('!', at + 1)) {
+    if (page[at - 1] == '<' && page.substr(at + 1, 2) == "--") return at - 1;
+  }
+  return std::string_view::npos;
+}
+
 enum class Role { None, LibraryStart, LibraryEnd, Editable, Open, Close };
 // How a comment pair spells its two ends: "menu" and "/menu", or with words.
 enum class Form { Bare, Worded };
@@ -138,7 +148,7 @@ PageKinds FindPageKinds(std::string_view page) {
   };
   std::size_t p = 0;
   for (;;) {
-    const std::size_t a = page.find("<!--", p);
+    const std::size_t a = FindCommentOpening(page, p);
     if (a == std::string_view::npos) break;
     const std::size_t z = page.find("-->", a + 4);
     if (z == std::string_view::npos) break;

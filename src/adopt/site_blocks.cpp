@@ -1,10 +1,12 @@
 #include "adopt/site_blocks.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 #include "text/block_scanner.h"
@@ -107,9 +109,17 @@ struct Scan {
     scanner = std::make_unique<BlockScanner>(jobs);
   }
 
-  std::vector<JobFound> Find(std::string_view text) const {
-    std::vector<JobFound> found(jobs.size());
-    std::vector<BlockSpan> spans;
+  // Fills `found` with one entry for each job; `spans` is room to work in.
+  void Find(std::string_view text, std::vector<JobFound>& found,
+            std::vector<BlockSpan>& spans) const {
+    found.resize(jobs.size());
+    for (JobFound& f : found) {
+      f.texts.clear();  // keeps its room
+      f.out = false;
+      f.reason = LeftOutReason::MissingEnd;
+      f.line = 0;
+      f.other = 0;
+    }
     BlockOverlap overlap;
     if (scanner->Find(text, {}, spans, overlap) == ScanResult::Spans) {
       for (const BlockSpan& s : spans) {
@@ -120,7 +130,6 @@ struct Scan {
     } else {
       ScanKindByKind(text, jobs, found);
     }
-    return found;
   }
 };
 
@@ -154,10 +163,25 @@ class SiteScan {
     }
     for (std::string_view tag : local.starts) starts_[page].push_back(ViewHash{}(tag));
     if (local.kinds.empty()) return;
-    std::vector<std::pair<std::string_view, std::string_view>> of;
-    std::vector<std::uint32_t> kindOf;
-    std::vector<EndTagMode> modes;
+    // Pages that hold the same kinds, closed alike, share one scanner.
+    endHashes_.clear();
+    for (const FoundKind& kind : local.kinds) endHashes_.push_back(ViewHash{}(kind.tagEnd));
     key_.clear();
+    pageModes_.clear();
+    for (std::size_t k = 0; k < local.kinds.size(); ++k) {
+      const FoundKind& kind = local.kinds[k];
+      bool endShared = false;
+      for (std::size_t o = 0; o < local.kinds.size() && !endShared; ++o) {
+        endShared =
+            o != k && endHashes_[o] == endHashes_[k] && local.kinds[o].tagEnd == kind.tagEnd;
+      }
+      pageModes_.push_back(ModeOf(kind.convention, endShared));
+      key_.append(kind.tagStart)
+          .append("\1")
+          .append(kind.tagEnd)
+          .append(pageModes_.back() == EndTagMode::Shared ? "\1s\1" : "\1t\1");
+    }
+    kindOf_.clear();
     for (const FoundKind& kind : local.kinds) {
       auto it = byStart_.find(kind.tagStart);
       if (it == byStart_.end()) {
@@ -168,20 +192,58 @@ class SiteScan {
       auto end = seen.endTags.find(kind.tagEnd);
       if (end == seen.endTags.end()) end = seen.endTags.emplace(std::string(kind.tagEnd), 0).first;
       ++end->second;
-      const bool endShared =
-          std::count_if(local.kinds.begin(), local.kinds.end(),
-                        [&](const FoundKind& k) { return k.tagEnd == kind.tagEnd; }) > 1;
-      of.emplace_back(kind.tagStart, kind.tagEnd);
-      kindOf.push_back(static_cast<std::uint32_t>(it->second));
-      modes.push_back(ModeOf(kind.convention, endShared));
-      key_.append(kind.tagStart)
-          .append("\1")
-          .append(kind.tagEnd)
-          .append(modes.back() == EndTagMode::Shared ? "\1s\1" : "\1t\1");
+      kindOf_.push_back(static_cast<std::uint32_t>(it->second));
     }
     auto scan = scans_.find(key_);
-    if (scan == scans_.end()) scan = scans_.try_emplace(key_, of, kindOf, modes).first;
-    Store(page, scan->second, scan->second.Find(text));
+    if (scan == scans_.end()) {
+      std::vector<std::pair<std::string_view, std::string_view>> of;
+      for (const FoundKind& kind : local.kinds) of.emplace_back(kind.tagStart, kind.tagEnd);
+      scan = scans_.try_emplace(key_, of, kindOf_, pageModes_).first;
+    }
+    scan->second.Find(text, found_, spans_);
+    Store(page, scan->second, found_);
+  }
+
+  // Takes in the first readings of `later`, whose pages all come after
+  // this one's, as if this scan had read them itself. `later` must outlive
+  // this scan: its entries keep pointing at its jobs.
+  void Absorb(SiteScan& later) {
+    std::vector<std::uint32_t> kindOf(later.seen_.size());
+    for (std::size_t k = 0; k < later.seen_.size(); ++k) {
+      const Seen& theirs = later.seen_[k];
+      auto it = byStart_.find(theirs.kind.tagStart);
+      if (it == byStart_.end()) {
+        it = byStart_.emplace(theirs.kind.tagStart, seen_.size()).first;
+        seen_.push_back({theirs.kind, {}});
+      }
+      kindOf[k] = static_cast<std::uint32_t>(it->second);
+      for (const auto& [end, count] : theirs.endTags) seen_[it->second].endTags[end] += count;
+    }
+    std::vector<std::vector<std::uint32_t>> textOf(later.pools_.size());
+    for (std::size_t k = 0; k < later.pools_.size(); ++k) {
+      for (const std::string& text : later.pools_[k].texts) {
+        textOf[k].push_back(Intern(kindOf[k], text));
+      }
+    }
+    const auto outsBefore = static_cast<std::uint32_t>(outs_.size());
+    for (LeftOutPage out : later.outs_) {
+      out.other = kindOf[out.other];
+      outs_.push_back(out);
+    }
+    for (Entry entry : later.entries_) {
+      if (entry.text != kNone) entry.text = textOf[entry.kind][entry.text];
+      if (entry.out != kNone) entry.out += outsBefore;
+      entry.kind = kindOf[entry.kind];
+      entries_.push_back(entry);
+    }
+    for (std::size_t p = 0; p < later.starts_.size(); ++p) {
+      if (!later.starts_[p].empty()) starts_[p] = std::move(later.starts_[p]);
+    }
+    for (const std::string& name : later.editableOrder_) {
+      std::size_t& pages = editablePages_[name];
+      if (pages == 0) editableOrder_.push_back(name);
+      pages += later.editablePages_[name];
+    }
   }
 
   // Settles each kind's end tag and mode; the pages whose first reading
@@ -251,7 +313,8 @@ class SiteScan {
       }
       all_ = std::make_unique<Scan>(of, kindOf, modes_);
     }
-    Store(page, *all_, all_->Find(text));
+    all_->Find(text, found_, spans_);
+    Store(page, *all_, found_);
   }
 
   SiteBlocks Result() {
@@ -354,19 +417,24 @@ class SiteScan {
   std::size_t firstReadings_ = 0;  // the entries of first readings, before those read again
   std::vector<Pool> pools_;
   std::unordered_map<std::string, Scan, ViewHash, std::equal_to<>> scans_;
-  std::string key_;
   std::unique_ptr<Scan> all_;
+  // Room to work in, kept from page to page.
+  std::string key_;
+  std::vector<std::size_t> endHashes_;
+  std::vector<std::uint32_t> kindOf_;
+  std::vector<EndTagMode> pageModes_;
+  std::vector<JobFound> found_;
+  std::vector<BlockSpan> spans_;
   std::map<std::string, std::size_t> editablePages_;
   std::vector<std::string> editableOrder_;
 };
 
-}  // namespace
-
-SiteBlocks FindSiteBlocks(std::vector<SitePage>& pages, const ReadSitePage& read) {
-  SiteScan scan(pages.size());
+// The first reading of the pages from `from` up to `to`.
+void ReadPages(SiteScan& scan, std::vector<SitePage>& pages, std::size_t from, std::size_t to,
+               const ReadSitePage& read) {
   std::string text;
   std::map<std::string, std::string> encodings;  // by the label pages declare
-  for (std::size_t p = 0; p < pages.size(); ++p) {
+  for (std::size_t p = from; p < to; ++p) {
     if (!read(p, text)) continue;
     const std::string label = DeclaredCharset(text);
     auto it = encodings.find(label);
@@ -374,6 +442,43 @@ SiteBlocks FindSiteBlocks(std::vector<SitePage>& pages, const ReadSitePage& read
     pages[p].encoding = it->second;
     scan.FirstRead(p, text);
   }
+}
+
+}  // namespace
+
+SiteBlocks FindSiteBlocks(std::vector<SitePage>& pages, const ReadSitePage& read,
+                          std::size_t workers) {
+  workers = std::max<std::size_t>(1, std::min(workers, pages.size()));
+  // Each worker reads a run of pages of its own into a scan of its own;
+  // joined in page order, the scans are what one reader would have made.
+  std::vector<std::unique_ptr<SiteScan>> scans;
+  for (std::size_t w = 0; w < workers; ++w)
+    scans.push_back(std::make_unique<SiteScan>(pages.size()));
+  const auto bound = [&](std::size_t w) { return pages.size() * w / workers; };
+  std::vector<std::exception_ptr> failed(workers);
+  std::vector<std::thread> threads;
+  for (std::size_t w = 1; w < workers; ++w) {
+    threads.emplace_back([&, w] {
+      try {
+        ReadPages(*scans[w], pages, bound(w), bound(w + 1), read);
+      } catch (...) {
+        failed[w] = std::current_exception();
+      }
+    });
+  }
+  try {
+    ReadPages(*scans[0], pages, 0, bound(1), read);
+  } catch (...) {
+    failed[0] = std::current_exception();
+  }
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& e : failed) {
+    if (e) std::rethrow_exception(e);
+  }
+  SiteScan& scan = *scans[0];
+  for (std::size_t w = 1; w < workers; ++w) scan.Absorb(*scans[w]);
+
+  std::string text;
   for (std::size_t p : scan.Settle()) {
     if (read(p, text)) scan.ReadAgain(p, text);
   }

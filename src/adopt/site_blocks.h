@@ -76,13 +76,16 @@ struct SiteBlocks {
 };
 
 // Sets `text` to the whole of page `page`; false when it cannot be read
-// (the page then holds no block).
+// (the page then holds no block). Called from several threads at once,
+// never twice at once for one page.
 using ReadSitePage = std::function<bool(std::size_t page, std::string& text)>;
 
 // The kinds of `pages` and their blocks, each page read through `read`;
 // sets each page's encoding. A kind is known by its start tag; where pages
 // close it differently, the end tag most pages use is its own and the
-// others break it.
-SiteBlocks FindSiteBlocks(std::vector<SitePage>& pages, const ReadSitePage& read);
+// others break it. The pages are read by `workers` threads (at least one);
+// the result does not depend on how many.
+SiteBlocks FindSiteBlocks(std::vector<SitePage>& pages, const ReadSitePage& read,
+                          std::size_t workers);
 
 }  // namespace wexpan

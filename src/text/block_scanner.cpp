@@ -109,6 +109,14 @@ BlockScanner::BlockScanner(const std::vector<BlockJob>& blocks) {
     firstByte_ = t == 0 || firstByte_ == first ? first : -1;
     if (firstByte_ < 0) break;
   }
+  // Comments all begin "<!": in a page '<' opens every element, '!' hardly
+  // anything else, so looking for the second byte skips far more of it.
+  if (firstByte_ >= 0) {
+    secondByte_ = '!';
+    for (const auto& [tag, role] : texts) {
+      if (tag.size() < 2 || tag[1] != '!') secondByte_ = -1;
+    }
+  }
   // A move into a state that ends a tag is marked by its sign, so that the
   // scan looks at the outputs only there.
   for (std::int32_t& to : next_) {
@@ -171,7 +179,20 @@ ScanResult BlockScanner::Find(std::string_view source, const std::vector<std::si
   std::size_t state = 0;
   for (std::size_t i = 0; i < source.size(); ++i) {
     // Out of every tag, only their common first byte can begin one.
-    if (state == 0 && firstByte_ >= 0) {
+    if (state == 0 && secondByte_ >= 0) {
+      // A tag that begins at i has its second byte at i + 1.
+      const char* from = source.data() + i + 1;
+      const char* end = source.data() + source.size();
+      const char* hit = nullptr;
+      while (from < end) {
+        hit = static_cast<const char*>(std::memchr(from, secondByte_, end - from));
+        if (!hit || hit[-1] == static_cast<char>(firstByte_)) break;
+        from = hit + 1;
+        hit = nullptr;
+      }
+      if (!hit) break;
+      i = static_cast<std::size_t>(hit - 1 - source.data());
+    } else if (state == 0 && firstByte_ >= 0) {
       const void* hit = std::memchr(source.data() + i, firstByte_, source.size() - i);
       if (!hit) break;
       i = static_cast<std::size_t>(static_cast<const char*>(hit) - source.data());

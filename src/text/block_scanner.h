@@ -85,7 +85,8 @@ class BlockScanner {
   // tag at 2b + 1, and with a shared end tag its convention (when it is
   // not the start tag itself) at convention_[b].
   std::vector<std::size_t> convention_;
-  int firstByte_ = -1;  // the first byte of every tag, when they share it
+  int firstByte_ = -1;   // the first byte of every tag, when they share it
+  int secondByte_ = -1;  // '!' when every tag begins "<!" (or so), else -1
   std::vector<Tag> tags_;
   // The automaton: 256 next states for each state, and for each state the
   // tags that end there (as a range of outputs_).

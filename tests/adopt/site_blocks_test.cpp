@@ -16,11 +16,14 @@ struct Site {
       pages.push_back({name, "/site/" + name, "/site", ""});
     }
   }
-  SiteBlocks Blocks() {
-    return FindSiteBlocks(pages, [&](std::size_t page, std::string& text) {
-      text = texts[page];
-      return true;
-    });
+  SiteBlocks Blocks(std::size_t workers = 1) {
+    return FindSiteBlocks(
+        pages,
+        [&](std::size_t page, std::string& text) {
+          text = texts[page];
+          return true;
+        },
+        workers);
   }
   std::vector<std::string> texts;
   std::vector<SitePage> pages;
@@ -83,6 +86,52 @@ TEST(SiteBlocks, BlocksAndPagesLeftOutAsARunWouldFindThem) {
   for (const SiteCase& c : cases) {
     Site site(c.pages);
     EXPECT_EQ(Shown(site.Blocks()), c.kinds) << c.label;
+  }
+}
+
+// Everything a site's blocks hold, for comparing two findings.
+std::string Everything(const SiteBlocks& site) {
+  std::string s;
+  for (const std::string& kind : Shown(site)) s += kind + "\n";
+  for (const KindBlocks& k : site.kinds) {
+    s += std::to_string(static_cast<int>(k.mode)) + " end " + k.kind.tagEnd + " texts";
+    for (std::size_t t = 0; t < k.texts.size(); ++t) {
+      s += " " + std::to_string(k.textFirstPage[t]) + "/" + std::to_string(k.textBlocks[t]);
+    }
+    for (const LeftOutPage& out : k.leftOut) s += " other " + std::to_string(out.other);
+    s += "\n";
+  }
+  for (const EditableRegion& region : site.editable) {
+    s += "editable " + region.name + " " + std::to_string(region.pages) + "\n";
+  }
+  return s;
+}
+
+TEST(SiteBlocks, TheFindingIsTheSameWhateverTheThreadsThatReadThePages) {
+  // Kinds first met by a later thread, an end tag that wins only across
+  // threads, pages left out and read again on both sides of each split.
+  const std::string region = "<!-- #BeginEditable \"body\" -->x<!-- #EndEditable -->";
+  const std::vector<std::string> texts = {
+      M + "1" + ME,
+      region + M + "2" + ME + F + "a" + FE,
+      M + "3<!-- /M -->",
+      Item("a") + "1" + IE + Item("b") + "2" + IE,
+      M + "a" + F + "b" + ME + "c" + FE,
+      "x\n" + M + "2",
+      M + "3<!-- /M -->" + region,
+      Item("a") + "1\n" + Item("b") + "2" + IE,
+      M + "1" + ME + F + "a" + FE,
+      "<!-- begin nav -->n<!-- end nav -->" + M + "3<!-- /M -->",
+      M + "1" + F + "b" + FE + "c" + ME,
+  };
+  Site one(texts);
+  const std::string alone = Everything(one.Blocks(1));
+  for (std::size_t workers : {2, 3, 4, 7, 11, 20}) {
+    Site site(texts);
+    EXPECT_EQ(Everything(site.Blocks(workers)), alone) << workers << " threads";
+    for (std::size_t p = 0; p < texts.size(); ++p) {
+      EXPECT_EQ(site.pages[p].encoding, one.pages[p].encoding) << p;
+    }
   }
 }
 
