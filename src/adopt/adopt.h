@@ -27,8 +27,10 @@ struct AdoptRequest {
 // (also when pages were left out) or, with Check, printed; 1 when a tag
 // file of the same name is in the folder already (nothing is written, and
 // it is named), when the site holds no kind of block, or when a tag file
-// cannot be written (those written before it stay); 2 when the site is no
-// folder. Files are read, and the folder made, through `fs`.
+// cannot be written or is put there by another program meanwhile (it is
+// named, never replaced, and those this call wrote are taken away again);
+// 2 when the site is no folder. Files are read and written, and the folder
+// made, through `fs`.
 int AdoptSite(const AdoptRequest& request, FileSystem& fs, std::ostream& out, std::ostream& err);
 
 }  // namespace wexpan
