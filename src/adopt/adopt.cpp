@@ -67,8 +67,10 @@ int WriteNewFile(FileSystem& fs, int folder, const std::string& name, const std:
 
 }  // namespace
 
-int AdoptSite(const AdoptRequest& request, FileSystem& fs, std::ostream& out, std::ostream& err) {
-  const std::optional<AdoptPlan> plan = PlanAdoption(request.site, request.into, fs);
+int AdoptSite(const AdoptRequest& request, FileSystem& fs, std::ostream& out, std::ostream& err,
+              std::vector<std::string>* writtenFiles) {
+  const std::optional<AdoptPlan> plan =
+      PlanAdoption(request.site, request.into, fs, request.shownFrom);
   if (!plan) {
     err << "Wexpan: the site folder " << request.site << " is not there or is no folder.\n";
     return kNoSite;
@@ -155,6 +157,11 @@ int AdoptSite(const AdoptRequest& request, FileSystem& fs, std::ostream& out, st
       takeBack();
       err << "Wexpan: nothing was written.\n";
       return kNotAdopted;
+    }
+    if (writtenFiles) {
+      for (const AdoptedKind& kind : plan->kinds) {
+        if (!kind.document.files.names.empty()) writtenFiles->push_back(kind.tagFile);
+      }
     }
   }
   out << AdoptionSummary(*plan);

@@ -101,17 +101,18 @@ std::string Shown(const AdoptPlan& plan, const std::string& path) {
 }
 
 std::optional<AdoptPlan> PlanAdoption(const std::string& siteFolder, const std::string& tagFolder,
-                                      FileSystem& fs) {
+                                      FileSystem& fs, const std::string& shownFrom) {
   AdoptPlan plan;
-  plan.here = CurrentFolder(fs);
-  plan.siteFolder = Absolute(siteFolder, plan.here);
+  const std::string current = CurrentFolder(fs);
+  plan.here = shownFrom.empty() ? current : shownFrom;
+  plan.siteFolder = Absolute(siteFolder, current);
   if (!IsFolder(fs, plan.siteFolder)) return std::nullopt;
-  plan.tagFolder = Absolute(tagFolder.empty() ? siteFolder + "/blocks" : tagFolder, plan.here);
+  plan.tagFolder = Absolute(tagFolder.empty() ? siteFolder + "/blocks" : tagFolder, current);
 
   // The pages as the tag files' pattern will take them, so that the list
   // written means exactly the pages counted here.
   const std::vector<RunFile> files =
-      FilesToRun(fs, {kSitePages}, plan.siteFolder + "/.wexpan-adopt.tag", plan.here, nullptr);
+      FilesToRun(fs, {kSitePages}, plan.siteFolder + "/.wexpan-adopt.tag", current, nullptr);
   for (const RunFile& file : files) {
     if (file.name == kSitePages) continue;  // the pattern matched nothing
     plan.pages.push_back({file.name, file.path, PageFolder(file.path), {}});

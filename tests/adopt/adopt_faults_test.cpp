@@ -39,7 +39,7 @@ TEST_F(AdoptFaults, APageThatCannotBeReadIsNamedAndLeftOutOfTheList) {
   });
   const test::InFolder here(dir_.path());
   std::ostringstream out, err;
-  EXPECT_EQ(AdoptSite({"site", "", true}, fs, out, err), 0) << err.str();
+  EXPECT_EQ(AdoptSite({"site", "", true, {}}, fs, out, err), 0) << err.str();
   EXPECT_NE(out.str().find("Not read: site/b.html: "), std::string::npos) << out.str();
   // A run would fail on it as well: the list keeps it out by name.
   EXPECT_NE(out.str().find("  \"../**/*.html\n  !../b.html\"\n"), std::string::npos) << out.str();
@@ -52,7 +52,7 @@ TEST_F(AdoptFaults, AFolderThatCannotBeFlushedIsSaidAndNothingIsWritten) {
   });
   const test::InFolder here(dir_.path());
   std::ostringstream out, err;
-  EXPECT_EQ(AdoptSite({"site", "", false}, fs, out, err), 1);
+  EXPECT_EQ(AdoptSite({"site", "", false, {}}, fs, out, err), 1);
   EXPECT_NE(err.str().find("can't make the folder site/blocks"), std::string::npos) << err.str();
   EXPECT_EQ(out.str(), "");
   // The folder may stand, but no tag file went into it.
@@ -97,7 +97,7 @@ TEST_F(AdoptFaults, ATagFileThatCannotBeWrittenTakesBackTheOthers) {
     FaultyFileSystem fs(c.hook);
     const test::InFolder here(dir_.path());
     std::ostringstream out, err;
-    EXPECT_EQ(AdoptSite({"site", "", false}, fs, out, err), 1);
+    EXPECT_EQ(AdoptSite({"site", "", false, {}}, fs, out, err), 1);
     EXPECT_NE(err.str().find(c.said + "\n"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("Wexpan: nothing was written.\n"), std::string::npos) << err.str();
     EXPECT_FALSE(std::filesystem::exists(blocks + "/nav.tag"));
