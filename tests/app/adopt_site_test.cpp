@@ -305,9 +305,8 @@ TEST(AdoptSite, TagFilesFromTheBlocksASiteHas) {
          Tag({kFootStart, kItemEnd, ""}, {"../**/*.html"},
              {"shared-end-tag", "fit-links", "text-from:../Library/foot.lbi"})}},
        {},
-       // With shared end tags a run takes the inner start tag for a block
-       // that lost its end.
-       {"Left out of site/blocks/nav.tag: site/about.html, its start tag at line 2 has no end tag",
+       {"Left out of site/blocks/nav.tag: site/about.html, its block at line 2 holds one of "
+        "site/blocks/foot.tag",
         "The master site/Library/nav.lbi of site/blocks/nav.tag was not taken: it holds a start "
         "or end tag of a block, which an update would nest or refuse; the text is the pages' own.",
         "0 pages would change, 2 left out."}},
