@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 #include "adopt/adopt_plan.h"
 #include "adopt/adopt_report.h"
 #include "base/error.h"
 #include "document/tag_formats.h"
+#include "storage/unique_fd.h"
 
 namespace wexpan {
 
@@ -49,10 +51,26 @@ std::string Indented(const std::string& text) {
   return out;
 }
 
+// Writes `text` as the new file `name` in `folder`, made durable; 0 or
+// errno, EEXIST when the name is taken. The name is created exclusively, so
+// a tag file another program puts there after the check is never replaced;
+// a file cut short by a failure is taken away again.
+int WriteNewFile(FileSystem& fs, int folder, const std::string& name, const std::string& text) {
+  UniqueFd file;
+  if (const int err = fs.CreateIn(folder, name, 0666, file)) return err;
+  int err = WriteWhole(fs, file.get(), text);
+  if (!err) err = fs.SyncData(file.get());
+  if (const int closed = fs.Close(file); !err) err = closed;
+  if (err) fs.RemoveIn(folder, name);
+  return err;
+}
+
 }  // namespace
 
-int AdoptSite(const AdoptRequest& request, FileSystem& fs, std::ostream& out, std::ostream& err) {
-  const std::optional<AdoptPlan> plan = PlanAdoption(request.site, request.into, fs);
+int AdoptSite(const AdoptRequest& request, FileSystem& fs, std::ostream& out, std::ostream& err,
+              std::vector<std::string>* writtenFiles) {
+  const std::optional<AdoptPlan> plan =
+      PlanAdoption(request.site, request.into, fs, request.shownFrom);
   if (!plan) {
     err << "Wexpan: the site folder " << request.site << " is not there or is no folder.\n";
     return kNoSite;
@@ -94,14 +112,55 @@ int AdoptSite(const AdoptRequest& request, FileSystem& fs, std::ostream& out, st
           << std::strerror(e) << "; nothing was written.\n";
       return kNotAdopted;
     }
+    UniqueFd folder;
+    if (const int e = fs.OpenFolder(plan->tagFolder, folder)) {
+      err << "Wexpan: can't open the folder " << Shown(*plan, plan->tagFolder) << ": "
+          << std::strerror(e) << "; nothing was written.\n";
+      return kNotAdopted;
+    }
+    // All of them or none: a second adoption must not stop at the tag
+    // files the first one left.
+    std::vector<std::string> written;
+    const auto takeBack = [&] {
+      for (const std::string& name : written) fs.RemoveIn(folder.get(), name);
+      fs.Sync(folder.get());
+    };
     for (const AdoptedKind& kind : plan->kinds) {
       if (kind.document.files.names.empty()) continue;
+      const std::string name = std::filesystem::path(kind.tagFile).filename().string();
+      std::string text;
       try {
-        SaveTagFile(fs, kind.document, kind.tagFile);
+        text = FormatTagFile(kind.document);
       } catch (const WexpanError& e) {
         err << "Wexpan: can't write " << Shown(*plan, kind.tagFile) << ": " << ErrorText(e.record())
             << "\n";
+        takeBack();
         return kNotAdopted;
+      }
+      if (const int e = WriteNewFile(fs, folder.get(), name, text)) {
+        if (e == EEXIST) {
+          err << "Wexpan: " << Shown(*plan, kind.tagFile)
+              << " was put there by another program meanwhile; it was left as it is.\n";
+        } else {
+          err << "Wexpan: can't write " << Shown(*plan, kind.tagFile) << ": " << std::strerror(e)
+              << "\n";
+        }
+        takeBack();
+        err << "Wexpan: nothing was written.\n";
+        return kNotAdopted;
+      }
+      written.push_back(name);
+    }
+    if (const int e = fs.Sync(folder.get())) {
+      err << "Wexpan: can't flush the folder " << Shown(*plan, plan->tagFolder) << ": "
+          << std::strerror(e) << "\n";
+      takeBack();
+      err << "Wexpan: nothing was written.\n";
+      return kNotAdopted;
+    }
+    if (writtenFiles) {
+      for (const AdoptedKind& kind : plan->kinds) {
+        if (!kind.document.files.names.empty()) writtenFiles->push_back(kind.tagFile);
       }
     }
   }

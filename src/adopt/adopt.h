@@ -11,6 +11,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "storage/file_system.h"
 
@@ -20,6 +21,9 @@ struct AdoptRequest {
   std::string site;  // the site's folder, as typed
   std::string into;  // the folder for the tag files, as typed; empty: Site/blocks
   bool check = false;
+  // The folder, absolute, that names in the summary and the messages are
+  // given from; empty: the current folder, as the command line has it.
+  std::string shownFrom;
 };
 
 // Adopts the site, with the summary (adopt_report.h) on `out` and failures
@@ -27,8 +31,12 @@ struct AdoptRequest {
 // (also when pages were left out) or, with Check, printed; 1 when a tag
 // file of the same name is in the folder already (nothing is written, and
 // it is named), when the site holds no kind of block, or when a tag file
-// cannot be written (those written before it stay); 2 when the site is no
-// folder. Files are read, and the folder made, through `fs`.
-int AdoptSite(const AdoptRequest& request, FileSystem& fs, std::ostream& out, std::ostream& err);
+// cannot be written or is put there by another program meanwhile (it is
+// named, never replaced, and those this call wrote are taken away again);
+// 2 when the site is no folder. Files are read and written, and the folder
+// made, through `fs`. The tag files written, by absolute path in the order
+// of the summary, are added to `written` when it is given.
+int AdoptSite(const AdoptRequest& request, FileSystem& fs, std::ostream& out, std::ostream& err,
+              std::vector<std::string>* written = nullptr);
 
 }  // namespace wexpan

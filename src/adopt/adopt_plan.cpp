@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 
 #include "adopt/page_list.h"
 #include "base/error.h"
+#include "document/job_check.h"
 #include "document/listed_names.h"
 #include "document/name_patterns.h"
 #include "html/fitted_text.h"
@@ -58,6 +61,48 @@ std::size_t ReadingThreads(std::size_t pages) {
   return std::clamp<std::size_t>(pages / kPagesEach, 1, std::min<std::size_t>(cores, 8));
 }
 
+// Moves the pages of `blocks` for which `out` says so into its pages left
+// out, with the texts counted again from the pages it keeps.
+void LeaveOutPages(KindBlocks& blocks, const std::function<bool(std::size_t page)>& out,
+                   LeftOutReason why) {
+  std::vector<PageBlocks> kept;
+  std::vector<LeftOutPage> leftOut;
+  for (PageBlocks& held : blocks.pages) {
+    if (out(held.page)) {
+      leftOut.push_back({held.page, why, 0, 0});
+    } else {
+      kept.push_back(std::move(held));
+    }
+  }
+  if (leftOut.empty()) {
+    blocks.pages = std::move(kept);
+    return;
+  }
+  std::vector<std::string> texts;
+  std::vector<std::size_t> firstPage, count;
+  std::vector<std::uint32_t> renumbered(blocks.texts.size(), UINT32_MAX);
+  for (PageBlocks& held : kept) {
+    for (std::uint32_t& t : held.texts) {
+      if (renumbered[t] == UINT32_MAX) {
+        renumbered[t] = static_cast<std::uint32_t>(texts.size());
+        texts.push_back(std::move(blocks.texts[t]));
+        firstPage.push_back(held.page);
+        count.push_back(0);
+      }
+      t = renumbered[t];
+      ++count[t];
+    }
+  }
+  blocks.pages = std::move(kept);
+  blocks.texts = std::move(texts);
+  blocks.textFirstPage = std::move(firstPage);
+  blocks.textBlocks = std::move(count);
+  leftOut.insert(leftOut.end(), blocks.leftOut.begin(), blocks.leftOut.end());
+  std::stable_sort(leftOut.begin(), leftOut.end(),
+                   [](const LeftOutPage& a, const LeftOutPage& b) { return a.page < b.page; });
+  blocks.leftOut = std::move(leftOut);
+}
+
 }  // namespace
 
 std::string Shown(const AdoptPlan& plan, const std::string& path) {
@@ -65,19 +110,20 @@ std::string Shown(const AdoptPlan& plan, const std::string& path) {
 }
 
 std::optional<AdoptPlan> PlanAdoption(const std::string& siteFolder, const std::string& tagFolder,
-                                      FileSystem& fs) {
+                                      FileSystem& fs, const std::string& shownFrom) {
   AdoptPlan plan;
-  plan.here = CurrentFolder(fs);
-  plan.siteFolder = Absolute(siteFolder, plan.here);
+  const std::string current = CurrentFolder(fs);
+  plan.here = shownFrom.empty() ? current : shownFrom;
+  plan.siteFolder = Absolute(siteFolder, current);
   if (!IsFolder(fs, plan.siteFolder)) return std::nullopt;
-  plan.tagFolder = Absolute(tagFolder.empty() ? siteFolder + "/blocks" : tagFolder, plan.here);
+  plan.tagFolder = Absolute(tagFolder.empty() ? siteFolder + "/blocks" : tagFolder, current);
 
   // The pages as the tag files' pattern will take them, so that the list
   // written means exactly the pages counted here.
   const std::vector<RunFile> files =
-      FilesToRun(fs, {kSitePages}, plan.siteFolder + "/.wexpan-adopt.tag", plan.here, nullptr);
+      FilesToRun(fs, {kSitePages}, plan.siteFolder + "/.wexpan-adopt.tag", current, nullptr);
   for (const RunFile& file : files) {
-    if (HoldsPattern(file.name)) continue;  // the pattern matched nothing
+    if (file.name == kSitePages) continue;  // the pattern matched nothing
     plan.pages.push_back({file.name, file.path, PageFolder(file.path), {}});
   }
   std::vector<std::string> unreadable(plan.pages.size());  // why, by page: read by several threads
@@ -98,10 +144,35 @@ std::optional<AdoptPlan> PlanAdoption(const std::string& siteFolder, const std::
   std::vector<std::string> names;
   for (const SitePage& page : plan.pages) names.push_back(page.name);
   const std::string siteFromTags = NameFromHere(plan.siteFolder, plan.tagFolder);
+  std::vector<bool> unlistable(plan.pages.size());
+  for (std::size_t p = 0; p < plan.pages.size(); ++p) {
+    unlistable[p] = !UnlistableBecause(plan.pages[p].name, siteFromTags).empty();
+  }
+  // A text that holds a tag of a kind would nest blocks on the next update,
+  // or have the whole run refused: no master, no page's copy with one is
+  // taken.
+  std::vector<std::string> tags;  // copies: the kinds move into the plan
+  for (const KindBlocks& blocks : site.kinds) {
+    tags.push_back(blocks.kind.tagStart);
+    tags.push_back(blocks.kind.tagEnd);
+  }
   std::set<std::string> taken;
   for (KindBlocks& blocks : site.kinds) {
+    LeaveOutPages(
+        blocks, [&](std::size_t page) { return unlistable[page]; }, LeftOutReason::Unlistable);
+    const TextRefused refused = [&](std::string_view text) {
+      return std::any_of(tags.begin(), tags.end(),
+                         [&](const std::string& tag) {
+                           return text.find(tag) != std::string_view::npos;
+                         }) ||
+             JobRefusal(blocks.kind.tagStart, blocks.kind.tagEnd, text, blocks.mode).has_value();
+    };
     AdoptedKind kind;
-    kind.choice = ChooseKindText(blocks, plan.pages, plan.siteFolder, plan.tagFolder, fs);
+    kind.choice = ChooseKindText(blocks, plan.pages, plan.siteFolder, plan.tagFolder, refused, fs);
+    if (kind.choice.noText) {
+      LeaveOutPages(
+          blocks, [](std::size_t) { return true; }, LeftOutReason::NoText);
+    }
     kind.tagFile = plan.tagFolder + "/" + TagFileName(blocks.kind.name, taken);
     TagDocument& doc = kind.document;
     doc.tagStart = blocks.kind.tagStart;

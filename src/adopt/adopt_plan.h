@@ -26,7 +26,7 @@ struct AdoptedKind {
 struct AdoptPlan {
   std::string siteFolder;  // absolute, lexically normal
   std::string tagFolder;   // likewise
-  std::string here;        // the current folder, that names are shown from
+  std::string here;        // the folder names are shown from: the current one, unless asked
   std::vector<SitePage> pages;
   std::vector<std::string> unreadable;  // pages that could not be read, with why
   std::vector<AdoptedKind> kinds;
@@ -37,11 +37,12 @@ struct AdoptPlan {
 // the site's "blocks" folder), both as given (relative ones from the
 // current folder). Reads every page, "**/*.{htm,html}" below the site as a
 // tag file's pattern would take them, and the kinds' masters through `fs`;
-// writes nothing. Nothing when `siteFolder` is no folder.
+// writes nothing. Nothing when `siteFolder` is no folder. Names are shown
+// from `shownFrom` (absolute), or from the current folder when it is empty.
 std::optional<AdoptPlan> PlanAdoption(const std::string& siteFolder, const std::string& tagFolder,
-                                      FileSystem& fs);
+                                      FileSystem& fs, const std::string& shownFrom = {});
 
-// `path` as the user names it: from the plan's current folder.
+// `path` as the user names it: from the plan's folder `here`.
 std::string Shown(const AdoptPlan& plan, const std::string& path);
 
 }  // namespace wexpan

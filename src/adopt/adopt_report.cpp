@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include "adopt/page_list.h"
+#include "document/listed_names.h"
+
 namespace wexpan {
 
 namespace {
@@ -42,8 +45,8 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 
 std::string Why(const AdoptPlan& plan, const LeftOutPage& out) {
   const std::string line = " at line " + std::to_string(out.line);
-  const std::string other =
-      out.reason == LeftOutReason::MissingEnd ? "" : Shown(plan, plan.kinds[out.other].tagFile);
+  const bool withOther = out.reason == LeftOutReason::Overlap || out.reason == LeftOutReason::Holds;
+  const std::string other = withOther ? Shown(plan, plan.kinds[out.other].tagFile) : "";
   switch (out.reason) {
     case LeftOutReason::MissingEnd:
       return "its start tag" + line + " has no end tag";
@@ -51,6 +54,13 @@ std::string Why(const AdoptPlan& plan, const LeftOutPage& out) {
       return "its block and one of " + other + " reach into each other" + line;
     case LeftOutReason::Holds:
       return "its block" + line + " holds one of " + other;
+    case LeftOutReason::Unlistable:
+      return "no line of a list can name it alone: its name holds " +
+             UnlistableBecause(plan.pages[out.page].name,
+                               NameFromHere(plan.siteFolder, plan.tagFolder));
+    case LeftOutReason::NoText:
+      return "every copy of its block holds a start or end tag of a block, which an update "
+             "would nest or refuse";
   }
   return {};
 }
@@ -106,6 +116,13 @@ std::string AdoptionSummary(const AdoptPlan& plan) {
                Count(kind.blocks.pages.size(), "page", "pages") +
                "): an update would rewrite each of them.\n";
     }
+  }
+  for (const AdoptedKind& kind : plan.kinds) {
+    if (kind.choice.masterRefused.empty()) continue;
+    notes += "The master " + Shown(plan, kind.choice.masterRefused) + " of " +
+             Shown(plan, kind.tagFile) +
+             " was not taken: it holds a start or end tag of a block, which an update would nest "
+             "or refuse; the text is the pages' own.\n";
   }
   for (const std::string& page : plan.unreadable) notes += "Not read: " + page + "\n";
   if (!plan.editable.empty()) {

@@ -98,23 +98,32 @@ std::string WrittenFromHome(const std::string& text, const std::string& pageFold
   }
 }
 
-// Of texts counted by `blocks`, the one with the most; of those, the first.
-std::size_t MostCommon(const std::vector<std::string>& texts,
-                       const std::vector<std::size_t>& blocks) {
+// Of texts counted by `blocks`, the one with the most; of those, the
+// first. Texts that `refused` refuses are passed over; nothing when every
+// one is.
+std::optional<std::size_t> MostCommon(const std::vector<std::string>& texts,
+                                      const std::vector<std::size_t>& blocks,
+                                      const TextRefused& refused) {
   std::map<std::string_view, std::size_t> counts;
   for (std::size_t i = 0; i < texts.size(); ++i) counts[texts[i]] += blocks[i];
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < texts.size(); ++i) {
-    if (counts[texts[i]] > counts[texts[best]]) best = i;
+  std::set<std::string_view> passedOver;
+  for (;;) {
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (passedOver.count(texts[i])) continue;
+      if (!best || counts[texts[i]] > counts[texts[*best]]) best = i;
+    }
+    // The winner is nearly always fit: only it is asked.
+    if (!best || !refused(texts[*best])) return best;
+    passedOver.insert(texts[*best]);
   }
-  return best;
 }
 
 }  // namespace
 
 KindText ChooseKindText(const KindBlocks& kind, const std::vector<SitePage>& pages,
                         const std::string& siteFolder, const std::string& tagFolder,
-                        FileSystem& fs) {
+                        const TextRefused& refused, FileSystem& fs) {
   KindText choice;
   const PathExists exists = ExistsOn(fs);
 
@@ -127,7 +136,9 @@ KindText ChooseKindText(const KindBlocks& kind, const std::vector<SitePage>& pag
       TakeMasterText(doc, ReadMasterText(fs, master));
       const std::string encoding = MasterEncoding(doc);
       // A run refuses a master that is not what it says it is.
-      if (encoding.empty() || ValidIn(doc.betweenText, encoding)) {
+      if (refused(doc.betweenText)) {
+        choice.masterRefused = master;
+      } else if (encoding.empty() || ValidIn(doc.betweenText, encoding)) {
         masterText = std::move(doc.betweenText);
         choice.masterPath = master;
         choice.textFrom = NameFromHere(master, tagFolder);
@@ -150,10 +161,15 @@ KindText ChooseKindText(const KindBlocks& kind, const std::vector<SitePage>& pag
   choice.textsAfter = std::set<std::string_view>(fromHome.begin(), fromHome.end()).size();
 
   // As it stands: the master's text, or the text most blocks hold.
-  const std::string plain = !choice.masterPath.empty() ? masterText
-                            : kind.texts.empty()
-                                ? std::string()
-                                : kind.texts[MostCommon(kind.texts, kind.textBlocks)];
+  std::string plain;
+  if (!choice.masterPath.empty()) {
+    plain = masterText;
+  } else if (const auto common = MostCommon(kind.texts, kind.textBlocks, refused)) {
+    plain = kind.texts[*common];
+  } else if (!kind.texts.empty()) {
+    choice.noText = true;
+    return choice;
+  }
   BlockJob job;
   job.tagStart = kind.kind.tagStart;
   job.tagEnd = kind.kind.tagEnd;
@@ -164,9 +180,11 @@ KindText ChooseKindText(const KindBlocks& kind, const std::vector<SitePage>& pag
   choice.text = plain;
 
   const bool mayFit = linked || (!choice.masterPath.empty() && !plain.empty());
-  if (mayFit && !choice.changing.empty()) {
-    const std::string fitted =
-        !choice.masterPath.empty() ? masterText : fromHome[MostCommon(fromHome, kind.textBlocks)];
+  const auto fittedCommon = choice.masterPath.empty() && mayFit && !choice.changing.empty()
+                                ? MostCommon(fromHome, kind.textBlocks, refused)
+                                : std::nullopt;
+  if (mayFit && !choice.changing.empty() && (!choice.masterPath.empty() || fittedCommon)) {
+    const std::string fitted = !choice.masterPath.empty() ? masterText : fromHome[*fittedCommon];
     try {
       const FittedText fitter(fitted, home, exists);
       job.between = fitted;

@@ -16,7 +16,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "adopt/site_blocks.h"
@@ -37,15 +39,26 @@ struct KindText {
   // text would change a block of the kind: the run's own fitting and
   // charset conversion decide.
   std::vector<std::size_t> changing;
+  // The master the kind names, not taken since its text may not be the
+  // kind's (it holds a tag of another kind); or empty.
+  std::string masterRefused;
+  // No text may be the kind's: every copy holds a tag of another kind.
+  bool noText = false;
 };
+
+// Whether `text` may not stand between the kind's tags: an update would
+// refuse it, or write blocks into blocks.
+using TextRefused = std::function<bool(std::string_view text)>;
 
 // The choice for `kind`, whose tag file goes into `tagFolder`, in the site
 // at `siteFolder` (both absolute and lexically normal). Reads the master
 // through `fs`; a master that cannot be read, or whose bytes are not
-// valid in the charset it declares, counts as none. Never throws for a
-// text the HTML reader gives up on: its links are then not fitted.
+// valid in the charset it declares, counts as none; so does one whose text
+// `refused` refuses, and such texts of the pages are not chosen. Never
+// throws for a text the HTML reader gives up on: its links are then not
+// fitted.
 KindText ChooseKindText(const KindBlocks& kind, const std::vector<SitePage>& pages,
                         const std::string& siteFolder, const std::string& tagFolder,
-                        FileSystem& fs);
+                        const TextRefused& refused, FileSystem& fs);
 
 }  // namespace wexpan

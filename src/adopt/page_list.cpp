@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "document/name_patterns.h"
+
 namespace wexpan {
 
 namespace {
@@ -34,17 +36,36 @@ std::string CommonFolder(const std::vector<std::string>& pages, const std::vecto
   return common;
 }
 
+std::string Prefix(std::string_view siteFromTags) {
+  return siteFromTags.empty() || siteFromTags == "." ? std::string()
+                                                     : std::string(siteFromTags) + "/";
+}
+
+// `page` as a list line names it: from the tag folder, and never read as a
+// line that leaves out, nor with blanks in front that a reader passes over.
+std::string Named(const std::string& prefix, std::string_view page) {
+  const bool guarded = prefix.empty() && !page.empty() &&
+                       (page.front() == '!' || page.front() == ' ' || page.front() == '\t');
+  return (guarded ? "./" : prefix) + std::string(page);
+}
+
 }  // namespace
+
+std::string UnlistableBecause(std::string_view page, std::string_view siteFromTags) {
+  const std::string line = Named(Prefix(siteFromTags), page);
+  if (line.find_first_of("\r\n") != std::string::npos) return "a line break";
+  if (line.find("|||CODEQUOTE|||") != std::string::npos) return "the word |||CODEQUOTE|||";
+  if (line.find('*') != std::string::npos) return "a *";
+  if (line.find('?') != std::string::npos) return "a ?";
+  if (HoldsPattern(line)) return "a brace group with a comma";
+  return {};
+}
 
 std::vector<std::string> ShortestList(const std::vector<std::string>& pages,
                                       const std::vector<bool>& wanted,
                                       std::string_view siteFromTags) {
-  std::string prefix;
-  if (!siteFromTags.empty() && siteFromTags != ".") prefix = std::string(siteFromTags) + "/";
-  const auto named = [&](const std::string& page) {
-    // A name that begins with "!" would be read as a line that leaves out.
-    return prefix.empty() && !page.empty() && page.front() == '!' ? "./" + page : prefix + page;
-  };
+  const std::string prefix = Prefix(siteFromTags);
+  const auto named = [&](const std::string& page) { return Named(prefix, page); };
 
   // Lengths first, the lines of the winner only: a site has many pages.
   constexpr std::size_t kLineEnd = 2;  // CR LF between lines
@@ -70,14 +91,22 @@ std::vector<std::string> ShortestList(const std::vector<std::string>& pages,
   std::size_t bestLength = namesLength;
   const std::string* bestFolder = nullptr;
   const Ending* bestEnding = nullptr;
+  // Pages whose names no line can hold; rare, so asked once for them all.
+  std::vector<bool> unlistable(pages.size(), false);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    unlistable[i] = pages[i].find_first_of("*?{\r\n|") != std::string::npos &&
+                    !UnlistableBecause(pages[i], siteFromTags).empty();
+  }
   for (const std::string& folder : folders) {
+    // The pattern's own folders must read as names.
+    if (!UnlistableBecause(folder + "x", siteFromTags).empty()) continue;
     for (const Ending& ending : endings) {
       std::size_t length = prefix.size() + folder.size() + 5 + std::strlen(ending.pattern);
       bool takesAll = true;
       for (std::size_t i = 0; i < pages.size() && takesAll; ++i) {
         const bool matched = matches(pages[i], folder, ending);
-        if (wanted[i] && !matched) takesAll = false;
-        if (matched && !wanted[i]) length += kLineEnd + 1 + prefix.size() + pages[i].size();
+        if ((wanted[i] && !matched) || (matched && unlistable[i])) takesAll = false;
+        if (matched && !wanted[i]) length += kLineEnd + 1 + named(pages[i]).size();
       }
       // A pattern gets the pages added later: it wins a tie.
       if (takesAll && length <= bestLength) {
@@ -97,7 +126,7 @@ std::vector<std::string> ShortestList(const std::vector<std::string>& pages,
   best.push_back(prefix + *bestFolder + "**/*." + bestEnding->pattern);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     if (!wanted[i] && matches(pages[i], *bestFolder, *bestEnding)) {
-      best.push_back("!" + prefix + pages[i]);
+      best.push_back("!" + named(pages[i]));
     }
   }
   return best;

@@ -11,6 +11,11 @@
 //   // {"../**/*.html", "!../d.html"}
 //   ShortestList({"a.html", "b.html", "c.html", "d.html"}, {1, 0, 0, 0}, "..")
 //   // {"../a.html"}
+//
+// A list has no escape: a name that holds "*", "?" or a brace group with a
+// comma is read as a pattern, and one with a line break as two names. Such
+// a page can be neither listed nor left out by a "!" line, so a pattern
+// that would take it is not used.
 #pragma once
 
 #include <string>
@@ -19,12 +24,18 @@
 
 namespace wexpan {
 
+// Why no list line can name the page `page` (its name from the site's
+// folder) alone, written from the tag folder as `siteFromTags` says: "a *",
+// "a ?", "a brace group with a comma", "a line break", "the word
+// |||CODEQUOTE|||"; empty when a line can.
+std::string UnlistableBecause(std::string_view page, std::string_view siteFromTags);
+
 // `pages` are every page of the site by its name from the site's folder,
 // as the pattern "**/*.{htm,html}" takes them there (hidden folders and
 // editors' temporary files left out); `wanted[i]` says whether pages[i]
-// is to be listed. `siteFromTags` is the site's folder as written from the
-// tag file's folder ("..", "../site"; "" or "." for the same folder). The
-// lines in list order; none when no page is wanted.
+// is to be listed, and only a page that UnlistableBecause passes may be. `siteFromTags` is the
+// site's folder as written from the tag file's folder ("..", "../site"; "" or "." for the same
+// folder). The lines in list order; none when no page is wanted.
 std::vector<std::string> ShortestList(const std::vector<std::string>& pages,
                                       const std::vector<bool>& wanted,
                                       std::string_view siteFromTags);

@@ -47,6 +47,27 @@ void ScanKindByKind(std::string_view text, const std::vector<BlockJob>& jobs,
       found[j].out = true;
       found[j].reason = LeftOutReason::MissingEnd;
       found[j].line = LineOf(text, e.startAt());
+      // With a shared end tag a block that holds another kind's block fails
+      // the same way: a library item the editor nested in another, told
+      // from a lost end tag by the second end tag behind the inner one.
+      constexpr std::size_t npos = std::string_view::npos;
+      const std::size_t from = e.startAt() + job.tagStart.size();
+      const std::size_t end = text.find(job.tagEnd, from);
+      const std::size_t outerEnd =
+          end == npos ? npos : text.find(job.tagEnd, end + job.tagEnd.size());
+      const auto startIn = [&](const BlockJob& other, std::size_t a, std::size_t b) {
+        return text.substr(a, b - a).find(other.tagStart) != npos;
+      };
+      if (outerEnd != npos && std::none_of(jobs.begin(), jobs.end(), [&](const BlockJob& other) {
+            return startIn(other, end, outerEnd);
+          })) {
+        for (std::size_t k = 0; k < jobs.size(); ++k) {
+          if (k == j || !startIn(jobs[k], from, end)) continue;
+          found[j].reason = LeftOutReason::Holds;
+          found[j].other = k;
+          break;
+        }
+      }
       continue;
     }
     spans.insert(spans.end(), own.begin(), own.end());

@@ -37,6 +37,8 @@ enum class LeftOutReason {
   MissingEnd,  // a start tag without its end tag behind it
   Overlap,     // its block and one of another kind reach into each other
   Holds,       // its block holds a block of another kind
+  Unlistable,  // no line of a list can name it alone (page_list.h)
+  NoText,      // every copy of the kind holds a tag of a kind: none can be its text
 };
 
 struct LeftOutPage {

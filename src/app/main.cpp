@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
     return *answered;
   }
   if (request.adopt) {
-    return wexpan::AdoptSite({request.paths[0], request.into, request.check}, context.fs, std::cout,
-                             std::cerr);
+    return wexpan::AdoptSite({request.paths[0], request.into, request.check, {}}, context.fs,
+                             std::cout, std::cerr);
   }
   // A display that does not answer is as good as none; a window program
   // that dies before its display is open leaves the run to this program.

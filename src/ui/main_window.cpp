@@ -20,6 +20,7 @@
 
 #include "document/master_text.h"
 #include "site/notices.h"
+#include "ui/adopt_commands.h"
 #include "ui/document_commands.h"
 #include "ui/event_guard.h"
 #include "ui/file_list_commands.h"
@@ -30,6 +31,7 @@
 #include "ui/recent_files.h"
 #include "ui/run_controller.h"
 #include "ui/text_codec.h"
+#include "ui/work_aside.h"
 
 namespace wexpan {
 
@@ -44,7 +46,9 @@ MainWindow::MainWindow(const RunContext& context, TagDocument& doc, Notices& not
       dialogs_(dialogs),
       documentCommands_(std::make_unique<DocumentCommands>(*this, notices, dialogs, context.fs)),
       fileListCommands_(std::make_unique<FileListCommands>(*this, notices, dialogs, context.fs)),
-      masterCommands_(std::make_unique<MasterCommands>(*this, notices, dialogs, context.fs)) {
+      masterCommands_(std::make_unique<MasterCommands>(*this, notices, dialogs, context.fs)),
+      adoptCommands_(std::make_unique<AdoptCommands>(*documentCommands_, notices, dialogs,
+                                                     context.fs, WorkAside)) {
   // The form's name in the layout table.
   setObjectName(QStringLiteral("tgform"));
   setWindowTitle(QStringLiteral("Wexpan"));

@@ -43,6 +43,7 @@ class QTimer;
 
 namespace wexpan {
 
+class AdoptCommands;
 class DocumentCommands;
 class FileListCommands;
 class MasterCommands;
@@ -151,6 +152,7 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   std::unique_ptr<DocumentCommands> documentCommands_;
   std::unique_ptr<FileListCommands> fileListCommands_;
   std::unique_ptr<MasterCommands> masterCommands_;
+  std::unique_ptr<AdoptCommands> adoptCommands_;
   RunController* runs_ = nullptr;
   RecentFiles* recent_ = nullptr;
   QAction* removeItem_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <functional>
 
+#include "ui/adopt_commands.h"
 #include "ui/document_commands.h"
 #include "ui/file_list_commands.h"
 #include "ui/file_list_view.h"
@@ -84,6 +85,8 @@ void MainWindow::BuildMenus() {
        {"&Take Text from File...", Key::UnknownKey, [&master] { master.TakeTextFromFile(); }},
        {"&Keep Text in Tag File", Key::UnknownKey, [&master] { master.KeepTextInTagFile(); }}},
       run);
+  AddRows(file, "mnuFileAdoptItem",
+          {{}, {"A&dopt Site...", Key::UnknownKey, [this] { adoptCommands_->AdoptSite(); }}}, run);
   QAction* exit = AddRows(file, "mnuFileItem",
                           {{},
                            // Closing asks about unsaved changes, as the close box does.

@@ -137,6 +137,11 @@ void QtNotices::ShowRunReport(const RunSummary& summary, const std::vector<Repor
   ExecUnlessInterrupted(report);
 }
 
+void QtNotices::ShowTextReport(const std::string& heading, const std::string& text) {
+  ReportDialog report(heading, text, Owner());
+  ExecUnlessInterrupted(report);
+}
+
 void QtNotices::ShowAbout() {
   AboutWindow about(Owner());
   about.exec();

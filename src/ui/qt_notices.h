@@ -42,6 +42,8 @@ class QtNotices : public Notices, public WindowDialogs {
   // The Add Pattern box (pattern_dialog.h).
   std::optional<std::string> AskPattern(
       const std::function<std::string(const std::string&)>& countText) override;
+  // In the report window (report_dialog.h), in a fixed-pitch font.
+  void ShowTextReport(const std::string& heading, const std::string& text) override;
   // A run's problems are shown in one report window (report_dialog.h).
   bool GathersRunReports() const override { return true; }
   void ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) override;

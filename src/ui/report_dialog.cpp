@@ -21,17 +21,8 @@ ReportDialog::ReportDialog(const RunSummary& summary, const std::vector<ReportLi
       problems_(new QPlainTextEdit(this)),
       copy_(new QPushButton(QStringLiteral("&Copy"), this)) {
   setObjectName(QStringLiteral("RunReport"));
-  setWindowTitle(QString::fromUtf8(BoxTitle(summary.failed > 0 ? BoxKind::Error : BoxKind::Info)));
-  setModal(true);
-
-  heading_->setObjectName(QStringLiteral("heading"));
-  heading_->setTextFormat(Qt::PlainText);
+  Build(summary.failed > 0 ? BoxKind::Error : BoxKind::Info);
   heading_->setText(ToQString(BoxLines(SummaryText(summary)) + "\n\n" + AccountText(summary)));
-
-  problems_->setObjectName(QStringLiteral("problems"));
-  problems_->setReadOnly(true);
-  problems_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  problems_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   QString text;
   for (const ReportLine& line : lines) {
     if (!text.isEmpty()) text += QLatin1Char('\n');
@@ -39,6 +30,35 @@ ReportDialog::ReportDialog(const RunSummary& summary, const std::vector<ReportLi
   }
   // One block of text, not a line per call: thousands of lines stay quick.
   problems_->setPlainText(text);
+}
+
+ReportDialog::ReportDialog(const std::string& heading, const std::string& text, QWidget* parent)
+    : QDialog(parent),
+      heading_(new QLabel(this)),
+      problems_(new QPlainTextEdit(this)),
+      copy_(new QPushButton(QStringLiteral("&Copy"), this)) {
+  setObjectName(QStringLiteral("TextReport"));
+  Build(BoxKind::Info);
+  heading_->setText(ToQString(heading));
+  problems_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  QString body = ToQString(text);
+  if (body.endsWith(QLatin1Char('\n'))) body.chop(1);
+  problems_->setPlainText(body);
+  // A table of eight columns wants the room.
+  resize(900, 480);
+}
+
+void ReportDialog::Build(BoxKind kind) {
+  setWindowTitle(QString::fromUtf8(BoxTitle(kind)));
+  setModal(true);
+
+  heading_->setObjectName(QStringLiteral("heading"));
+  heading_->setTextFormat(Qt::PlainText);
+
+  problems_->setObjectName(QStringLiteral("problems"));
+  problems_->setReadOnly(true);
+  problems_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  problems_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   copy_->setObjectName(QStringLiteral("copy"));

@@ -1,6 +1,7 @@
 // The report of a run that had problems: the summary's words and the
 // further counts, then every problem, one line each, which the user can
-// select and copy. Escape or Close dismisses it.
+// select and copy. Escape or Close dismisses it. The same window shows
+// other long texts, such as the table an adoption ends with.
 #pragma once
 
 #include <QDialog>
@@ -21,6 +22,9 @@ class ReportDialog : public QDialog {
  public:
   ReportDialog(const RunSummary& summary, const std::vector<ReportLine>& lines,
                QWidget* parent = nullptr);
+  // `heading` above `text` (lines ending in LF), in a fixed-pitch font so
+  // that columns line up.
+  ReportDialog(const std::string& heading, const std::string& text, QWidget* parent = nullptr);
 
   QLabel* heading() const { return heading_; }
   QPlainTextEdit* problems() const { return problems_; }
@@ -30,6 +34,9 @@ class ReportDialog : public QDialog {
   void CopyAll();
 
  private:
+  // The controls and their layout, with the title for `kind`.
+  void Build(BoxKind kind);
+
   QLabel* heading_;
   QPlainTextEdit* problems_;
   QPushButton* copy_;

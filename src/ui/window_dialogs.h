@@ -87,6 +87,10 @@ class WindowDialogs {
   // touch widgets. Returns the text typed, or nothing after Cancel.
   virtual std::optional<std::string> AskPattern(
       const std::function<std::string(const std::string&)>& countText) = 0;
+  // A long text to read, select and copy (the summary of an adoption, a
+  // table in columns), modal, with `heading` above it; `text`'s lines end
+  // in LF. Returns when the user has closed it.
+  virtual void ShowTextReport(const std::string& heading, const std::string& text) = 0;
 };
 
 }  // namespace wexpan

@@ -79,6 +79,10 @@ TEST(SiteBlocks, BlocksAndPagesLeftOutAsARunWouldFindThem) {
       {"an item that lost its end tag",
        {Item("a") + "1" + IE, Item("a") + "1\n" + Item("b") + "2" + IE},
        {Item("a") + ": 0:1 !1:0:1", Item("b") + ": 1:2"}},
+      // The editor writes an item that includes another with both end tags.
+      {"an item nested in another",
+       {Item("a") + "1" + IE, Item("a") + "1\n" + Item("b") + "2" + IE + "3" + IE},
+       {Item("a") + ": 0:1 !1:2:1", Item("b") + ": 1:2"}},
       {"the end tag most pages use is the kind's",
        {M + "1" + ME, M + "2" + ME, M + "3<!-- /M -->"},
        {"<!-- m -->: 0:1 1:2 !2:0:1"}},

@@ -116,6 +116,30 @@ const std::map<std::string, std::string> kMenuSite = {
     {"site/news [2024].html", Page(Menu(""))},
 };
 
+// Names a list would read otherwise: as a pattern, as a line that leaves
+// out, without the blanks in front, as two names.
+const std::map<std::string, std::string> kOddNamesSite = {
+    {"site/index.html", Page(Menu(""))},       {"site/a[1].html", Page(Menu(""))},
+    {"site/!x.html", Page(Menu(""))},          {"site/ lead.html", Page(Menu(""))},
+    {"site/*.html", Page(Menu(""))},           {"site/{a,b}.html", Page(Menu(""))},
+    {"site/line\nbreak.html", Page(Menu(""))}, {"site/plain.html", Page("<p>no menu here</p>")},
+};
+
+// A library item that includes another one, in its master and, with
+// `nested`, in the pages too, as the editor expands it there.
+std::map<std::string, std::string> NestedItemSite(bool nested) {
+  const std::string home = "<a href=\"index.html\">Home</a>";
+  const std::string foot = Item("foot") + Foot("") + kItemEnd;
+  const std::string page = Page(Item("nav") + home + (nested ? foot + kItemEnd : kItemEnd + foot));
+  return {
+      {"site/Library/nav.lbi",
+       "<a href=\"../index.html\">Home</a>" + Item("foot") + Foot("../") + kItemEnd},
+      {"site/Library/foot.lbi", Foot("../")},
+      {"site/index.html", page},
+      {"site/about.html", page},
+  };
+}
+
 std::map<std::string, std::string> NoticeSite() {
   std::map<std::string, std::string> site;
   for (const char* page : {"a", "b", "c"}) {
@@ -229,6 +253,28 @@ TEST(AdoptSite, TagFilesFromTheBlocksASiteHas) {
                               {"../site/**/*.html", "!../site/plain.html"}, {"fit-links"})}},
        {},
        {}},
+      {"odd page names are listed as exactly themselves, or left out",
+       kOddNamesSite,
+       {"site"},
+       0,
+       // No pattern: it would take pages that no "!" line can leave out.
+       {{"site/blocks/menu.tag",
+         Tag({"<!-- menu -->", "<!-- /menu -->", MenuText("")},
+             {"../ lead.html", "../!x.html", "../a[1].html", "../index.html"}, {})}},
+       {},
+       {"Left out of site/blocks/menu.tag: site/*.html, no line of a list can name it alone: its "
+        "name holds a *",
+        "Left out of site/blocks/menu.tag: site/{a,b}.html, no line of a list can name it alone: "
+        "its name holds a brace group with a comma",
+        "0 pages would change, 3 left out."}},
+      {"odd page names beside the tag file",
+       kOddNamesSite,
+       {"site", "--into", "site"},
+       0,
+       {{"site/menu.tag", Tag({"<!-- menu -->", "<!-- /menu -->", MenuText("")},
+                              {"./ lead.html", "./!x.html", "a[1].html", "index.html"}, {})}},
+       {},
+       {"0 pages would change, 3 left out."}},
       {"two texts of a kind: the most common wins",
        NoticeSite(),
        {"site"},
@@ -251,6 +297,41 @@ TEST(AdoptSite, TagFilesFromTheBlocksASiteHas) {
         "Left out of site/blocks/nav.tag: site/cross.html, its block and one of "
         "site/blocks/foot.tag reach into each other at line 2",
         "0 pages would change, 2 left out."}},
+      {"a library item inside another: the outer one is left to the owner",
+       NestedItemSite(true),
+       {"site"},
+       0,
+       {{"site/blocks/foot.tag",
+         Tag({kFootStart, kItemEnd, ""}, {"../**/*.html"},
+             {"shared-end-tag", "fit-links", "text-from:../Library/foot.lbi"})}},
+       {},
+       {"Left out of site/blocks/nav.tag: site/about.html, its block at line 2 holds one of "
+        "site/blocks/foot.tag",
+        "The master site/Library/nav.lbi of site/blocks/nav.tag was not taken: it holds a start "
+        "or end tag of a block, which an update would nest or refuse; the text is the pages' own.",
+        "0 pages would change, 2 left out."}},
+      {"a master that includes another item: the pages' text is taken",
+       NestedItemSite(false),
+       {"site"},
+       0,
+       {{"site/blocks/nav.tag", Tag({kNavStart, kItemEnd, "<a href=\"index.html\">Home</a>"},
+                                    {"../**/*.html"}, {"shared-end-tag"})},
+        {"site/blocks/foot.tag",
+         Tag({kFootStart, kItemEnd, ""}, {"../**/*.html"},
+             {"shared-end-tag", "fit-links", "text-from:../Library/foot.lbi"})}},
+       {},
+       {"0 pages would change, 0 left out."}},
+      {"every copy holds a tag of another kind: no text is the kind's",
+       {{"site/p1.html", Page("<!-- a -->x<!-- b -->y<!-- /a -->")},
+        {"site/p2.html", Page("<!-- b -->z<!-- /b -->")}},
+       {"site"},
+       0,
+       {{"site/blocks/b.tag", Tag({"<!-- b -->", "<!-- /b -->", "z"}, {"../p2.html"}, {})}},
+       {},
+       {"Left out of site/blocks/a.tag: site/p1.html, every copy of its block holds a start or "
+        "end tag of a block, which an update would nest or refuse",
+        "Left out of site/blocks/b.tag: site/p1.html, its start tag at line 2 has no end tag",
+        "0 pages would change, 1 left out."}},
       {"editable regions are left alone",
        TemplateSite(),
        {"site"},

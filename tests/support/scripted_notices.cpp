@@ -62,6 +62,11 @@ void ScriptedNotices::ShowRunReport(const RunSummary& summary,
   reports.push_back({summary, lines});
 }
 
+void ScriptedNotices::ShowTextReport(const std::string& heading, const std::string& text) {
+  calls.push_back({"text report", heading, {}});
+  textReports.push_back(text);
+}
+
 std::vector<std::string> ScriptedNotices::Lines() const {
   std::vector<std::string> lines;
   for (const NoticeCall& call : calls) lines.push_back(call.kind + ": " + call.text);

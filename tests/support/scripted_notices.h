@@ -14,11 +14,11 @@ namespace wexpan::test {
 
 struct NoticeCall {
   // "info", "plain", "error", "ask", "open", "save", "folder", "help",
-  // "working", "about", "report", "pattern"
+  // "working", "about", "report", "pattern", "text report"
   std::string kind;
   // The box's text, a dialog's title, the help topic ("contents", "index"),
   // the Working caption, a report's summary, what the pattern box said
-  // under the pattern typed.
+  // under the pattern typed, a text report's heading.
   std::string text;
   FileDialogRequest dialog;  // for "open" and "save"
   bool operator==(const NoticeCall& other) const {
@@ -44,6 +44,8 @@ class ScriptedNotices : public Notices, public WindowDialogs {
   // Whether run reports are gathered, as the Qt notices do.
   bool gathers = false;
   std::vector<ShownReport> reports;
+  // The texts of the text reports shown, in order.
+  std::vector<std::string> textReports;
 
   // Answers are taken in order. A question or a dialog with no answer left
   // is answered Cancel and listed in `unexpected`.
@@ -64,6 +66,7 @@ class ScriptedNotices : public Notices, public WindowDialogs {
       const std::function<std::string(const std::string&)>& countText) override;
   bool GathersRunReports() const override { return gathers; }
   void ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) override;
+  void ShowTextReport(const std::string& heading, const std::string& text) override;
 
   // The calls as "kind: text" lines, for readable failure messages.
   std::vector<std::string> Lines() const;
