@@ -21,12 +21,27 @@ ReportDialog::ReportDialog(const RunSummary& summary, const std::vector<ReportLi
       problems_(new QPlainTextEdit(this)),
       copy_(new QPushButton(QStringLiteral("&Copy"), this)) {
   setObjectName(QStringLiteral("RunReport"));
-  setWindowTitle(QString::fromUtf8(BoxTitle(summary.failed > 0 ? BoxKind::Error : BoxKind::Info)));
+  // A stopped run is no error of the pages', and its lines already say how
+  // far it went and what it wrote: the heading does not count it again.
+  if (summary.cancelled) {
+    setWindowTitle(QString::fromUtf8(kStoppedRunTitle));
+  } else if (summary.checkOnly) {
+    setWindowTitle(QString::fromUtf8(kCheckTitle));
+  } else {
+    setWindowTitle(
+        QString::fromUtf8(BoxTitle(summary.failed > 0 ? BoxKind::Error : BoxKind::Info)));
+  }
   setModal(true);
 
   heading_->setObjectName(QStringLiteral("heading"));
   heading_->setTextFormat(Qt::PlainText);
-  heading_->setText(ToQString(BoxLines(SummaryText(summary)) + "\n\n" + AccountText(summary)));
+  if (summary.cancelled) {
+    heading_->setText(QStringLiteral("The run was stopped before its end."));
+  } else if (summary.checkOnly) {
+    heading_->setText(ToQString(BoxLines(CheckCountsText(summary))));
+  } else {
+    heading_->setText(ToQString(BoxLines(SummaryText(summary)) + "\n\n" + AccountText(summary)));
+  }
 
   problems_->setObjectName(QStringLiteral("problems"));
   problems_->setReadOnly(true);

@@ -1,0 +1,72 @@
+#include "ui/changes_view.h"
+
+#include <QFontDatabase>
+#include <QSyntaxHighlighter>
+#include <QTextDocument>
+
+#include "ui/text_codec.h"
+
+namespace wexpan {
+
+namespace {
+
+// Colours each line by its kind as the document is laid out, so that a
+// diff of many thousands of lines opens at once.
+class DiffHighlighter : public QSyntaxHighlighter {
+ public:
+  using QSyntaxHighlighter::QSyntaxHighlighter;
+
+ protected:
+  void highlightBlock(const QString& text) override {
+    const QColor ground = ChangesView::Background(ChangesView::KindOf(text));
+    if (!ground.isValid()) return;
+    QTextCharFormat format;
+    format.setBackground(ground);
+    setFormat(0, text.size(), format);
+  }
+};
+
+}  // namespace
+
+ChangesView::ChangesView(QWidget* parent) : QPlainTextEdit(parent) {
+  setObjectName(QStringLiteral("changes"));
+  setReadOnly(true);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  new DiffHighlighter(document());
+}
+
+void ChangesView::ShowDiff(const std::string& diff) {
+  QString text = ToQString(diff);
+  // A page's CR LF would show as a stray mark at each line's end.
+  text.remove(QLatin1Char('\r'));
+  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  setPlainText(text);
+}
+
+ChangesView::LineKind ChangesView::KindOf(const QString& line) {
+  if (line.startsWith(QLatin1String("+++")) || line.startsWith(QLatin1String("---")) ||
+      line.startsWith(QLatin1String("@@"))) {
+    return LineKind::Header;
+  }
+  if (line.startsWith(QLatin1Char('+'))) return LineKind::Added;
+  if (line.startsWith(QLatin1Char('-'))) return LineKind::Removed;
+  return LineKind::Context;
+}
+
+QColor ChangesView::Background(LineKind kind) {
+  switch (kind) {
+    case LineKind::Added:
+      return QColor(0xd7, 0xf5, 0xdd);
+    case LineKind::Removed:
+      return QColor(0xfb, 0xdc, 0xdc);
+    case LineKind::Header:
+      return QColor(0xe8, 0xe8, 0xe8);
+    case LineKind::Context:
+      break;
+  }
+  return {};
+}
+
+}  // namespace wexpan
