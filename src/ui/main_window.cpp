@@ -206,10 +206,12 @@ void MainWindow::ShowTextSource() {
   QString where;
   if (master) {
     const QString name = ToQString(doc_.textFrom);
-    // The label is narrow, and the end of a name says the most.
+    // The end of a name says the most.
+    const QString prefix = QStringLiteral("Text from ");
+    const QFontMetrics metrics = textFromLabel_->fontMetrics();
     textFromLabel_->setText(
-        QStringLiteral("Text from\n") +
-        textFromLabel_->fontMetrics().elidedText(name, Qt::ElideLeft, textFromLabel_->width()));
+        prefix + metrics.elidedText(name, Qt::ElideLeft,
+                                    textFromLabel_->width() - metrics.horizontalAdvance(prefix)));
     where = QStringLiteral("Text from %1; Save writes your edits there").arg(name);
   }
   textFromLabel_->setToolTip(WrappedToolTip(where));
@@ -382,20 +384,10 @@ void MainWindow::StartRun(int kind) {
 void MainWindow::ShowChanges() {
   Command([this] {
     if (runs_->Running()) return;
-    TagDocument run = doc_;
     const std::vector<int> rows = SelectedRows();
-    std::string subject;
-    if (!rows.empty()) {
-      // The row's pages as the whole list gives them: its "!" lines still
-      // leave pages out.
-      const std::vector<std::string>& names = doc_.files.names;
-      subject = names[static_cast<std::size_t>(rows.front())];
-      run.files.names = {subject};
-      for (const std::string& name : names) {
-        if (name.starts_with('!')) run.files.names.push_back(name);
-      }
-    }
-    runs_->Start(run, currentFile_.TagPath(), RunController::Kind::Changes, subject);
+    const std::string subject =
+        rows.empty() ? std::string() : doc_.files.names[static_cast<std::size_t>(rows.front())];
+    runs_->Start(doc_, currentFile_.TagPath(), RunController::Kind::Changes, subject);
   });
 }
 

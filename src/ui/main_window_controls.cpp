@@ -1,6 +1,7 @@
 // The main window's controls, placed as the layout table gives them in
 // twips, with their object names, tab order and share of a larger window.
 #include <QCheckBox>
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,9 +77,15 @@ void MainWindow::BuildControls() {
   betweenBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   betweenBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   betweenBox_->setTabChangesFocus(true);
-  // Beside the box, where its caption ends: where the box's text comes from
-  // while it is a master file's (its whole name in the tooltip).
-  textFromLabel_ = MakeLabel(client, "lblTextFrom", "", {120, 1950, 1140, 420}, dpi);
+  // Under the box, in the gap above the list, one line: where the box's
+  // text comes from while it is a master file's (its whole name in the
+  // tooltip). Beside the box it stood against the list's caption.
+  textFromLabel_ = MakeLabel(client, "lblTextFrom", "", {1320, 2172, 6372, 228}, dpi);
+  textFromLabel_->setWordWrap(false);
+  textFromLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  QFont small = textFromLabel_->font();
+  small.setPointSizeF(small.pointSizeF() * 0.9);
+  textFromLabel_->setFont(small);
   textFromLabel_->hide();
 
   auto* filesLabel = MakeLabel(client, "Label7", "F&iles", {120, 2400, 975, 255}, dpi);
@@ -145,6 +152,7 @@ void MainWindow::BuildControls() {
   stretch->Add(logoFrame_, {1, 0, 0, 0});
   stretch->AfterApply([this] { CentreLogo(); });
   stretch->Add(betweenBox_, {0, 0, 1, 0.5});
+  stretch->Add(textFromLabel_, {0, 0.5, 1, 0});
   stretch->Add(client->findChild<QWidget*>(QStringLiteral("Label7")), {0, 0.5, 0, 0});
   stretch->Add(fileCountLabel_, {0, 0.5, 0, 0});
   stretch->Add(fileListBox_, {0, 0.5, 1, 0.5});

@@ -112,7 +112,7 @@ void MainWindow::BuildMenus() {
            {"&Empty Out", Key::UnknownKey, start(RunController::Kind::Empty)},
            {},
            {"&Check", Key::UnknownKey, start(RunController::Kind::Check)},
-           {"Show &Changes", Key::UnknownKey, [this] { ShowChanges(); }}},
+           {"Show C&hanges", Key::UnknownKey, [this] { ShowChanges(); }}},
           direct);
   for (QAction* item : runMenu->actions()) {
     if (!item->isSeparator()) runItems_.push_back(item);

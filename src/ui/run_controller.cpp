@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -26,7 +27,10 @@ struct RunController::Work {
   // One tag file's copy of the document: the window may change its own
   // while the run goes.
   Kind kind = Kind::Update;
-  std::string subject;  // what a Changes run covers
+  std::string subject;  // the row a Changes run covers
+  // The pages of that row, as the whole list's run opens them: the row is
+  // planned alone, and the list whole, so that its "!" lines still count.
+  std::optional<std::set<std::string>> onlyPaths;
   std::vector<TagDocument> docs;
   std::vector<std::string> tagFiles;
   PlanOptions options;
@@ -67,8 +71,9 @@ class RunController::Observer : public RunObserver {
       : controller_(controller),
         work_(work),
         kept_(work.listingSaid),
-        listing_(controller.context_.fs, Terminal{&work.listing, nullptr},
-                 work.kind == Kind::Changes, work.tagFiles.front()) {}
+        terminal_{&work.listing, nullptr},
+        listing_(controller.context_.fs, terminal_, work.kind == Kind::Changes,
+                 work.tagFiles.front()) {}
 
   void FileStarting(std::size_t index, std::size_t total, const std::string& name) override {
     {
@@ -80,6 +85,7 @@ class RunController::Observer : public RunObserver {
     if (controller_.hook_) controller_.hook_(index);
   }
   void FileDone(const FileOutcome& outcome) override {
+    if (work_.onlyPaths && work_.onlyPaths->count(outcome.path) == 0) return;
     work_.outcomes.push_back(outcome);
     if (outcome.status == FileStatus::WouldChange) listing_.List(outcome, *work_.job, kept_);
   }
@@ -89,6 +95,7 @@ class RunController::Observer : public RunObserver {
   RunController& controller_;
   Work& work_;
   KeptNotices kept_;
+  Terminal terminal_;  // the listing keeps it by reference
   CheckListing listing_;
 };
 
@@ -152,6 +159,15 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
   worker_ = std::thread([this, work = work_.get()] {
     Observer observer(*this, *work);
     try {
+      if (!work->subject.empty()) {
+        std::vector<TagDocument> row = work->docs;
+        row.front().files.names = {work->subject};
+        const RunPlan rowPlan = PlanRun(row, work->tagFiles, work->options, context_.fs);
+        work->onlyPaths.emplace();
+        if (!rowPlan.refused) {
+          for (const ListedFile& file : rowPlan.Job().files) work->onlyPaths->insert(file.path);
+        }
+      }
       work->plan = PlanRun(work->docs, work->tagFiles, work->options, context_.fs);
       if (!work->plan.refused) {
         work->job.emplace(work->plan.Job());

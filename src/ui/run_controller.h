@@ -46,7 +46,8 @@ class RunController : public QObject {
   // Update and Empty write the pages. Check writes none: its report names
   // each page that an update would change, as `wexpan update --check` lists
   // them. Changes writes none either: it shows the diff of every page that
-  // would change, as --diff prints it, through `showChanges`.
+  // would change, as --diff prints it, through `showChanges`; of the pages
+  // of the list row `subject` alone when one is given.
   enum class Kind { Update, Empty, Check, Changes };
   // Starts a run over `doc`'s files (relative names from `tagFile`'s
   // folder) with a copy of its texts and list, planned on the run's thread
@@ -54,8 +55,8 @@ class RunController : public QObject {
   // the run ends, after what else planning found. Returns whether a run
   // started; false, after an information box, while another run holds the
   // tag file, and false while another run of the window's is going.
-  // `subject` names what a Changes run covers, for its title (empty: the
-  // list).
+  // `subject` is the one row of the list a Changes run covers (empty: the
+  // whole list).
   bool Start(const TagDocument& doc, const std::string& tagFile, Kind kind,
              std::string subject = {});
   bool Running() const { return running_; }

@@ -98,7 +98,7 @@ class WindowTrapsTest : public QObject {
     for (QAction* item : Find<QMenu>(*site.w.window, "mnuRun")->actions()) {
       captions << item->text();
     }
-    QCOMPARE(captions, QStringList({"&Update", "&Empty Out", "", "&Check", "Show &Changes"}));
+    QCOMPARE(captions, QStringList({"&Update", "&Empty Out", "", "&Check", "Show C&hanges"}));
     QCOMPARE(site.RunItem(kUpdate)->shortcut(), QKeySequence(QStringLiteral("Ctrl+U")));
     QCOMPARE(site.w.UpdateButton()->text(), QStringLiteral("Update what's in Between"));
     QCOMPARE(site.w.EmptyButton()->text(), QStringLiteral("Empty out what's in Between"));
@@ -135,9 +135,10 @@ class WindowTrapsTest : public QObject {
   }
 
   // Show Changes gives the selected row's change as --diff prints it, and
-  // says so when there is none.
+  // says so when there is none; the rest of the list (a "!" line that
+  // leaves nothing out) has no say.
   void showChangesGivesTheDiffOfTheSelectedRow() {
-    SiteWindow site({{"a.html", kOld}, {"b.html", kNew}}, {"a.html", "b.html"});
+    SiteWindow site({{"a.html", kOld}, {"b.html", kNew}}, {"a.html", "b.html", "!none*.html"});
     site.w.window->SelectRow(0);
     site.RunItem(kShowChanges)->trigger();
     QVERIFY(site.w.WaitForRun());
