@@ -248,7 +248,8 @@ void RunController::ShowCheck(Work& work) {
   lines.insert(lines.end(), work.listingSaid.begin(), work.listingSaid.end());
   const std::string listing = work.listing.str();
   if (work.kind == Kind::Changes) {
-    ShowLines(lines, notices_);
+    // In one report, as a run's: a box a page would bury the changes.
+    if (!lines.empty()) notices_.ShowRunReport(work.summary, lines);
     if (work.summary.cancelled) return;
     const std::string what = work.subject.empty() ? "the listed pages" : ShownName(work.subject);
     if (listing.empty()) {
