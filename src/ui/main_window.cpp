@@ -85,9 +85,9 @@ void MainWindow::ConnectEvents() {
   connect(files_, &QAbstractItemModel::modelReset, this, &MainWindow::EnableRemove);
   connect(files_, &QAbstractItemModel::rowsRemoved, this, &MainWindow::EnableRemove);
   connect(updateButton_, &QPushButton::clicked, this,
-          [this] { StartRun(static_cast<int>(RunController::Kind::Update)); });
+          [this] { StartRun(RunController::Kind::Update); });
   connect(emptyButton_, &QPushButton::clicked, this,
-          [this] { StartRun(static_cast<int>(RunController::Kind::Empty)); });
+          [this] { StartRun(RunController::Kind::Empty); });
   runs_->SetChangesShower([this](const std::string& title, const std::string& diff) {
     dialogs_.ShowChanges(title, diff);
   });
@@ -367,8 +367,7 @@ void MainWindow::EnableRemove() {
   removeItem_->setEnabled(removeButton_->isEnabled());
 }
 
-void MainWindow::StartRun(int kind) {
-  const auto runKind = static_cast<RunController::Kind>(kind);
+void MainWindow::StartRun(RunController::Kind runKind) {
   Command([this, runKind] {
     if (runs_->Running()) return;
     TagDocument run = doc_;

@@ -28,6 +28,7 @@
 #include "ui/document_view.h"
 #include "ui/multi_line_text.h"
 #include "ui/open_document.h"
+#include "ui/run_controller.h"
 #include "ui/startup_window.h"
 #include "ui/twips.h"
 
@@ -49,7 +50,6 @@ class MasterCommands;
 class FileListModel;
 class Notices;
 class RecentFiles;
-class RunController;
 class WindowDialogs;
 
 class MainWindow : public QMainWindow, public StartupWindow, public DocumentView {
@@ -143,7 +143,7 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   void EnableRuns(bool running);
   // Update and Empty Out ask first about a master's unsaved text
   // (TextToRun); Check runs with the text shown.
-  void StartRun(int kind);
+  void StartRun(RunController::Kind kind);
   // The change that an update would make to the selected row's pages (to
   // every listed page when no row is selected), as --diff gives it.
   void ShowChanges();

@@ -102,9 +102,7 @@ void MainWindow::BuildMenus() {
   // buttons keep their longer words.
   QMenu* runMenu = menuBar()->addMenu(QStringLiteral("R&un"));
   runMenu->setObjectName(QStringLiteral("mnuRun"));
-  const auto start = [this](RunController::Kind kind) {
-    return [this, kind] { StartRun(static_cast<int>(kind)); };
-  };
+  const auto start = [this](RunController::Kind kind) { return [this, kind] { StartRun(kind); }; };
   // StartRun and ShowChanges read the boxes themselves.
   const auto direct = [](const std::function<void()>& work) { work(); };
   AddRows(runMenu, "mnuRunItem",
