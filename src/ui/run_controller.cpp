@@ -24,15 +24,15 @@ namespace wexpan {
 struct RunController::Work {
   explicit Work(FileSystem& fs) : lock(fs) {}
 
+  Kind kind = Kind::Update;
   // One tag file's copy of the document: the window may change its own
   // while the run goes.
-  Kind kind = Kind::Update;
+  std::vector<TagDocument> docs;
+  std::vector<std::string> tagFiles;
   std::string subject;  // the row a Changes run covers
   // The pages of that row, as the whole list's run opens them: the row is
   // planned alone, and the list whole, so that its "!" lines still count.
   std::optional<std::set<std::string>> onlyPaths;
-  std::vector<TagDocument> docs;
-  std::vector<std::string> tagFiles;
   PlanOptions options;
   TagFileLock lock;           // held for the run's whole length, as a batch run holds it
   RunPlan plan;               // planned on the run's thread: patterns walk the disk
