@@ -1,32 +1,13 @@
 #include "ui/changes_view.h"
 
 #include <QFontDatabase>
-#include <QSyntaxHighlighter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "ui/text_codec.h"
 
 namespace wexpan {
-
-namespace {
-
-// Colours each line by its kind as the document is laid out, so that a
-// diff of many thousands of lines opens at once.
-class DiffHighlighter : public QSyntaxHighlighter {
- public:
-  using QSyntaxHighlighter::QSyntaxHighlighter;
-
- protected:
-  void highlightBlock(const QString& text) override {
-    const QColor ground = ChangesView::Background(ChangesView::KindOf(text));
-    if (!ground.isValid()) return;
-    QTextCharFormat format;
-    format.setBackground(ground);
-    setFormat(0, text.size(), format);
-  }
-};
-
-}  // namespace
 
 ChangesView::ChangesView(QWidget* parent) : QPlainTextEdit(parent) {
   setObjectName(QStringLiteral("changes"));
@@ -34,7 +15,6 @@ ChangesView::ChangesView(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  new DiffHighlighter(document());
 }
 
 void ChangesView::ShowDiff(const std::string& diff) {
@@ -43,6 +23,18 @@ void ChangesView::ShowDiff(const std::string& diff) {
   text.remove(QLatin1Char('\r'));
   if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
   setPlainText(text);
+  // A block's ground spans the view's whole width, not just its text.
+  QTextCursor cursor(document());
+  cursor.beginEditBlock();
+  for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
+    const QColor ground = Background(KindOf(block.text()));
+    if (!ground.isValid()) continue;
+    QTextBlockFormat format;
+    format.setBackground(ground);
+    cursor.setPosition(block.position());
+    cursor.setBlockFormat(format);
+  }
+  cursor.endEditBlock();
 }
 
 ChangesView::LineKind ChangesView::KindOf(const QString& line) {

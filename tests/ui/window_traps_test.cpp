@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -351,9 +350,9 @@ class WindowTrapsTest : public QObject {
     QTextBlock block = view.document()->firstBlock();
     for (const ChangesView::LineKind kind : kinds) {
       QCOMPARE(ChangesView::KindOf(block.text()), kind);
-      const QList<QTextLayout::FormatRange> formats = block.layout()->formats();
-      const QColor ground = ChangesView::Background(kind);
-      QCOMPARE(formats.isEmpty() ? QColor() : formats[0].format.background().color(), ground);
+      const QBrush ground = block.blockFormat().background();
+      QCOMPARE(ground.style() == Qt::NoBrush ? QColor() : ground.color(),
+               ChangesView::Background(kind));
       block = block.next();
     }
   }
