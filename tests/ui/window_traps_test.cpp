@@ -278,6 +278,32 @@ class WindowTrapsTest : public QObject {
     QCOMPARE(Q(site.w.doc.files.names.back()), after.back());
   }
 
+  // With the focus on the list, Ctrl+Z is the list's even when an item of
+  // the window has the same key (an undo of the last run): the key comes
+  // the way a desktop sends it, shortcuts and all.
+  void listTakesCtrlZBeforeTheWindow() {
+    SiteWindow site({{"a.html", kOld}}, {"a.html", "b.html"});
+    int windowUndos = 0;
+    auto* windowUndo = new QAction(site.w.window.get());
+    windowUndo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    site.w.window->addAction(windowUndo);
+    connect(windowUndo, &QAction::triggered, [&windowUndos] { ++windowUndos; });
+    site.w.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(site.w.window.get()));
+    site.w.window->SelectRow(0);
+    site.w.FileListBox()->setFocus();
+    QTest::keyClick(site.w.window->windowHandle(), Qt::Key_Delete);
+    QCOMPARE(site.w.Rows(), QStringList{"b.html"});
+    QTest::keyClick(site.w.window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(site.w.Rows(), QStringList({"a.html", "b.html"}));
+    QCOMPARE(windowUndos, 0);
+    // Elsewhere the window's item has the key.
+    site.w.TagStartBox()->setFocus();
+    site.w.TagStartBox()->setReadOnly(true);
+    QTest::keyClick(site.w.window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(windowUndos, 1);
+  }
+
   // Closing during a run asks whether to stop it. The run ending meanwhile
   // takes the question away before its report shows, and the window then
   // closes, as it would have without a run.
