@@ -27,8 +27,9 @@ TIDY_BUILD  := build-tidy
 GENERATOR   := Ninja
 # Packages to build, to test (the window tests run under Xvfb with the
 # openbox window manager, and xclip reads what they copy; the install test
-# validates the desktop entry and the man page, a diff test applies its diff
-# with patch), to read the HTML of blocks whose links are fitted to each
+# validates the desktop entry and the man page and asks the desktop's type
+# database which files are tag files, a diff test applies its diff with
+# patch), to read the HTML of blocks whose links are fitted to each
 # page (gumbo, found by pkgconf), to look, to make and check the Debian
 # package (dpkg-shlibdeps reads its dependencies, file finds its programs,
 # xmllint reads its AppStream data), to build the core and the fuzz targets
@@ -36,7 +37,7 @@ GENERATOR   := Ninja
 # between builds.
 PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libgumbo-dev pkgconf \
             xvfb xauth xdotool openbox xclip imagemagick perl patch groff-base \
-            clang-format-14 desktop-file-utils \
+            clang-format-14 desktop-file-utils shared-mime-info libglib2.0-bin \
             dpkg-dev file lintian appstream libxml2-utils \
             clang-14 libclang-rt-14-dev clang-tidy-14 python3 ccache
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -49,6 +49,7 @@ class Run {
         commit_(fs_.LockWaitSeconds(), GroupFiles(fs_)) {
     summary_.listed = job.files.size();
     summary_.leftOut = job.leftOut;
+    summary_.checkOnly = job.checkOnly;
     if (job.blocks.size() > 1) scanner_ = std::make_unique<const BlockScanner>(job.blocks);
     for (const std::string& file : job.protectedFiles) {
       try {
@@ -327,6 +328,7 @@ class Run {
           break;
         default:
           ++summary_.failed;
+          summary_.missing += outcome.status == FileStatus::Missing;
       }
       observer_.FileDone(outcome);
       pending_.pop_front();

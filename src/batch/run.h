@@ -94,11 +94,13 @@ struct RunSummary {
   std::size_t upToDate = 0;      // outcomes UpToDate whose blocks already hold the text
   std::size_t withoutBlock = 0;  // outcomes UpToDate in which no start tag was found
   std::size_t wouldChange = 0;
-  std::size_t failed = 0;  // Missing, MissingTagEnd, Refused and Failed
+  std::size_t failed = 0;   // Missing, MissingTagEnd, Refused and Failed
+  std::size_t missing = 0;  // of those, Missing
   // Blocks replaced: those of the files written (of a check, of the files
   // that would change); never those of files left as they were.
   std::int64_t blocks = 0;
   bool cancelled = false;  // stopped early at the observer's request
+  bool checkOnly = false;  // the job was a check: nothing was written
   // The final flush of what was written failed: it may not survive a crash.
   std::optional<ErrorRecord> syncFailure;
   // Pages that are not among the listed files but whose interrupted

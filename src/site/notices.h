@@ -72,6 +72,10 @@ class Notices : public Reporter {
   virtual void ShowMessage(BoxKind kind, const std::string& text) = 0;
   // Shows a Question box and returns the button pressed.
   virtual Answer AskYesNoCancel(const std::string& text) = 0;
+  // Takes away a question still open, which then answers Cancel: what it
+  // asked has come to pass without the user (a run it offered to stop has
+  // ended). Nothing when none is open.
+  virtual void WithdrawQuestion() {}
 
   // The Working notice: shows `caption` and returns once it has closed itself.
   virtual void ShowWorking(const std::string& caption) = 0;

@@ -136,8 +136,36 @@ void ShowGatheredRun(Notices& notices, const RunSummary& summary,
   if (!lines.empty() || summary.cancelled) {
     notices.ShowRunReport(summary, lines);
   } else if (showSummary) {
-    notices.ShowInfo(SummaryText(summary));
+    notices.ShowInfo(RunCountsText(summary));
   }
+}
+
+namespace {
+
+// `text` and a line for each kind of page that does not hold the text.
+std::string WithPagesNotReached(std::string text, const RunSummary& summary) {
+  auto count = [&text, first = true](const char* what, std::size_t n) mutable {
+    if (n == 0) return;
+    text += std::string(first ? kNewLine : "") + kNewLine + what + ": " + std::to_string(n);
+    first = false;
+  };
+  count("Left out", summary.leftOut);
+  count("Missing", summary.missing);
+  count("Broken", summary.failed - summary.missing);
+  return text;
+}
+
+}  // namespace
+
+std::string RunCountsText(const RunSummary& summary) {
+  return WithPagesNotReached(SummaryText(summary), summary);
+}
+
+std::string CheckCountsText(const RunSummary& summary) {
+  return WithPagesNotReached("Pages that would change: " + std::to_string(summary.wouldChange) +
+                                 kNewLine + kNewLine +
+                                 "Changes to make: " + std::to_string(summary.blocks),
+                             summary);
 }
 
 std::string SummaryText(const RunSummary& summary) {

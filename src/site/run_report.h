@@ -47,7 +47,7 @@ std::vector<ReportLine> RunReportLines(const RunJob& job, const RunSummary& summ
                                        const std::vector<FileOutcome>& outcomes);
 
 // The end of a run whose lines were gathered: one report when it has lines
-// or was stopped early, else the summary box when `showSummary`.
+// or was stopped early, else the box with RunCountsText when `showSummary`.
 void ShowGatheredRun(Notices& notices, const RunSummary& summary,
                      const std::vector<ReportLine>& lines, bool showSummary);
 
@@ -55,6 +55,20 @@ void ShowGatheredRun(Notices& notices, const RunSummary& summary,
 // hold the text (written or already up to date; not those that failed or
 // have no block), M the blocks replaced in the files written.
 std::string SummaryText(const RunSummary& summary);
+
+// SummaryText, then a line for each kind of page that does not hold the
+// text and was not written, when there are any: "Left out: N" (by a "!"
+// line of the list), "Missing: N", "Broken: N" (any other failure). The
+// box after a run says this, so that a page left out is not taken for one
+// updated.
+//
+//   "Files updated: 2\r\n\r\nChanges made: 2\r\n\r\nLeft out: 1"
+std::string RunCountsText(const RunSummary& summary);
+
+// What a check found, as RunCountsText counts a run: "Pages that would
+// change: N\r\n\r\nChanges to make: M", then the same lines for pages left
+// out, missing and broken.
+std::string CheckCountsText(const RunSummary& summary);
 
 // One line for the terminal: how many files were listed, written (and of
 // those, in place, when any were), already up to date, without the block

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QUndoStack>
 #include <algorithm>
 
 #include "document/listed_names.h"
 #include "document/name_patterns.h"
 #include "document/tag_formats.h"
 #include "site/notices.h"
+#include "storage/file_io.h"
 #include "storage/page_location.h"
 #include "ui/document_view.h"
 #include "ui/file_list_model.h"
@@ -19,6 +21,42 @@ namespace wexpan {
 namespace {
 
 const FileFilter kTextFiles{"Text Files", {"*.txt"}};
+
+// One change of the list, kept whole on either side: a list of thousands of
+// names copies in a blink, and a step that puts back what was there cannot
+// go wrong the way a replayed edit can.
+class ListStep : public QUndoCommand {
+ public:
+  ListStep(DocumentView& view, FileList before, FileList after)
+      : view_(view), before_(std::move(before)), after_(std::move(after)) {}
+
+  // The change was made before the step was kept: only a redo makes it.
+  void redo() override {
+    if (std::exchange(made_, false)) return;
+    Show(after_, before_);
+  }
+  void undo() override { Show(before_, after_); }
+
+ private:
+  // Shows `list` with the first row in which it differs from `other`
+  // selected, where the user's eye was.
+  void Show(const FileList& list, const FileList& other) {
+    std::size_t row = 0;
+    while (row < list.names.size() && row < other.names.size() &&
+           list.names[row] == other.names[row]) {
+      ++row;
+    }
+    view_.Files().Replace(list);
+    view_.MarkChanged();
+    const int rows = view_.Files().rowCount();
+    view_.SelectRow(rows == 0 ? -1 : std::min(static_cast<int>(row), rows - 1));
+  }
+
+  DocumentView& view_;
+  FileList before_;
+  FileList after_;
+  bool made_ = true;
+};
 
 }  // namespace
 
@@ -87,14 +125,55 @@ std::string PatternCountText(FileSystem& fs, const std::string& pattern, const s
   const std::string matched = leavesOut ? pattern.substr(1) : pattern;
   const std::optional<std::size_t> count = PatternMatchCount(fs, matched, tagFile, currentFolder);
   if (!count) return "No *, ? or {a,b}: the name of one file";
-  const std::string files = std::to_string(*count) + (*count == 1 ? " file" : " files");
+  return MatchCountText(*count, leavesOut);
+}
+
+std::string MatchCountText(std::size_t count, bool leavesOut) {
+  const std::string files = std::to_string(count) + (count == 1 ? " file" : " files");
   return leavesOut ? "Leaves out " + files + " now"
-                   : files + (*count == 1 ? " matches" : " match") + " it now";
+                   : files + (count == 1 ? " matches" : " match") + " it now";
 }
 
 FileListCommands::FileListCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs,
                                    FileSystem& fs)
-    : view_(view), notices_(notices), dialogs_(dialogs), fs_(fs) {}
+    : view_(view),
+      notices_(notices),
+      dialogs_(dialogs),
+      fs_(fs),
+      history_(std::make_unique<QUndoStack>()) {}
+
+FileListCommands::~FileListCommands() = default;
+
+void FileListCommands::Recorded(const std::function<void()>& change) {
+  FileList before = view_.Document().files;
+  change();
+  const FileList& after = view_.Document().files;
+  if (after.names != before.names) {
+    history_->push(new ListStep(view_, std::move(before), after));
+  }
+}
+
+void FileListCommands::Undo() { history_->undo(); }
+void FileListCommands::Redo() { history_->redo(); }
+bool FileListCommands::CanUndo() const { return history_->canUndo(); }
+bool FileListCommands::CanRedo() const { return history_->canRedo(); }
+void FileListCommands::ForgetHistory() { history_->clear(); }
+
+std::optional<std::string> FileListCommands::SelectedFile() const {
+  const std::vector<int> rows = view_.SelectedRows();
+  if (rows.empty()) return std::nullopt;
+  const std::string& name = view_.Document().files.names[static_cast<std::size_t>(rows.front())];
+  if (HoldsPattern(name) || IsLeaveOutLine(name)) return std::nullopt;
+  return ResolveListedName(name, view_.CurrentFile().TagFile(), CurrentFolder(fs_));
+}
+
+void FileListCommands::OpenSelected() {
+  if (const std::optional<std::string> path = SelectedFile()) dialogs_.OpenFile(*path);
+}
+
+void FileListCommands::ShowSelectedInFolder() {
+  if (const std::optional<std::string> path = SelectedFile()) dialogs_.ShowInFolder(*path);
+}
 
 void FileListCommands::AddFiles() {
   // Pages are saved under either ending; showing one kind alone would hide
@@ -106,7 +185,9 @@ void FileListCommands::AddFiles() {
   if (!chosen) return;
   view_.MarkChanged();
   const std::string currentFolder = CurrentFolder(fs_);
-  for (const std::string& path : *chosen) AddFile(NameToList(path, currentFolder));
+  Recorded([&] {
+    for (const std::string& path : *chosen) AddFile(NameToList(path, currentFolder));
+  });
 }
 
 std::string FileListCommands::NameToList(const std::string& path,
@@ -129,7 +210,9 @@ void FileListCommands::RemoveSelected() {
   if (rows.empty()) return;
   view_.MarkChanged();
   // From the bottom up, so that each row still has its number.
-  for (auto row = rows.rbegin(); row != rows.rend(); ++row) view_.Files().Remove(*row);
+  Recorded([&] {
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) view_.Files().Remove(*row);
+  });
   // The row that moved up into the first gap, as a file manager does; Delete
   // pressed again goes on down the list.
   view_.SelectRow(std::min(rows.front(), view_.Files().rowCount() - 1));
@@ -146,7 +229,7 @@ void FileListCommands::AddPattern() {
       });
   if (!typed || typed->find_first_not_of(" \t") == std::string::npos) return;
   view_.MarkChanged();
-  view_.Files().Append(*typed);
+  Recorded([&] { view_.Files().Append(*typed); });
   view_.SelectRow(view_.Files().rowCount() - 1);
 }
 
@@ -156,8 +239,20 @@ void FileListCommands::EditRow(int row, const std::string& name) {
       names[static_cast<std::size_t>(row)] == name) {
     return;
   }
-  view_.Files().SetName(row, name);
+  Recorded([&] { view_.Files().SetName(row, name); });
   view_.MarkChanged();
+  // A name mended by hand that leads nowhere is most likely a typing slip:
+  // the row says so now, not at the next run.
+  if (!HoldsPattern(name) && !IsLeaveOutLine(name)) {
+    bool found = true;
+    try {
+      found = FileExists(
+          fs_, ResolveListedName(name, view_.CurrentFile().TagPath(), CurrentFolder(fs_)));
+    } catch (const std::exception&) {
+      found = false;
+    }
+    view_.Files().MarkNotFound(name, !found);
+  }
 }
 
 void FileListCommands::AddFolder() {
@@ -194,12 +289,14 @@ void FileListCommands::AddDropped(const std::vector<std::string>& paths) {
     }
   }
   bool added = false;
-  for (const std::string& file : files) {
-    const std::string name = NameToList(file, currentFolder);
-    if (IsListed(name)) continue;
-    view_.Files().Append(name);
-    added = true;
-  }
+  Recorded([&] {
+    for (const std::string& file : files) {
+      const std::string name = NameToList(file, currentFolder);
+      if (IsListed(name)) continue;
+      view_.Files().Append(name);
+      added = true;
+    }
+  });
   if (!added) return;
   view_.MarkChanged();
   view_.SelectRow(view_.Files().rowCount() - 1);
@@ -221,7 +318,7 @@ void FileListCommands::Import() {
   // read leaves the list as it was.
   TagDocument imported;
   if (!TagImport(fs_, imported, *chosen, notices_, {})) return;
-  view_.Files().Replace(std::move(imported.files));
+  Recorded([&] { view_.Files().Replace(std::move(imported.files)); });
   view_.SelectRow(view_.Files().rowCount() > 0 ? 0 : -1);
   view_.MarkChanged();
 }

@@ -6,15 +6,25 @@
 // relative to it, so that a site moved or copied keeps its list; any other
 // file by its whole name.
 //
+// Each change of the list (Add, Remove, Add Pattern, an edit in place, a
+// drop, Import) is one step that Undo takes back and Redo makes again. A
+// row edited to a name that is no file there is marked in the list.
+//
 // A cancelled dialog ends the command and changes nothing. A list that
 // Export cannot write is reported in the event's error box; "Import failed."
 // says that Import could not read one.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "storage/file_system.h"
+
+class QUndoStack;
 
 namespace wexpan {
 
@@ -50,11 +60,33 @@ std::vector<std::string> PagesUnder(FileSystem& fs, const std::string& folder);
 std::string PatternCountText(FileSystem& fs, const std::string& pattern, const std::string& tagFile,
                              const std::string& currentFolder);
 
+// The words for a pattern that matches `count` files now ("12 files match
+// it now"), or for a "!" line that leaves them out ("Leaves out 1 file now").
+std::string MatchCountText(std::size_t count, bool leavesOut);
+
 class FileListCommands {
  public:
   // Commands on the list of the document that `view` shows, with folders
   // read through `fs`; all must outlive them.
   FileListCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs, FileSystem& fs);
+
+  ~FileListCommands();
+
+  // Takes back the last change of the list not yet taken back, or makes
+  // again the last one taken back; the document is marked changed. Nothing
+  // when there is none.
+  void Undo();
+  void Redo();
+  bool CanUndo() const;
+  bool CanRedo() const;
+  // Another document is shown: the steps of the last one are dropped.
+  void ForgetHistory();
+
+  // Opens the first selected row's file in the desktop's program for it,
+  // or shows the folder that holds it; a pattern or a "!" line names no
+  // one file, and nothing is done for it.
+  void OpenSelected();
+  void ShowSelectedInFolder();
 
   // Asks for files to add (several at once) and adds each (AddFile); marks
   // the document changed even when none of them is added.
@@ -91,11 +123,17 @@ class FileListCommands {
   std::string NameToList(const std::string& path, const std::string& currentFolder) const;
   // Whether the list holds `name` in any letter case.
   bool IsListed(const std::string& name) const;
+  // Runs `change` and keeps it as one step when the list differs after it.
+  void Recorded(const std::function<void()>& change);
+  // The whole path of the selected row's one file; nothing for a pattern,
+  // a "!" line or no selection.
+  std::optional<std::string> SelectedFile() const;
 
   DocumentView& view_;
   Notices& notices_;
   WindowDialogs& dialogs_;
   FileSystem& fs_;
+  std::unique_ptr<QUndoStack> history_;
 };
 
 }  // namespace wexpan

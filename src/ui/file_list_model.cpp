@@ -1,7 +1,12 @@
 #include "ui/file_list_model.h"
 
+#include <QApplication>
+#include <QColor>
+#include <QStyle>
+
 #include "document/listed_names.h"
 #include "document/name_patterns.h"
+#include "ui/file_list_commands.h"
 #include "ui/text_codec.h"
 
 namespace wexpan {
@@ -15,29 +20,50 @@ int FileListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
-  // A long name is elided in the list: the tooltip shows it whole.
-  if ((role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::EditRole) ||
-      !index.isValid() || index.row() >= rowCount()) {
-    return {};
-  }
+  if (!index.isValid() || index.row() >= rowCount()) return {};
   const std::string& name = files_.names[static_cast<std::size_t>(index.row())];
-  if (role == Qt::ToolTipRole) {
-    if (const auto count = MatchCount(name)) {
-      return ToQString(name) + QStringLiteral(" (a pattern: %1 files match it now)").arg(*count);
-    }
+  const bool notFound = notFound_.count(name) > 0;
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      return ToQString(name);
+    case Qt::DecorationRole:
+      if (notFound) return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+      return {};
+    case Qt::ToolTipRole:
+      // A long name is elided in the list: the tooltip shows it whole.
+      if (notFound) return ToQString(name) + QStringLiteral(" (no such file)");
+      if (const auto count = MatchCount(name)) {
+        return ToQString(name) + QStringLiteral(" (") + ToQString(*count) + QLatin1Char(')');
+      }
+      return ToQString(name);
+    default:
+      return {};
   }
-  return ToQString(name);
 }
 
-std::optional<std::size_t> FileListModel::MatchCount(const std::string& name) const {
+std::optional<std::string> FileListModel::MatchCount(const std::string& name) const {
   const auto known = matchCounts_.find(name);
   if (known != matchCounts_.end()) return known->second;
   // Whether a name is a pattern depends on the disk too: a name that holds
-  // "*" and exists is a file.
-  const std::optional<std::size_t> count =
-      PatternMatchCount(fs_, name, tagFile_, CurrentFolder(fs_));
-  matchCounts_.emplace(name, count);
-  return count;
+  // "*" and exists is a file. A "!" line is counted as the Add Pattern box
+  // counts it, by what it leaves out.
+  const std::string counted = IsLeaveOutLine(name) ? name.substr(1) : name;
+  std::optional<std::string> text;
+  if (const auto count = PatternMatchCount(fs_, counted, tagFile_, CurrentFolder(fs_))) {
+    text = IsLeaveOutLine(name) ? MatchCountText(*count, true)
+                                : "a pattern: " + std::to_string(*count) + " files match it now";
+  }
+  matchCounts_.emplace(name, text);
+  return text;
+}
+
+void FileListModel::MarkNotFound(const std::string& name, bool notFound) {
+  if (notFound ? !notFound_.insert(name).second : notFound_.erase(name) == 0) return;
+  for (int row = 0; row < rowCount(); ++row) {
+    if (files_.names[static_cast<std::size_t>(row)] == name)
+      emit dataChanged(index(row), index(row));
+  }
 }
 
 // An edit of the list is the user at work: what the disk holds may have
@@ -80,6 +106,7 @@ void FileListModel::Remove(int row) {
 void FileListModel::Replace(FileList list) {
   beginResetModel();
   files_ = std::move(list);
+  notFound_.clear();
   endResetModel();
   ForgetMatchCounts();
 }

@@ -1,4 +1,6 @@
 // The document's file list as the list view sees it: row r shows Names[r].
+// A row whose name was found to lead to no file (MarkNotFound) shows a
+// warning mark, and its tooltip says why.
 //
 // The model holds no copy of the names, and every change of the list goes
 // through it (Append, Remove, Replace), so the views never show a list that
@@ -12,6 +14,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "document/tag_document.h"
@@ -29,7 +32,8 @@ class FileListModel : public QAbstractListModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   // The name of the row, shown as its bytes decode (text_codec.h), as its
   // text and its tooltip; a pattern's tooltip adds how many files it
-  // matches.
+  // matches, a "!" line's how many it leaves out, in the Add Pattern box's
+  // words.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
   // Rows can be edited in place (double click, F2).
@@ -51,6 +55,11 @@ class FileListModel : public QAbstractListModel {
 
   // The tag file whose folder relative names and patterns start from.
   void SetTagFile(const std::string& tagFile);
+  // Whether rows named `name` show the mark of a name that leads to no
+  // file. Replace clears every mark.
+  void MarkNotFound(const std::string& name, bool notFound);
+  bool IsMarkedNotFound(const std::string& name) const { return notFound_.count(name) > 0; }
+
   // Counts patterns' matches again when their tooltips are next shown: files
   // may have come or gone (a run ended, the user was in another program).
   void ForgetMatchCounts() { matchCounts_.clear(); }
@@ -60,14 +69,16 @@ class FileListModel : public QAbstractListModel {
   void rowEdited(int row, const std::string& name);
 
  private:
-  // How many files `name` matches, from the disk the first time it is asked
-  // for; nothing when it is no pattern.
-  std::optional<std::size_t> MatchCount(const std::string& name) const;
+  // What a pattern's tooltip adds: how many files `name` matches or leaves
+  // out, from the disk the first time it is asked for; nothing when it is
+  // no pattern.
+  std::optional<std::string> MatchCount(const std::string& name) const;
 
   FileSystem& fs_;
   FileList& files_;
   std::string tagFile_;
-  mutable std::map<std::string, std::optional<std::size_t>> matchCounts_;
+  mutable std::map<std::string, std::optional<std::string>> matchCounts_;
+  std::set<std::string> notFound_;
 };
 
 }  // namespace wexpan

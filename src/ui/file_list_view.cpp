@@ -41,9 +41,44 @@ FileListView::FileListView(QWidget* parent) : QListView(parent) {
   setDropIndicatorShown(false);
 }
 
+namespace {
+
+bool IsUndoKey(const QKeyEvent& key) { return key.matches(QKeySequence::Undo); }
+
+bool IsRedoKey(const QKeyEvent& key) {
+  return key.matches(QKeySequence::Redo) ||
+         key.keyCombination() ==
+             QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+}
+
+}  // namespace
+
+bool FileListView::event(QEvent* event) {
+  // A window item on the same key (an undo of the last run) would otherwise
+  // take it: with the focus here, the user means the list.
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (state() != EditingState && (IsUndoKey(key) || IsRedoKey(key))) {
+      event->accept();
+      return true;
+    }
+  }
+  return QListView::event(event);
+}
+
 void FileListView::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Delete)) {
     emit deletePressed();
+    event->accept();
+    return;
+  }
+  if (IsRedoKey(*event)) {
+    emit redoPressed();
+    event->accept();
+    return;
+  }
+  if (IsUndoKey(*event)) {
+    emit undoPressed();
     event->accept();
     return;
   }

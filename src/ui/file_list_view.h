@@ -21,11 +21,17 @@ class FileListView : public QListView {
   void urlsDropped(const QList<QUrl>& urls);
   // The Delete key, to remove the selected rows.
   void deletePressed();
+  // Ctrl+Z, and Ctrl+Shift+Z (or the desktop's redo key): the list's own
+  // undo and redo, taken before any shortcut of the window while the list
+  // has the focus.
+  void undoPressed();
+  void redoPressed();
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;

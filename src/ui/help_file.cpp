@@ -12,8 +12,11 @@ QStringList HelpFolders(const QString& programFolder) {
   };
   add(programFolder);
   // An installed program finds its page from its own folder first, so that
-  // a tree moved after the install still has its help.
+  // a tree installed under another prefix, or moved after the install,
+  // still has its help: a program in bin sits one folder below the prefix,
+  // the window program two (libexec/wexpan).
   add(programFolder + QStringLiteral("/../" WEXPAN_HELP_INSTALL_DIR));
+  add(programFolder + QStringLiteral("/" WEXPAN_HELP_FROM_WINDOW));
   add(QStringLiteral(WEXPAN_INSTALL_PREFIX "/" WEXPAN_HELP_INSTALL_DIR));
   return folders;
 }

@@ -13,7 +13,9 @@ inline constexpr const char* kHelpFileName = "wexpan-help.html";
 
 // The folders searched for the help page, in order: the program's own
 // folder (a build tree holds a copy there), then the folder that
-// `cmake --install` puts it in, relative to the program and as configured.
+// `cmake --install` puts it in, relative to the window program's installed
+// folder (libexec/wexpan), relative to a folder beside it under the prefix
+// (bin), and as configured.
 QStringList HelpFolders(const QString& programFolder);
 
 // The page at `path`, opened at its top for the contents and at its index

@@ -31,6 +31,8 @@
 #include "ui/recent_files.h"
 #include "ui/run_controller.h"
 #include "ui/text_codec.h"
+#include "ui/tool_tips.h"
+#include "ui/window_dialogs.h"
 #include "ui/work_aside.h"
 
 namespace wexpan {
@@ -86,9 +88,24 @@ void MainWindow::ConnectEvents() {
           &MainWindow::EnableRemove);
   connect(files_, &QAbstractItemModel::modelReset, this, &MainWindow::EnableRemove);
   connect(files_, &QAbstractItemModel::rowsRemoved, this, &MainWindow::EnableRemove);
-  connect(updateButton_, &QPushButton::clicked, this, &MainWindow::StartUpdate);
-  connect(emptyButton_, &QPushButton::clicked, this, &MainWindow::StartEmptying);
+  connect(updateButton_, &QPushButton::clicked, this,
+          [this] { StartRun(RunController::Kind::Update); });
+  connect(emptyButton_, &QPushButton::clicked, this,
+          [this] { StartRun(RunController::Kind::Empty); });
+  runs_->SetChangesShower([this](const std::string& title, const std::string& diff) {
+    dialogs_.ShowChanges(title, diff);
+  });
+  connect(files_, &QAbstractItemModel::modelReset, this, &MainWindow::ShowFileCount);
+  connect(files_, &QAbstractItemModel::rowsInserted, this, &MainWindow::ShowFileCount);
+  connect(files_, &QAbstractItemModel::rowsRemoved, this, &MainWindow::ShowFileCount);
   connect(runs_, &RunController::runningChanged, this, &MainWindow::EnableRuns);
+  connect(runs_, &RunController::ending, this, [this] {
+    // The question whether to stop the run is moot now: its report must
+    // not open over it.
+    if (!askingToStop_) return;
+    endedWhileAsking_ = true;
+    notices_.WithdrawQuestion();
+  });
   connect(static_cast<FileListView*>(fileListBox_), &FileListView::urlsDropped, this,
           &MainWindow::DropUrls);
   // The between text is read into the document when it is needed, or once
@@ -142,6 +159,7 @@ void MainWindow::ShowWholeDocument() {
   // The start-up replaced the document behind the model: handing the list
   // over again makes the views take its rows.
   files_->Replace(doc_.files);
+  fileListCommands_->ForgetHistory();
   ShowTexts();
 }
 
@@ -155,6 +173,7 @@ void MainWindow::ShowDocument(TagDocument doc) {
   doc_ = std::move(doc);
   currentFile_.SetMasterText(std::nullopt);
   files_->Replace(std::move(files));
+  fileListCommands_->ForgetHistory();
   ShowTexts();
 }
 
@@ -191,14 +210,16 @@ void MainWindow::ShowTextSource() {
   QString where;
   if (master) {
     const QString name = ToQString(doc_.textFrom);
-    // The label is narrow, and the end of a name says the most.
+    // The end of a name says the most.
+    const QString prefix = QStringLiteral("Text from ");
+    const QFontMetrics metrics = textFromLabel_->fontMetrics();
     textFromLabel_->setText(
-        QStringLiteral("Text from\n") +
-        textFromLabel_->fontMetrics().elidedText(name, Qt::ElideLeft, textFromLabel_->width()));
+        prefix + metrics.elidedText(name, Qt::ElideLeft,
+                                    textFromLabel_->width() - metrics.horizontalAdvance(prefix)));
     where = QStringLiteral("Text from %1; Save writes your edits there").arg(name);
   }
-  textFromLabel_->setToolTip(where);
-  betweenBox_->setToolTip(where);
+  textFromLabel_->setToolTip(WrappedToolTip(where));
+  betweenBox_->setToolTip(WrappedToolTip(where));
   betweenBox_->setPlaceholderText(
       master && !currentFile_.MasterText()
           ? QStringLiteral("The master file could not be read; Save writes what you type here "
@@ -279,10 +300,18 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (runs_->Running()) {
     event->ignore();
     bool stop = false;
+    askingToStop_ = true;
     RunEvent(notices_, [&] {
       stop =
           notices_.AskYesNoCancel("A run is going. Stop it and close the window?") == Answer::Yes;
     });
+    askingToStop_ = false;
+    if (std::exchange(endedWhileAsking_, false)) {
+      // Nothing is left to stop, and the user was closing the window. Not
+      // from inside this close event: the close may destroy the window.
+      QTimer::singleShot(0, this, &QWidget::close);
+      return;
+    }
     if (!stop) return;
     // The run stops after its file at hand and reports what it wrote; then
     // the window closes, after the question about unsaved changes.
@@ -342,17 +371,39 @@ void MainWindow::EnableRemove() {
   removeItem_->setEnabled(removeButton_->isEnabled());
 }
 
-void MainWindow::StartUpdate() {
-  Command([this] { runs_->Start(doc_, currentFile_.TagPath(), RunController::Kind::Update); });
+void MainWindow::StartRun(RunController::Kind runKind) {
+  Command([this, runKind] {
+    if (runs_->Running()) return;
+    TagDocument run = doc_;
+    if (runKind == RunController::Kind::Update || runKind == RunController::Kind::Empty) {
+      std::optional<std::string> text = TextToRun(context_.fs, *this, notices_);
+      if (!text) return;
+      run.betweenText = std::move(*text);
+    }
+    runs_->Start(run, currentFile_.TagPath(), runKind);
+  });
 }
 
-void MainWindow::StartEmptying() {
-  Command([this] { runs_->Start(doc_, currentFile_.TagPath(), RunController::Kind::Empty); });
+void MainWindow::ShowChanges() {
+  Command([this] {
+    if (runs_->Running()) return;
+    const std::vector<int> rows = SelectedRows();
+    const std::string subject =
+        rows.empty() ? std::string() : doc_.files.names[static_cast<std::size_t>(rows.front())];
+    runs_->Start(doc_, currentFile_.TagPath(), RunController::Kind::Changes, subject);
+  });
+}
+
+void MainWindow::ShowFileCount() {
+  const int count = files_->rowCount();
+  fileCountLabel_->setText(count == 1 ? QStringLiteral("1 file")
+                                      : QStringLiteral("%1 files").arg(count));
 }
 
 void MainWindow::EnableRuns(bool running) {
   updateButton_->setEnabled(!running);
   emptyButton_->setEnabled(!running);
+  for (QAction* item : runItems_) item->setEnabled(!running);
   // After a run the tooltips count afresh, as the run did.
   if (!running) files_->ForgetMatchCounts();
   if (!running && std::exchange(closeAfterRun_, false)) {

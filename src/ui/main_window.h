@@ -1,6 +1,6 @@
 // The main window: the tag document's tags, between text and file list for
-// editing, the File and Help menus, and the buttons that run the job over
-// the listed files.
+// editing, the File, Run and Help menus, and the buttons that run the job
+// over the listed files.
 //
 // The tag boxes and check boxes copy every edit into the document; the
 // between text is read into it before each command (CommitEdits) or once
@@ -28,6 +28,7 @@
 #include "ui/document_view.h"
 #include "ui/multi_line_text.h"
 #include "ui/open_document.h"
+#include "ui/run_controller.h"
 #include "ui/startup_window.h"
 #include "ui/twips.h"
 
@@ -50,7 +51,6 @@ class MasterCommands;
 class FileListModel;
 class Notices;
 class RecentFiles;
-class RunController;
 class WindowDialogs;
 
 class MainWindow : public QMainWindow, public StartupWindow, public DocumentView {
@@ -109,7 +109,9 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
  protected:
   // Unsaved changes may be saved first, or Cancel keeps the window open.
   // While a run goes, closing first asks whether to stop it; after Yes the
-  // run stops, shows its report, and the window closes as above.
+  // run stops, shows its report, and the window closes as above. A run
+  // that ends while the question is open takes the question away, shows
+  // its report, and the window closes as above.
   void closeEvent(QCloseEvent* event) override;
   // Coming back to the window, patterns count their matches again.
   void changeEvent(QEvent* event) override;
@@ -140,8 +142,14 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   void EnableRemove();
   // While a run goes, a second one cannot start.
   void EnableRuns(bool running);
-  void StartUpdate();
-  void StartEmptying();
+  // Update and Empty Out ask first about a master's unsaved text
+  // (TextToRun); Check runs with the text shown.
+  void StartRun(RunController::Kind kind);
+  // The change that an update would make to the selected row's pages (to
+  // every listed page when no row is selected), as --diff gives it.
+  void ShowChanges();
+  // The list's count under its label ("3 files").
+  void ShowFileCount();
 
   const RunContext context_;
   TagDocument& doc_;
@@ -157,9 +165,12 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   RecentFiles* recent_ = nullptr;
   QAction* removeItem_ = nullptr;
   QAction* keepTextItem_ = nullptr;
+  std::vector<QAction*> runItems_;  // the Run menu's items, off while a run goes
   QTimer* betweenTimer_ = nullptr;
-  bool betweenStale_ = false;   // the between text box holds text the document does not
-  bool closeAfterRun_ = false;  // the user closed the window and chose to stop the run
+  bool betweenStale_ = false;      // the between text box holds text the document does not
+  bool closeAfterRun_ = false;     // the user closed the window and chose to stop the run
+  bool askingToStop_ = false;      // the question whether to stop the run is open
+  bool endedWhileAsking_ = false;  // and the run ended meanwhile
 
   // The controls, named in the layout table by their object names
   // (tbxTagStart, tbxTagEnd, chkSharedEndTag, tbxData, lblTextFrom,
@@ -170,6 +181,7 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   QCheckBox* sharedEndTagBox_ = nullptr;
   QPlainTextEdit* betweenBox_ = nullptr;
   QLabel* textFromLabel_ = nullptr;
+  QLabel* fileCountLabel_ = nullptr;
   QCheckBox* fitLinksBox_ = nullptr;
   FileListModel* files_ = nullptr;
   QListView* fileListBox_ = nullptr;

@@ -1,6 +1,7 @@
 // The main window's controls, placed as the layout table gives them in
 // twips, with their object names, tab order and share of a larger window.
 #include <QCheckBox>
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "ui/file_list_view.h"
 #include "ui/main_window.h"
 #include "ui/program_pictures.h"
+#include "ui/tool_tips.h"
 #include "ui/window_layout.h"
 
 namespace wexpan {
@@ -53,9 +55,9 @@ void MainWindow::BuildControls() {
   // looked for behind its own start tag. Stored in the tag file.
   sharedEndTagBox_ = Place(new QCheckBox(QStringLiteral("Shared end ta&g"), client),
                            "chkSharedEndTag", {4920, 930, 2772, 330}, dpi);
-  sharedEndTagBox_->setToolTip(QStringLiteral(
+  sharedEndTagBox_->setToolTip(WrappedToolTip(QStringLiteral(
       "Look for each end tag behind its own start tag, passing over end tags that close "
-      "other kinds of block"));
+      "other kinds of block")));
   // A tag may be as long as the user likes; Qt would cut it at 32767.
   tagStartBox_->setMaxLength(INT_MAX);
   tagEndBox_->setMaxLength(INT_MAX);
@@ -75,12 +77,20 @@ void MainWindow::BuildControls() {
   betweenBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   betweenBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   betweenBox_->setTabChangesFocus(true);
-  // Beside the box, where its caption ends: where the box's text comes from
-  // while it is a master file's (its whole name in the tooltip).
-  textFromLabel_ = MakeLabel(client, "lblTextFrom", "", {120, 1950, 1140, 420}, dpi);
+  // Under the box, in the gap above the list, one line: where the box's
+  // text comes from while it is a master file's (its whole name in the
+  // tooltip). Beside the box it stood against the list's caption.
+  textFromLabel_ = MakeLabel(client, "lblTextFrom", "", {1320, 2172, 6372, 228}, dpi);
+  textFromLabel_->setWordWrap(false);
+  textFromLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  QFont small = textFromLabel_->font();
+  small.setPointSizeF(small.pointSizeF() * 0.9);
+  textFromLabel_->setFont(small);
   textFromLabel_->hide();
 
   auto* filesLabel = MakeLabel(client, "Label7", "F&iles", {120, 2400, 975, 255}, dpi);
+  // Under its caption: how many rows the list holds, whatever it shows.
+  fileCountLabel_ = MakeLabel(client, "lblFileCount", "0 files", {120, 2700, 1140, 255}, dpi);
   fileListBox_ = Place(new FileListView(client), "lbxFilenames", {1320, 2400, 6372, 816}, dpi);
   files_ = new FileListModel(context_.fs, doc_.files, this);
   fileListBox_->setModel(files_);
@@ -93,9 +103,9 @@ void MainWindow::BuildControls() {
   // links are fitted to the folders of the pages listed above it.
   fitLinksBox_ = Place(new QCheckBox(QStringLiteral("Fit &links to each page's folder"), client),
                        "chkFitLinks", {1320, 3240, 6372, 330}, dpi);
-  fitLinksBox_->setToolTip(QStringLiteral(
+  fitLinksBox_->setToolTip(WrappedToolTip(QStringLiteral(
       "Rewrite the relative links of the text for each page, so that they lead to the same files "
-      "from the page's folder as from the master file's folder (else the tag file's)"));
+      "from the page's folder as from the master file's folder (else the tag file's)")));
 
   addButton_ = Place(new QPushButton(QStringLiteral("&Add"), client), "cmdAdd",
                      {1320, 3600, 3132, 372}, dpi);
@@ -129,6 +139,7 @@ void MainWindow::BuildControls() {
   logoFrame_->setAccessibleName(QStringLiteral("Wexpan"));
   line->setAccessibleName(QStringLiteral("Separator"));
   textFromLabel_->setAccessibleName(QStringLiteral("Text from"));
+  fileCountLabel_->setAccessibleName(QStringLiteral("Files listed"));
 
   // The tag boxes widen with a larger window and the controls to their
   // right move along; the between text and the file list take the room a
@@ -141,7 +152,9 @@ void MainWindow::BuildControls() {
   stretch->Add(logoFrame_, {1, 0, 0, 0});
   stretch->AfterApply([this] { CentreLogo(); });
   stretch->Add(betweenBox_, {0, 0, 1, 0.5});
+  stretch->Add(textFromLabel_, {0, 0.5, 1, 0});
   stretch->Add(client->findChild<QWidget*>(QStringLiteral("Label7")), {0, 0.5, 0, 0});
+  stretch->Add(fileCountLabel_, {0, 0.5, 0, 0});
   stretch->Add(fileListBox_, {0, 0.5, 1, 0.5});
   stretch->Add(fitLinksBox_, {0, 1, 1, 0});
   stretch->Add(addButton_, {0, 1, 0, 0});

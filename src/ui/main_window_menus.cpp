@@ -1,4 +1,4 @@
-// The main window's menus, the list's own menu, and drops.
+// The main window's menus, the list's own menu and keys, and drops.
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,10 +11,12 @@
 #include "ui/adopt_commands.h"
 #include "ui/document_commands.h"
 #include "ui/file_list_commands.h"
+#include "ui/file_list_model.h"
 #include "ui/file_list_view.h"
 #include "ui/main_window.h"
 #include "ui/master_commands.h"
 #include "ui/recent_files.h"
+#include "ui/run_controller.h"
 #include "ui/text_codec.h"
 #include "ui/window_dialogs.h"
 
@@ -48,7 +50,9 @@ QAction* AddRows(QMenu* menu, const char* name, const std::vector<MenuRow>& rows
   for (const MenuRow& row : rows) {
     item = row.caption ? menu->addAction(QString::fromUtf8(row.caption)) : menu->addSeparator();
     item->setObjectName(QLatin1String(name));
-    if (row.key != QKeySequence::UnknownKey) item->setShortcuts(MenuKeys(row.key, row.fallback));
+    if (row.key != QKeySequence::UnknownKey || row.fallback) {
+      item->setShortcuts(MenuKeys(row.key, row.fallback));
+    }
     // Each item is wired to its own command: adding a row cannot re-wire another.
     if (row.command)
       QObject::connect(item, &QAction::triggered, menu, [run, c = row.command] { run(c); });
@@ -97,7 +101,26 @@ void MainWindow::BuildMenus() {
     Command([&] { documentCommands_->OpenFile(ToBytes(path)); });
   });
 
+  // The runs, by the buttons' commands and two that write nothing: the
+  // buttons keep their longer words.
+  QMenu* runMenu = menuBar()->addMenu(QStringLiteral("R&un"));
+  runMenu->setObjectName(QStringLiteral("mnuRun"));
+  const auto start = [this](RunController::Kind kind) { return [this, kind] { StartRun(kind); }; };
+  // StartRun and ShowChanges read the boxes themselves.
+  const auto direct = [](const std::function<void()>& work) { work(); };
+  AddRows(runMenu, "mnuRunItem",
+          {{"&Update", Key::UnknownKey, start(RunController::Kind::Update), "Ctrl+U"},
+           {"&Empty Out", Key::UnknownKey, start(RunController::Kind::Empty)},
+           {},
+           {"&Check", Key::UnknownKey, start(RunController::Kind::Check)},
+           {"Show C&hanges", Key::UnknownKey, [this] { ShowChanges(); }}},
+          direct);
+  for (QAction* item : runMenu->actions()) {
+    if (!item->isSeparator()) runItems_.push_back(item);
+  }
+
   // The list's own menu; Delete removes the selected rows as Remove does.
+  auto* listBox = static_cast<FileListView*>(fileListBox_);
   const auto listItem = [&](const char* caption, std::function<void()> command) {
     auto* item = new QAction(QString::fromUtf8(caption), fileListBox_);
     item->setObjectName(QStringLiteral("mnuListItem"));
@@ -105,6 +128,21 @@ void MainWindow::BuildMenus() {
     fileListBox_->addAction(item);
     return item;
   };
+  const auto separator = [&] {
+    auto* line = new QAction(fileListBox_);
+    line->setSeparator(true);
+    fileListBox_->addAction(line);
+  };
+  auto* editItem = listItem("&Edit", [this] {
+    if (SelectedRow() > -1) fileListBox_->edit(files_->index(SelectedRow()));
+  });
+  // Shown beside Edit; the list itself takes the key.
+  editItem->setShortcut(QKeySequence(Qt::Key_F2));
+  editItem->setShortcutContext(Qt::WidgetShortcut);
+  listItem("&Open", [&list] { list.OpenSelected(); });
+  listItem("Show in &Folder", [&list] { list.ShowSelectedInFolder(); });
+  listItem("Copy &Path", [&list] { list.CopyPaths(); });
+  separator();
   listItem("Add Files...", [&list] { list.AddFiles(); });
   listItem("Add Folder...", [&list] { list.AddFolder(); });
   listItem("Add Pattern...", [&list] { list.AddPattern(); });
@@ -112,9 +150,11 @@ void MainWindow::BuildMenus() {
   // Shown beside Remove; the list itself takes the key (deletePressed).
   removeItem_->setShortcut(QKeySequence::Delete);
   removeItem_->setShortcutContext(Qt::WidgetShortcut);
-  connect(static_cast<FileListView*>(fileListBox_), &FileListView::deletePressed, removeItem_,
-          &QAction::trigger);
-  listItem("Copy Path", [&list] { list.CopyPaths(); });
+  connect(listBox, &FileListView::deletePressed, removeItem_, &QAction::trigger);
+  connect(listBox, &FileListView::undoPressed, this,
+          [this, &list] { Command([&list] { list.Undo(); }); });
+  connect(listBox, &FileListView::redoPressed, this,
+          [this, &list] { Command([&list] { list.Redo(); }); });
   fileListBox_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));

@@ -6,6 +6,7 @@
 #include "document/listed_names.h"
 #include "document/master_text.h"
 #include "site/notices.h"
+#include "text/text.h"
 #include "ui/document_view.h"
 #include "ui/window_dialogs.h"
 
@@ -86,6 +87,30 @@ bool SaveMasterText(FileSystem& fs, DocumentView& view, Notices& notices) {
   }
   view.SetMasterText(text);
   return true;
+}
+
+std::optional<std::string> TextToRun(FileSystem& fs, DocumentView& view, Notices& notices) {
+  const TagDocument& doc = view.Document();
+  const OpenDocument& file = view.CurrentFile();
+  // A master that could not be read has no text to run with: the box's is
+  // the only one there is.
+  if (doc.textFrom.empty() || !file.MasterEdited() || !file.MasterText()) return doc.betweenText;
+  const std::string master(SplitMasterHead(*file.MasterText()).text);
+  if (master == doc.betweenText) return doc.betweenText;
+  const std::string name = ShownName(doc.textFrom);
+  switch (notices.AskYesNoCancel("The text shown is not saved to " + name +
+                                 ". Save it there before the run?" + kNewLine + kNewLine +
+                                 "Yes saves it to " + name + " and runs with it; No runs with " +
+                                 "the text " + name + " holds; Cancel runs nothing.")) {
+    case Answer::Yes:
+      if (!SaveMasterText(fs, view, notices)) return std::nullopt;
+      return view.Document().betweenText;
+    case Answer::No:
+      return master;
+    case Answer::Cancel:
+      break;
+  }
+  return std::nullopt;
 }
 
 MasterCommands::MasterCommands(DocumentView& view, Notices& notices, WindowDialogs& dialogs,

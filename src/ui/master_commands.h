@@ -47,6 +47,16 @@ std::optional<std::string> LoadMasterText(FileSystem& fs, TagDocument& doc,
 // written (shown in an error box that names it).
 bool SaveMasterText(FileSystem& fs, DocumentView& view, Notices& notices);
 
+// The between text that a run of the document `view` shows writes into
+// its pages. With a master whose text was edited in the box and not saved,
+// the user is asked first: Yes saves the box's text to the master
+// (SaveMasterText) and runs with it, No runs with the master's own text
+// (the box keeps the edit), Cancel runs nothing. Without that question the
+// pages would get a text that neither the master nor the tag file holds,
+// and the next run from cron would put the master's back. Nothing when no
+// run is to go.
+std::optional<std::string> TextToRun(FileSystem& fs, DocumentView& view, Notices& notices);
+
 class MasterCommands {
  public:
   // Commands on the document that `view` shows, masters read through `fs`;

@@ -2,15 +2,18 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSocketNotifier>
+#include <QVBoxLayout>
 
 #include "base/interruption.h"
 #include "ui/about_window.h"
+#include "ui/changes_view.h"
 #include "ui/file_dialogs.h"
 #include "ui/help_file.h"
 #include "ui/pattern_dialog.h"
@@ -92,8 +95,16 @@ void QtNotices::ShowMessage(BoxKind kind, const std::string& text) {
 
 Answer QtNotices::AskYesNoCancel(const std::string& text) {
   const std::unique_ptr<QMessageBox> box = MakeMessageBox(BoxKind::Question, text, Owner());
+  const QPointer<QMessageBox> outer = std::exchange(question_, box.get());
   const int button = ExecUnlessInterrupted(*box);
+  question_ = outer;
   return closedBySignal_ ? Answer::Cancel : ToAnswer(button);
+}
+
+void QtNotices::WithdrawQuestion() {
+  // Hidden at once, so that what comes next does not open over it; its
+  // exec returns Cancel once the boxes opened since have closed.
+  if (question_) question_->done(QMessageBox::Cancel);
 }
 
 DialogChoice QtNotices::ShowFileDialog(const FileDialogRequest& request) {
@@ -140,6 +151,34 @@ void QtNotices::ShowRunReport(const RunSummary& summary, const std::vector<Repor
 void QtNotices::ShowTextReport(const std::string& heading, const std::string& text) {
   ReportDialog report(heading, text, Owner());
   ExecUnlessInterrupted(report);
+}
+
+void QtNotices::ShowChanges(const std::string& title, const std::string& diff) {
+  QDialog dialog(Owner());
+  dialog.setObjectName(QStringLiteral("Changes"));
+  dialog.setWindowTitle(ToQString(title));
+  auto* view = new ChangesView(&dialog);
+  view->ShowDiff(diff);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(view, 1);
+  layout->addWidget(buttons);
+  dialog.resize(720, 480);
+  dialog.exec();
+}
+
+void QtNotices::OpenFile(const std::string& path) {
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str())))) {
+    ShowInfo("No program could open " + ShownName(path) + ".");
+  }
+}
+
+void QtNotices::ShowInFolder(const std::string& path) {
+  // File managers differ in how they are asked to select a file; opening
+  // its folder works in every one.
+  OpenFile(
+      QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).absolutePath()).toStdString());
 }
 
 void QtNotices::ShowAbout() {

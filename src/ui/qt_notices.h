@@ -32,6 +32,7 @@ class QtNotices : public Notices, public WindowDialogs {
 
   void ShowMessage(BoxKind kind, const std::string& text) override;
   Answer AskYesNoCancel(const std::string& text) override;
+  void WithdrawQuestion() override;
   // Each dialog opens in the folder the last one was left in.
   DialogChoice ShowFileDialog(const FileDialogRequest& request) override;
   // Opens the help page in the web browser; when it cannot be found or
@@ -44,6 +45,11 @@ class QtNotices : public Notices, public WindowDialogs {
       const std::function<std::string(const std::string&)>& countText) override;
   // In the report window (report_dialog.h), in a fixed-pitch font.
   void ShowTextReport(const std::string& heading, const std::string& text) override;
+  // The diff in a window of its own (changes_view.h).
+  void ShowChanges(const std::string& title, const std::string& diff) override;
+  // Through the desktop's opener (QDesktopServices).
+  void OpenFile(const std::string& path) override;
+  void ShowInFolder(const std::string& path) override;
   // A run's problems are shown in one report window (report_dialog.h).
   bool GathersRunReports() const override { return true; }
   void ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) override;
@@ -59,6 +65,7 @@ class QtNotices : public Notices, public WindowDialogs {
   int ExecUnlessInterrupted(QDialog& dialog);
   bool closedBySignal_ = false;
   QPointer<QWidget> window_;
+  QPointer<QMessageBox> question_;  // the question box open now
   QString lastFolder_;
 };
 

@@ -22,7 +22,17 @@ ReportDialog::ReportDialog(const RunSummary& summary, const std::vector<ReportLi
       copy_(new QPushButton(QStringLiteral("&Copy"), this)) {
   setObjectName(QStringLiteral("RunReport"));
   Build(summary.failed > 0 ? BoxKind::Error : BoxKind::Info);
-  heading_->setText(ToQString(BoxLines(SummaryText(summary)) + "\n\n" + AccountText(summary)));
+  // A stopped run is no error of the pages', and its lines already say how
+  // far it went and what it wrote: the heading does not count it again.
+  if (summary.cancelled) {
+    setWindowTitle(QString::fromUtf8(kStoppedRunTitle));
+    heading_->setText(QStringLiteral("The run was stopped before its end."));
+  } else if (summary.checkOnly) {
+    setWindowTitle(QString::fromUtf8(kCheckTitle));
+    heading_->setText(ToQString(BoxLines(CheckCountsText(summary))));
+  } else {
+    heading_->setText(ToQString(BoxLines(SummaryText(summary)) + "\n\n" + AccountText(summary)));
+  }
   QString text;
   for (const ReportLine& line : lines) {
     if (!text.isEmpty()) text += QLatin1Char('\n');

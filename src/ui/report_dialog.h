@@ -1,6 +1,7 @@
 // The report of a run that had problems: the summary's words and the
 // further counts, then every problem, one line each, which the user can
-// select and copy. Escape or Close dismisses it. The same window shows
+// select and copy. Escape or Close dismisses it. A run that was stopped is
+// titled as such, and its lines alone count it. The same window shows
 // other long texts, such as the table an adoption ends with.
 #pragma once
 
@@ -15,6 +16,10 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace wexpan {
+
+inline constexpr const char* kStoppedRunTitle = "Wexpan - run stopped";
+// A check wrote nothing; its lines name the pages that would change.
+inline constexpr const char* kCheckTitle = "Wexpan - check";
 
 class ReportDialog : public QDialog {
   Q_OBJECT

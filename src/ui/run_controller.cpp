@@ -2,6 +2,8 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <set>
+#include <sstream>
 #include <utility>
 
 #include "base/error.h"
@@ -10,6 +12,7 @@
 #include "site/notices.h"
 #include "site/run_plan.h"
 #include "site/run_report.h"
+#include "startup/check_listing.h"
 #include "storage/tag_file_lock.h"
 #include "ui/progress_window.h"
 #include "ui/text_codec.h"
@@ -21,21 +24,56 @@ namespace wexpan {
 struct RunController::Work {
   explicit Work(FileSystem& fs) : lock(fs) {}
 
+  Kind kind = Kind::Update;
   // One tag file's copy of the document: the window may change its own
   // while the run goes.
   std::vector<TagDocument> docs;
   std::vector<std::string> tagFiles;
+  std::string subject;  // the row a Changes run covers
+  // The pages of that row, as the whole list's run opens them: the row is
+  // planned alone, and the list whole, so that its "!" lines still count.
+  std::optional<std::set<std::string>> onlyPaths;
   PlanOptions options;
-  TagFileLock lock;  // held for the run's whole length, as a batch run holds it
-  RunPlan plan;      // planned on the run's thread: patterns walk the disk
+  TagFileLock lock;           // held for the run's whole length, as a batch run holds it
+  RunPlan plan;               // planned on the run's thread: patterns walk the disk
+  std::optional<RunJob> job;  // the plan's job, once planned
   std::vector<FileOutcome> outcomes;
+  // A check's listing, made as the console makes it, and what it said of
+  // pages whose diff could not be made.
+  std::ostringstream listing;
+  std::vector<ReportLine> listingSaid;
   RunSummary summary;
   std::optional<ErrorRecord> failure;  // the run itself failed
 };
 
+namespace {
+
+// Keeps what a check's listing would tell the user, to be shown once the
+// run has ended: the run's thread never shows a box.
+class KeptNotices : public Notices {
+ public:
+  explicit KeptNotices(std::vector<ReportLine>& lines) : lines_(lines) {}
+  void ShowMessage(BoxKind kind, const std::string& text) override {
+    lines_.push_back({kind, text});
+  }
+  Answer AskYesNoCancel(const std::string&) override { return Answer::Cancel; }
+  void ShowWorking(const std::string&) override {}
+
+ private:
+  std::vector<ReportLine>& lines_;
+};
+
+}  // namespace
+
 class RunController::Observer : public RunObserver {
  public:
-  Observer(RunController& controller, Work& work) : controller_(controller), work_(work) {}
+  Observer(RunController& controller, Work& work)
+      : controller_(controller),
+        work_(work),
+        kept_(work.listingSaid),
+        terminal_{&work.listing, nullptr},
+        listing_(controller.context_.fs, terminal_, work.kind == Kind::Changes,
+                 work.tagFiles.front()) {}
 
   void FileStarting(std::size_t index, std::size_t total, const std::string& name) override {
     {
@@ -46,12 +84,19 @@ class RunController::Observer : public RunObserver {
     }
     if (controller_.hook_) controller_.hook_(index);
   }
-  void FileDone(const FileOutcome& outcome) override { work_.outcomes.push_back(outcome); }
+  void FileDone(const FileOutcome& outcome) override {
+    if (work_.onlyPaths && work_.onlyPaths->count(outcome.path) == 0) return;
+    work_.outcomes.push_back(outcome);
+    if (outcome.status == FileStatus::WouldChange) listing_.List(outcome, *work_.job, kept_);
+  }
   bool CancelRequested() override { return controller_.cancel_; }
 
  private:
   RunController& controller_;
   Work& work_;
+  KeptNotices kept_;
+  Terminal terminal_;  // the listing keeps it by reference
+  CheckListing listing_;
 };
 
 RunController::RunController(const RunContext& context, Notices& notices, QWidget* window)
@@ -73,7 +118,8 @@ RunController::~RunController() {
   if (worker_.joinable()) worker_.join();
 }
 
-bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Kind kind) {
+bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Kind kind,
+                          std::string subject) {
   if (running_) return false;
   auto work = std::make_unique<Work>(context_.fs);
   // A run from cron on the same tag file must not interleave with this one.
@@ -90,9 +136,12 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
     notices_.ShowError(LockFailureText(tagFile, work->lock.error()));
     return false;
   }
+  work->kind = kind;
+  work->subject = std::move(subject);
   work->docs = {doc};
   work->tagFiles = {tagFile};
-  work->options.clear = kind != Kind::Update;
+  work->options.clear = kind == Kind::Empty;
+  work->options.checkOnly = kind == Kind::Check || kind == Kind::Changes;
   work_ = std::move(work);
   cancel_ = false;
   running_ = true;
@@ -110,8 +159,20 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
   worker_ = std::thread([this, work = work_.get()] {
     Observer observer(*this, *work);
     try {
+      if (!work->subject.empty()) {
+        std::vector<TagDocument> row = work->docs;
+        row.front().files.names = {work->subject};
+        const RunPlan rowPlan = PlanRun(row, work->tagFiles, work->options, context_.fs);
+        work->onlyPaths.emplace();
+        if (!rowPlan.refused) {
+          for (const ListedFile& file : rowPlan.Job().files) work->onlyPaths->insert(file.path);
+        }
+      }
       work->plan = PlanRun(work->docs, work->tagFiles, work->options, context_.fs);
-      if (!work->plan.refused) work->summary = RunFiles(work->plan.Job(), observer);
+      if (!work->plan.refused) {
+        work->job.emplace(work->plan.Job());
+        work->summary = RunFiles(*work->job, observer);
+      }
     } catch (const std::exception&) {
       work->failure = CurrentFailure("Run");
     }
@@ -168,16 +229,44 @@ void RunController::Finished() {
   }
   const std::unique_ptr<Work> work = std::move(work_);
   running_ = false;
+  emit ending();
   // What planning found comes first, as it was found before any page.
   ShowLines(work->plan.said, notices_);
   if (work->failure) {
     notices_.ShowError(ErrorText(*work->failure));
+  } else if (!work->plan.refused && (work->kind == Kind::Check || work->kind == Kind::Changes)) {
+    ShowCheck(*work);
   } else if (!work->plan.refused) {
-    const RunJob job = work->plan.Job();
-    ShowGatheredRun(notices_, work->summary, RunReportLines(job, work->summary, work->outcomes),
-                    true);
+    ShowGatheredRun(notices_, work->summary,
+                    RunReportLines(*work->job, work->summary, work->outcomes), true);
   }
   emit runningChanged(false);
+}
+
+void RunController::ShowCheck(Work& work) {
+  std::vector<ReportLine> lines = RunReportLines(*work.job, work.summary, work.outcomes);
+  lines.insert(lines.end(), work.listingSaid.begin(), work.listingSaid.end());
+  const std::string listing = work.listing.str();
+  if (work.kind == Kind::Changes) {
+    // In one report, as a run's: a box a page would bury the changes.
+    if (!lines.empty()) notices_.ShowRunReport(work.summary, lines);
+    if (work.summary.cancelled) return;
+    const std::string what = work.subject.empty() ? "the listed pages" : ShownName(work.subject);
+    if (listing.empty()) {
+      notices_.ShowInfo("An update would change nothing in " + what + ".");
+    } else if (showChanges_) {
+      showChanges_("Changes to " + what, listing);
+    }
+    return;
+  }
+  // The pages first, as the console lists them, then what went wrong.
+  std::vector<ReportLine> shown;
+  std::istringstream names(listing);
+  for (std::string name; std::getline(names, name);) {
+    shown.push_back({BoxKind::Info, "Would change: " + name});
+  }
+  shown.insert(shown.end(), lines.begin(), lines.end());
+  notices_.ShowRunReport(work.summary, shown);
 }
 
 }  // namespace wexpan

@@ -43,14 +43,22 @@ class RunController : public QObject {
   // A run still going is stopped after its file at hand and waited for.
   ~RunController() override;
 
-  enum class Kind { Update, Empty };
+  // Update and Empty write the pages. Check writes none: its report names
+  // each page that an update would change, as `wexpan update --check` lists
+  // them. Changes writes none either: it shows the diff of every page that
+  // would change, as --diff prints it, through `showChanges`; of the pages
+  // of the list row `subject` alone when one is given.
+  enum class Kind { Update, Empty, Check, Changes };
   // Starts a run over `doc`'s files (relative names from `tagFile`'s
   // folder) with a copy of its texts and list, planned on the run's thread
   // (run_plan.h). A job that may not run touches no page; why is said when
   // the run ends, after what else planning found. Returns whether a run
   // started; false, after an information box, while another run holds the
   // tag file, and false while another run of the window's is going.
-  bool Start(const TagDocument& doc, const std::string& tagFile, Kind kind);
+  // `subject` is the one row of the list a Changes run covers (empty: the
+  // whole list).
+  bool Start(const TagDocument& doc, const std::string& tagFile, Kind kind,
+             std::string subject = {});
   bool Running() const { return running_; }
   // Stops the run after the file at hand. Safe on any thread.
   void Cancel();
@@ -60,12 +68,19 @@ class RunController : public QObject {
   ProgressWindow* Progress() const { return progress_; }
   // Whether the last run opened the progress window.
   bool ProgressShown() const { return progressShown_; }
+  // Where Changes shows its diff, under a title that names what it covers.
+  void SetChangesShower(std::function<void(const std::string&, const std::string&)> show) {
+    showChanges_ = std::move(show);
+  }
   // Called on the run's own thread before each file (index from 0). Lets
   // tests act at an exact point of the run.
   void SetFileStartingHook(std::function<void(std::size_t)> hook) { hook_ = std::move(hook); }
 
  signals:
   void runningChanged(bool running);
+  // The run has ended and is about to show what it did (before the
+  // report, before runningChanged).
+  void ending();
 
  private:
   struct Work;
@@ -75,12 +90,15 @@ class RunController : public QObject {
   void ShowPosition();
   void ShowProgress();
   void Finished();
+  // The end of a Check or a Changes run, from what `work` gathered.
+  void ShowCheck(Work& work);
 
   const RunContext context_;
   Notices& notices_;
   QPointer<QWidget> window_;
   std::chrono::milliseconds progressDelay_ = kProgressDelay;
   std::function<void(std::size_t)> hook_;
+  std::function<void(const std::string&, const std::string&)> showChanges_;
   QTimer* progressTimer_;
   QTimer* positionTimer_;
   QPointer<ProgressWindow> progress_;

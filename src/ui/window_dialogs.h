@@ -91,6 +91,14 @@ class WindowDialogs {
   // table in columns), modal, with `heading` above it; `text`'s lines end
   // in LF. Returns when the user has closed it.
   virtual void ShowTextReport(const std::string& heading, const std::string& text) = 0;
+  // Shows `diff` (a unified diff, as --diff prints it) under `title`, read
+  // only, with added and removed lines told apart; returns once it is closed.
+  virtual void ShowChanges(const std::string& title, const std::string& diff) = 0;
+  // Opens the file at `path` in the desktop's program for it; returns at
+  // once. An opener that fails says so in an information box.
+  virtual void OpenFile(const std::string& path) = 0;
+  // Shows the folder that holds `path` in the desktop's file manager.
+  virtual void ShowInFolder(const std::string& path) = 0;
 };
 
 }  // namespace wexpan

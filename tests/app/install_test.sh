@@ -6,6 +6,9 @@
 #   man_page       the man page formats without a warning
 #   options        every option of `wexpan --help` has its entry in the man
 #                  page and is named on the help page
+#   mime_type      the desktop's type database, built from the installed
+#                  MIME file, takes a tag file for ours by its first bytes
+#                  and a JSP tag file of the same name for plain text
 # Exits 77 (skipped) when the tool a check needs is not installed.
 set -eu
 cmake=$1
@@ -145,7 +148,33 @@ check_options() {
   done
 }
 
+check_mime_type() {
+  command -v update-mime-database >/dev/null || skip "update-mime-database is not installed (Debian: shared-mime-info)"
+  command -v gio >/dev/null || skip "gio is not installed (Debian: libglib2.0-bin)"
+  [ -f /usr/share/mime/packages/freedesktop.org.xml ] || skip "the desktop's MIME types are not installed (Debian: shared-mime-info)"
+  need_file "$mime"
+  # The desktop's own types beside ours: the ties are between them.
+  data=$prefix/mime-data
+  mkdir -p "$data/mime/packages"
+  cp /usr/share/mime/packages/freedesktop.org.xml "$prefix/$mime" "$data/mime/packages/"
+  update-mime-database "$data/mime" >/dev/null 2>&1 || fail "update-mime-database refused $mime"
+  files=$prefix/files
+  mkdir "$files"
+  printf '"<!--nav-->"\r\n"<!--/nav-->"\r\n"<p>menu</p>"\r\n"a.html\r\nb.html"\r\n' >"$files/site.tag"
+  printf '"<!--nav-->"\n"<!--/nav-->"\n"x"\n"a.html"\n' >"$files/typed-by-hand.tag"
+  printf '<%%@ tag body-content="empty" %%>\n<%%@ attribute name="title" %%>\n<h1>${title}</h1>\n' >"$files/header.tag"
+  printf '"a","b"\n' >"$files/quoted"
+  for case in site.tag:$tag_type typed-by-hand.tag:$tag_type header.tag:text/plain quoted:text/plain; do
+    name=${case%%:*}
+    want=${case#*:}
+    got=$(XDG_DATA_DIRS=$data XDG_DATA_HOME=$prefix/no-home gio info -a standard::content-type "$files/$name" |
+      sed -n 's/.*standard::content-type: //p')
+    [ "$got" = "$want" ] || fail "$name is taken for '$got', not $want"
+  done
+}
+
 case $check in
+mime_type) check_mime_type ;;
 files) check_files ;;
 desktop_entry) check_desktop_entry ;;
 man_page) check_man_page ;;

@@ -222,6 +222,38 @@ TEST_F(BatchRunTest, SummaryCountsPagesThatHoldTheTextAndBlocksReplaced) {
             "5 listed, 1 written, 1 up to date, 1 without the block, 2 failed; 2 blocks replaced");
 }
 
+// The box after a run, and a check's heading, count the pages that do not
+// hold the text and were not written, each kind on a line of its own and
+// only when there are any: a page left out would otherwise pass for one
+// updated.
+TEST(RunCountsTextTest, CountsThePagesLeftOutMissingAndBroken) {
+  struct Case {
+    const char* name;
+    std::size_t leftOut, missing, failed;
+    const char* more;
+  } const cases[] = {
+      {"none", 0, 0, 0, ""},
+      {"left out", 1, 0, 0, "\r\n\r\nLeft out: 1"},
+      {"missing is a failure of its own", 0, 2, 2, "\r\n\r\nMissing: 2"},
+      {"all three", 3, 1, 2, "\r\n\r\nLeft out: 3\r\nMissing: 1\r\nBroken: 1"},
+  };
+  for (const Case& c : cases) {
+    RunSummary summary;
+    summary.written = 2;
+    summary.blocks = 4;
+    summary.leftOut = c.leftOut;
+    summary.missing = c.missing;
+    summary.failed = c.failed;
+    EXPECT_EQ(RunCountsText(summary),
+              "Files updated: 2\r\n\r\nChanges made: 4" + std::string(c.more))
+        << c.name;
+    summary.wouldChange = 5;
+    EXPECT_EQ(CheckCountsText(summary),
+              "Pages that would change: 5\r\n\r\nChanges to make: 4" + std::string(c.more))
+        << c.name;
+  }
+}
+
 // Names that hold control characters are shown escaped in every line that
 // names a file, so a CR cannot hide the start of a line and a NUL cannot
 // make a name look like another, existing file's.

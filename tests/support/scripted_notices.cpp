@@ -1,5 +1,7 @@
 #include "support/scripted_notices.h"
 
+#include <utility>
+
 #include "site/run_report.h"
 
 namespace wexpan::test {
@@ -11,6 +13,9 @@ void ScriptedNotices::ShowMessage(BoxKind kind, const std::string& text) {
 
 Answer ScriptedNotices::AskYesNoCancel(const std::string& text) {
   calls.push_back({"ask", text, {}});
+  withdrawn_ = false;
+  if (whileAsking) std::exchange(whileAsking, nullptr)();
+  if (std::exchange(withdrawn_, false)) return Answer::Cancel;
   if (answers.empty()) {
     unexpected.push_back("question: " + text);
     return Answer::Cancel;
@@ -18,6 +23,11 @@ Answer ScriptedNotices::AskYesNoCancel(const std::string& text) {
   const Answer answer = answers.front();
   answers.pop_front();
   return answer;
+}
+
+void ScriptedNotices::WithdrawQuestion() {
+  calls.push_back({"withdrawn", "", {}});
+  withdrawn_ = true;
 }
 
 DialogChoice ScriptedNotices::ShowFileDialog(const FileDialogRequest& request) {
@@ -54,6 +64,19 @@ std::optional<std::string> ScriptedNotices::AskPattern(
   patterns.pop_front();
   calls.push_back({"pattern", typed ? countText(*typed) : "", {}});
   return typed;
+}
+
+void ScriptedNotices::ShowChanges(const std::string& title, const std::string& diff) {
+  calls.push_back({"changes", title, {}});
+  changes.push_back(diff);
+}
+
+void ScriptedNotices::OpenFile(const std::string& path) {
+  calls.push_back({"open file", path, {}});
+}
+
+void ScriptedNotices::ShowInFolder(const std::string& path) {
+  calls.push_back({"show in folder", path, {}});
 }
 
 void ScriptedNotices::ShowRunReport(const RunSummary& summary,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,11 +15,13 @@ namespace wexpan::test {
 
 struct NoticeCall {
   // "info", "plain", "error", "ask", "open", "save", "folder", "help",
-  // "working", "about", "report", "pattern", "text report"
+  // "working", "about", "report", "pattern", "text report", "changes",
+  // "open file", "show in folder"
   std::string kind;
   // The box's text, a dialog's title, the help topic ("contents", "index"),
   // the Working caption, a report's summary, what the pattern box said
-  // under the pattern typed, a text report's heading.
+  // under the pattern typed, a text report's heading, the changes' title,
+  // the file opened or shown.
   std::string text;
   FileDialogRequest dialog;  // for "open" and "save"
   bool operator==(const NoticeCall& other) const {
@@ -46,6 +49,8 @@ class ScriptedNotices : public Notices, public WindowDialogs {
   std::vector<ShownReport> reports;
   // The texts of the text reports shown, in order.
   std::vector<std::string> textReports;
+  // The diffs that ShowChanges showed, in order.
+  std::vector<std::string> changes;
 
   // Answers are taken in order. A question or a dialog with no answer left
   // is answered Cancel and listed in `unexpected`.
@@ -56,14 +61,24 @@ class ScriptedNotices : public Notices, public WindowDialogs {
   std::vector<NoticeCall> calls;
   std::vector<std::string> unexpected;
 
+  // Called while a question is open, before it is answered: a test can
+  // let the program go on meanwhile (a run end, for one).
+  std::function<void()> whileAsking;
+
   void ShowMessage(BoxKind kind, const std::string& text) override;
   Answer AskYesNoCancel(const std::string& text) override;
+  // Recorded as "withdrawn"; the question open answers Cancel and takes
+  // no scripted answer.
+  void WithdrawQuestion() override;
   DialogChoice ShowFileDialog(const FileDialogRequest& request) override;
   void ShowHelp(HelpTopic topic) override;
   void ShowWorking(const std::string& caption) override;
   void ShowAbout() override;
   std::optional<std::string> AskPattern(
       const std::function<std::string(const std::string&)>& countText) override;
+  void ShowChanges(const std::string& title, const std::string& diff) override;
+  void OpenFile(const std::string& path) override;
+  void ShowInFolder(const std::string& path) override;
   bool GathersRunReports() const override { return gathers; }
   void ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) override;
   void ShowTextReport(const std::string& heading, const std::string& text) override;
@@ -77,6 +92,9 @@ class ScriptedNotices : public Notices, public WindowDialogs {
   // "dialog answer not taken: PATH"). The fixtures that hold a scripted
   // user check at their end that nothing is listed here.
   std::vector<std::string> Unfinished() const;
+
+ private:
+  bool withdrawn_ = false;  // the question open now was withdrawn
 };
 
 // A file dialog as it was asked for, in one line:

@@ -122,7 +122,7 @@ class MasterCommandsTest : public QObject {
     QCOMPARE(w->BetweenBox()->toPlainText(),
              QStringLiteral("<a href=\"../index.html\">Home</a>\n<a href=\"a.html\">A</a>\n"));
     QVERIFY(w->TextFromLabel()->isVisible());
-    QVERIFY2(w->TextFromLabel()->text().startsWith(QStringLiteral("Text from\n")),
+    QVERIFY2(w->TextFromLabel()->text().startsWith(QStringLiteral("Text from ")),
              qPrintable(w->TextFromLabel()->text()));
     QVERIFY2(w->BetweenBox()->toolTip().contains(QStringLiteral("Text from ../Library/nav.lbi")),
              qPrintable(w->BetweenBox()->toolTip()));

@@ -233,6 +233,10 @@ class QtNoticesTest : public QObject {
     QVERIFY(folders.size() >= 2);
     QCOMPARE(folders[0], QStringLiteral("/opt/wexpan/bin"));
     QCOMPARE(folders[1], QStringLiteral("/opt/wexpan/share/doc/wexpan"));
+    // The window program, installed two folders below the prefix, finds the
+    // page under its own prefix, whatever prefix the build was made for.
+    QVERIFY(HelpFolders(QStringLiteral("/opt/wexpan/libexec/wexpan"))
+                .contains(QStringLiteral("/opt/wexpan/share/doc/wexpan")));
   }
 
   void helpOpensAtTheTopOrAtTheIndex() {
