@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "batch/run_context.h"
 #include "document/tag_document.h"
@@ -51,6 +52,11 @@ class RunController : public QObject {
   // started; false, after an information box, while another run holds the
   // tag file, and false while another run of the window's is going.
   bool Start(const TagDocument& doc, const std::string& tagFile, Kind kind);
+  // Starts one run over every block of `docs` (loaded from `tagFiles`), as
+  // a site command runs them: each page once, with the blocks of every tag
+  // file that lists it. Every tag file is held for the run; false, as
+  // above, when one of them is busy.
+  bool StartSite(std::vector<TagDocument> docs, std::vector<std::string> tagFiles, Kind kind);
   bool Running() const { return running_; }
   // Stops the run after the file at hand. Safe on any thread.
   void Cancel();
@@ -71,6 +77,8 @@ class RunController : public QObject {
   struct Work;
   class Observer;
 
+  bool Launch(std::vector<TagDocument> docs, std::vector<std::string> tagFiles, Kind kind,
+              bool site);
   // Shows in the progress window the file the run is at now.
   void ShowPosition();
   void ShowProgress();
