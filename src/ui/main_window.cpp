@@ -133,6 +133,20 @@ void MainWindow::Command(const std::function<void()>& work) {
   RunEvent(notices_, work);
 }
 
+void MainWindow::OpenTagFile(const std::string& tagFile) {
+  Command([&] { documentCommands_->OpenFile(tagFile); });
+}
+
+void MainWindow::SaveDocument() {
+  Command([this] { documentCommands_->Save(); });
+}
+
+bool MainWindow::OfferToSaveChanges() {
+  bool goOn = false;
+  Command([&] { goOn = documentCommands_->OfferToSaveChanges(); });
+  return goOn;
+}
+
 void MainWindow::ShowWholeDocument() {
   CommitEdits();
   // The start-up replaced the document behind the model: handing the list

@@ -93,6 +93,18 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   // row whenever the list takes the focus, with nothing selected.)
   int SelectedRow() const;
 
+  // What a window that holds this one as its part (the site workspace)
+  // asks of it, each as the File menu's command does it: open `tagFile`
+  // after the question about unsaved changes, save, and that question
+  // alone (false: the user chose Cancel).
+  void OpenTagFile(const std::string& tagFile);
+  void SaveDocument();
+  bool OfferToSaveChanges();
+
+  // File > Open Site Folder asks for a folder and hands it to `open`; the
+  // item is off until this is given.
+  void SetSiteOpener(std::function<bool(const std::string&)> open);
+
   // The runs that the two run buttons start.
   RunController& Runs() const { return *runs_; }
   RecentFiles& Recent() const { return *recent_; }
@@ -141,6 +153,7 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   void EnableRuns(bool running);
   void StartUpdate();
   void StartEmptying();
+  void OpenSiteFolder();
 
   const RunContext context_;
   TagDocument& doc_;
@@ -155,6 +168,8 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   RecentFiles* recent_ = nullptr;
   QAction* removeItem_ = nullptr;
   QAction* keepTextItem_ = nullptr;
+  QAction* siteItem_ = nullptr;
+  std::function<bool(const std::string&)> openSite_;
   QTimer* betweenTimer_ = nullptr;
   bool betweenStale_ = false;   // the between text box holds text the document does not
   bool closeAfterRun_ = false;  // the user closed the window and chose to stop the run
