@@ -1,10 +1,14 @@
 #include "site/page_states.h"
 
+#include <algorithm>
 #include <cerrno>
 
+#include "html/fitted_text.h"
 #include "site/page_diff.h"
 #include "site/run_report.h"
+#include "storage/file_io.h"
 #include "storage/page_location.h"
+#include "text/splice_diff.h"
 
 namespace wexpan {
 
@@ -84,6 +88,24 @@ bool Changes(PageState state) {
          state == PageState::NotWritable;
 }
 
+// The blocks of `page` (places in the job's blocks) whose splice alone
+// changes it; all of them when the page cannot be read again.
+std::vector<std::size_t> ChangedBy(const RunJob& job, const PageStatus& page) {
+  if (page.tagFiles.size() < 2) return page.tagFiles;
+  try {
+    std::string text;
+    ReadTextFile(job.fs, page.path, text);
+    const std::vector<BlockJob> blocks = BlocksForPage(job.blocks, page.path, text);
+    std::vector<std::size_t> changing;
+    for (const std::size_t b : page.tagFiles) {
+      if (!SpliceDiff(page.name, text, blocks, {b}).empty()) changing.push_back(b);
+    }
+    return changing;
+  } catch (const std::exception&) {
+    return page.tagFiles;
+  }
+}
+
 }  // namespace
 
 const char* PageStateWord(PageState state) {
@@ -160,6 +182,10 @@ SiteStates CheckPages(std::span<const TagDocument> docs, std::span<const std::st
     page.line = outcome.line;
     page.detail = Detail(outcome);
   }
+  const RunJob job = states.plan.Job();
+  for (PageStatus& page : states.pages) {
+    if (Changes(page.state)) page.changedBy = ChangedBy(job, page);
+  }
   for (const RunPlan::LeftOutPage& out : states.plan.leftOutPages) {
     PageStatus& page = states.pages.emplace_back();
     page.name = out.name;
@@ -170,12 +196,18 @@ SiteStates CheckPages(std::span<const TagDocument> docs, std::span<const std::st
   for (const PageStatus& page : states.pages) {
     for (const std::size_t i : page.tagFiles) {
       BlockStatus& block = states.blocks.at(i);
-      ++block.counts[static_cast<std::size_t>(page.state)];
-      if (page.state == PageState::LeftOut) continue;
-      ++block.pages;
       // A broken page is left whole, whichever block's tags broke it: it
-      // is as broken for every block it gets.
-      if (page.state < block.state) block.state = page.state;
+      // is as broken for every block it gets. One that changes for another
+      // block's sake holds this one's text already.
+      const PageState state =
+          Changes(page.state) &&
+                  std::find(page.changedBy.begin(), page.changedBy.end(), i) == page.changedBy.end()
+              ? PageState::UpToDate
+              : page.state;
+      ++block.counts[static_cast<std::size_t>(state)];
+      if (state == PageState::LeftOut) continue;
+      ++block.pages;
+      if (state < block.state) block.state = state;
     }
   }
   return states;

@@ -55,6 +55,9 @@ struct PageStatus {
   // The tag files (places in the check's tagFiles) whose blocks it gets;
   // for a page left out, the tag file that left it out.
   std::vector<std::size_t> tagFiles;
+  // Of those, the ones whose block alone would change the page (for the
+  // states WillChange, Locked and NotWritable).
+  std::vector<std::size_t> changedBy;
   std::size_t line = 0;  // Broken: the line of the start tag, 0 when unknown
   std::string detail;    // what the run's report would say of it, if anything
   // Its place among the plan's pages; none for a page left out.
@@ -76,7 +79,7 @@ struct SiteStates {
   std::vector<PageStatus> pages;    // in the run's order, then those left out
   std::vector<BlockStatus> blocks;  // one for each tag file, in their order
   RunSummary summary;
-  // The pages that would change, and the blocks that would change a page.
+  // The pages that would change, and the blocks that would change one.
   std::size_t PagesChanging() const;
   std::size_t BlocksChanging() const;
 };

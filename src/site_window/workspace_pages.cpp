@@ -41,6 +41,11 @@ QColor StateColour(PageState state) {
   return QColor();
 }
 
+// "1 page", "3 pages".
+QString Count(std::size_t n, const char* word) {
+  return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(word)).arg(n == 1 ? "" : "s");
+}
+
 QTableWidgetItem* Cell(const QString& text, PageState state) {
   auto* item = new QTableWidgetItem(text);
   if (const QColor colour = StateColour(state); colour.isValid()) item->setForeground(colour);
@@ -115,6 +120,12 @@ void WorkspaceWindow::FillPages() {
     pagesTable_->setItem(row, 2, Cell(blocks, PageState::UpToDate));
     QString detail = ToQString(page.detail);
     detail.replace(QLatin1Char('\n'), QStringLiteral("; "));
+    if (detail.isEmpty() && !page.changedBy.empty() && page.changedBy != page.tagFiles) {
+      detail = QStringLiteral("changed by");
+      for (const std::size_t i : page.changedBy) {
+        detail += QLatin1Char(' ') + ToQString(BaseOf(tagFiles_.at(i)));
+      }
+    }
     auto* detailCell = Cell(detail, page.state);
     detailCell->setToolTip(ToQString(page.detail));
     pagesTable_->setItem(row, 3, detailCell);
@@ -137,11 +148,10 @@ QString WorkspaceWindow::SummaryText() const {
     ++counts[static_cast<std::size_t>(page.state)];
     listed += page.state != PageState::LeftOut;
   }
-  QString text = QStringLiteral("%1 pages, %2 blocks: %3 pages of %4 blocks would change")
-                     .arg(listed)
-                     .arg(tagFiles_.size())
-                     .arg(states_->PagesChanging())
-                     .arg(states_->BlocksChanging());
+  QString text = Count(listed, "page") + QStringLiteral(", ") + Count(tagFiles_.size(), "block") +
+                 QStringLiteral(": ") + Count(states_->PagesChanging(), "page") +
+                 QStringLiteral(" of ") + Count(states_->BlocksChanging(), "block") +
+                 QStringLiteral(" would change");
   for (const PageState state :
        {PageState::Broken, PageState::Missing, PageState::Failed, PageState::Locked,
         PageState::NotWritable, PageState::LeftOut, PageState::NotChecked}) {

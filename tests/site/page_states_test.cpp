@@ -161,10 +161,12 @@ TEST_F(PageStatesTest, EachBlockCountsItsPagesAndTakesTheWorstState) {
   EXPECT_EQ(menu.state, PageState::Broken);
   const BlockStatus& side = states.blocks[1];
   EXPECT_EQ(side.pages, 2u);
-  // index.html changes for the menu's sake; the side item is counted with it.
-  EXPECT_EQ(side.state, PageState::WillChange);
+  // index.html changes for the menu's sake; its side item is current.
+  EXPECT_EQ(ByName(states).at("index.html")->changedBy, std::vector<std::size_t>{0});
+  EXPECT_EQ(side.Count(PageState::UpToDate), 2u);
+  EXPECT_EQ(side.state, PageState::UpToDate);
   EXPECT_EQ(states.PagesChanging(), 4u);  // readonly.html would change too, were it writable
-  EXPECT_EQ(states.BlocksChanging(), 2u);
+  EXPECT_EQ(states.BlocksChanging(), 1u);
 }
 
 TEST_F(PageStatesTest, APageChangeIsItsDiffAsTheRunWouldMakeIt) {

@@ -177,7 +177,7 @@ class WorkspaceWindowTest : public QObject {
     // In byte order, as `wexpan update blocks` takes them.
     QCOMPARE(window_->BlocksTable()->item(0, 0)->text(), QStringLiteral("footer.tag"));
     QCOMPARE(window_->SummaryText(),
-             QStringLiteral("7 pages, 3 blocks: 4 pages of 3 blocks would change, 1 broken, "
+             QStringLiteral("7 pages, 3 blocks: 4 pages of 1 block would change, 1 broken, "
                             "1 missing, 1 not writable, 1 left out"));
     // The first block is in the form, as the form shows a tag file.
     QCOMPARE(window_->BlockForm().CurrentFile().TagFile(), std::string("blocks/footer.tag"));
