@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/tag_formats.h"
+#include "site/list_marks.h"
 #include "storage/real_file_system.h"
 #include "support/file_checks.h"
 #include "support/temp_dir.h"
@@ -197,6 +198,41 @@ TEST_F(PageStatesTest, AStoppedCheckLeavesThePagesNotReachedNotChecked) {
   EXPECT_EQ(progress.done, 2u);
   EXPECT_EQ(notChecked, 6u);  // of 8 listed; the left-out draft keeps its state
   EXPECT_TRUE(states.summary.cancelled);
+}
+
+// The form's list, a run of one tag file: each row marked with what its
+// name's page, its pattern's pages or its `!` line come to.
+TEST_F(PageStatesTest, EachRowOfAListIsMarkedWithWhatItStandsFor) {
+  Progress progress;
+  const SiteStates states =
+      CheckPages(std::span(docs_).first(1), std::span(tagFiles_).first(1), false, disk, progress);
+  const std::vector<std::string> rows = docs_[0].files.names;
+  const std::vector<ListRowMark> marks = ListRowMarks(states, rows, tagFiles_[0], disk);
+  const struct {
+    const char* text;
+    bool problem;
+  } expected[] = {
+      {"3 files, 1 no block", false},               // ../*.html
+      {"4 files, 1 broken, 1 not writable", true},  // ../news/*.html, the draft left out
+      {"leaves out 1 file", false},                 // !../news/draft.html
+      {"missing", true},                            // ../gone.html
+  };
+  ASSERT_EQ(marks.size(), std::size(expected));
+  for (std::size_t r = 0; r < marks.size(); ++r) {
+    EXPECT_EQ(marks[r].text, expected[r].text) << rows[r];
+    EXPECT_EQ(marks[r].problem, expected[r].problem) << rows[r];
+  }
+  // A name left out by a line below it, and a `!` line that leaves out
+  // nothing and so stands as a name the run does not find.
+  const std::vector<std::string> named = {"../about.html", "!../about.html", "!../nothing.html"};
+  TagDocument doc = docs_[0];
+  doc.files.names = named;
+  const SiteStates again =
+      CheckPages(std::span(&doc, 1), std::span(tagFiles_).first(1), false, disk, progress);
+  const std::vector<ListRowMark> more = ListRowMarks(again, named, tagFiles_[0], disk);
+  EXPECT_EQ(more.at(0).text, "left out");
+  EXPECT_EQ(more.at(1).text, "leaves out 1 file");
+  EXPECT_EQ(more.at(2).text, "missing");
 }
 
 // Root may write anything but a page nobody may write; another user may
