@@ -24,12 +24,12 @@
 #include "site/run_report.h"
 #include "site_window/changes_view.h"
 #include "site_window/page_opener.h"
-#include "site_window/state_checker.h"
 #include "storage/page_location.h"
 #include "ui/event_guard.h"
 #include "ui/main_window.h"
 #include "ui/program_pictures.h"
 #include "ui/run_controller.h"
+#include "ui/state_checker.h"
 #include "ui/text_codec.h"
 #include "ui/window_dialogs.h"
 

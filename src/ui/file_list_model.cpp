@@ -1,5 +1,7 @@
 #include "ui/file_list_model.h"
 
+#include <QColor>
+
 #include "document/listed_names.h"
 #include "document/name_patterns.h"
 #include "ui/text_codec.h"
@@ -15,18 +17,38 @@ int FileListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
-  // A long name is elided in the list: the tooltip shows it whole.
-  if ((role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::EditRole) ||
-      !index.isValid() || index.row() >= rowCount()) {
-    return {};
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const std::size_t row = static_cast<std::size_t>(index.row());
+  const ListRowMark* mark = row < marks_.size() ? &marks_[row] : nullptr;
+  if (role == kMarkRole) return mark ? ToQString(mark->text) : QString();
+  if (role == Qt::ForegroundRole) {
+    return mark && mark->problem ? QVariant(QColor(0xcf, 0x22, 0x2e)) : QVariant();
   }
-  const std::string& name = files_.names[static_cast<std::size_t>(index.row())];
+  // A long name is elided in the list: the tooltip shows it whole.
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::EditRole) return {};
+  const std::string& name = files_.names[row];
   if (role == Qt::ToolTipRole) {
+    QString tip = ToQString(name);
     if (const auto count = MatchCount(name)) {
-      return ToQString(name) + QStringLiteral(" (a pattern: %1 files match it now)").arg(*count);
+      tip += QStringLiteral(" (a pattern: %1 files match it now)").arg(*count);
     }
+    if (mark && !mark->text.empty()) tip += QStringLiteral("\n") + ToQString(mark->text);
+    return tip;
   }
   return ToQString(name);
+}
+
+void FileListModel::SetMarks(std::vector<ListRowMark> marks) {
+  marks_ = std::move(marks);
+  if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+void FileListModel::Changed() {
+  if (!marks_.empty()) {
+    marks_.clear();
+    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1));
+  }
+  emit listChanged();
 }
 
 std::optional<std::size_t> FileListModel::MatchCount(const std::string& name) const {
@@ -49,6 +71,7 @@ void FileListModel::Append(const std::string& name) {
   files_.names.push_back(name);
   endInsertRows();
   ForgetMatchCounts();
+  Changed();
 }
 
 Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
@@ -67,6 +90,7 @@ void FileListModel::SetName(int row, const std::string& name) {
   files_.names[static_cast<std::size_t>(row)] = name;
   emit dataChanged(index(row), index(row));
   ForgetMatchCounts();
+  Changed();
 }
 
 void FileListModel::Remove(int row) {
@@ -75,6 +99,7 @@ void FileListModel::Remove(int row) {
   files_.names.erase(files_.names.begin() + row);
   endRemoveRows();
   ForgetMatchCounts();
+  Changed();
 }
 
 void FileListModel::Replace(FileList list) {
@@ -82,6 +107,7 @@ void FileListModel::Replace(FileList list) {
   files_ = std::move(list);
   endResetModel();
   ForgetMatchCounts();
+  Changed();
 }
 
 void FileListModel::SetTagFile(const std::string& tagFile) {

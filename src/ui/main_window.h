@@ -50,6 +50,7 @@ class FileListModel;
 class Notices;
 class RecentFiles;
 class RunController;
+class StateChecker;
 class WindowDialogs;
 
 class MainWindow : public QMainWindow, public StartupWindow, public DocumentView {
@@ -154,6 +155,9 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   void StartUpdate();
   void StartEmptying();
   void OpenSiteFolder();
+  // Checks the pages of the list as it now is, on a thread of its own, and
+  // marks its rows with what they come to (list_marks.h).
+  void CheckList();
 
   const RunContext context_;
   TagDocument& doc_;
@@ -169,6 +173,9 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   QAction* removeItem_ = nullptr;
   QAction* keepTextItem_ = nullptr;
   QAction* siteItem_ = nullptr;
+  StateChecker* listChecker_ = nullptr;
+  QTimer* listCheckTimer_ = nullptr;       // a pause after the list changed
+  std::vector<std::string> checkedNames_;  // the list as the check at hand took it
   std::function<bool(const std::string&)> openSite_;
   QTimer* betweenTimer_ = nullptr;
   bool betweenStale_ = false;   // the between text box holds text the document does not

@@ -25,6 +25,7 @@
 #include "storage/real_file_system.h"
 #include "support/scripted_notices.h"
 #include "support/temp_dir.h"
+#include "ui/file_list_model.h"
 #include "ui/main_window.h"
 #include "ui/run_controller.h"
 #include "ui/text_codec.h"
@@ -245,6 +246,36 @@ class WorkspaceWindowTest : public QObject {
     // The page by the path the run opens it by, from its list's folder.
     const std::string path = dir_->File("blocks/../news/crlf.html");
     QCOMPARE(opener_.opened, (std::vector<std::string>{"open " + path, "folder " + path}));
+  }
+
+  // The block's form marks its list's rows from the same check, and an edit
+  // of the list takes the marks away until it is checked again.
+  void theFormsListIsMarked() {
+    Open();
+    window_->BlocksTable()->selectRow(1);  // menu.tag
+    MainWindow& form = window_->BlockForm();
+    QCOMPARE(form.CurrentFile().TagFile(), std::string("blocks/menu.tag"));
+    FileListModel& list = form.Files();
+    const auto marks = [&list] {
+      QStringList texts;
+      for (int row = 0; row < list.rowCount(); ++row) {
+        texts << list.index(row).data(FileListModel::kMarkRole).toString();
+      }
+      return texts;
+    };
+    const QStringList expected = {"2 files", "4 files, 1 broken, 1 not writable",
+                                  "leaves out 1 file", "missing"};
+    QTRY_COMPARE_WITH_TIMEOUT(marks(), expected, 10000);
+    // Red where the run would not write a page as asked.
+    QVERIFY(!list.index(0).data(Qt::ForegroundRole).isValid());
+    QVERIFY(list.index(3).data(Qt::ForegroundRole).isValid());
+    QVERIFY(list.index(3).data(Qt::ToolTipRole).toString().endsWith(QStringLiteral("\nmissing")));
+    // The row's own text stays the name.
+    QCOMPARE(list.index(3).data().toString(), QStringLiteral("../gone.html"));
+
+    list.Append("../news/locked.html");
+    QCOMPARE(marks().join(QString()), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(marks().last(), QStringLiteral("will change"), 10000);
   }
 
   void aFolderWithoutTagFilesDoesNotOpen() {

@@ -1,4 +1,4 @@
-#include "site_window/state_checker.h"
+#include "ui/state_checker.h"
 
 #include <utility>
 
@@ -42,11 +42,17 @@ void StateChecker::Launch(Request request) {
   done_ = 0;
   total_ = 0;
   result_.reset();
+  rows_.reset();
   worker_ = std::thread([this, request = std::move(request)] {
     Progress progress(*this);
     try {
       result_ = std::make_shared<SiteStates>(
           CheckPages(request.docs, request.tagFiles, request.site, fs_, progress));
+      // Patterns are matched again here, off the window's thread.
+      if (!request.site) {
+        rows_ = std::make_shared<std::vector<ListRowMark>>(ListRowMarks(
+            *result_, request.docs.front().files.names, request.tagFiles.front(), fs_));
+      }
     } catch (const std::exception&) {
       // A check that cannot even be planned shows no states; the run says why.
       result_ = std::make_shared<SiteStates>();
@@ -65,7 +71,7 @@ void StateChecker::Finished() {
     Launch(std::move(request));
     return;
   }
-  emit checked(std::move(result_));
+  emit checked(std::move(result_), std::move(rows_));
 }
 
 }  // namespace wexpan

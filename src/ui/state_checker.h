@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/tag_document.h"
+#include "site/list_marks.h"
 #include "site/page_states.h"
 #include "storage/file_system.h"
 
@@ -30,14 +31,16 @@ class StateChecker : public QObject {
   ~StateChecker() override;
 
   // Checks the pages of `docs` (loaded from `tagFiles`), a site's run when
-  // `site`; `checked` tells when it is done.
+  // `site`; `checked` tells when it is done, with the marks of the rows of
+  // the one document's list when it is not a site's.
   void Start(std::vector<TagDocument> docs, std::vector<std::string> tagFiles, bool site);
   bool Running() const { return running_; }
   // Pages checked so far of how many.
   std::pair<std::size_t, std::size_t> Position() const { return {done_, total_}; }
 
  signals:
-  void checked(std::shared_ptr<const SiteStates> states);
+  void checked(std::shared_ptr<const SiteStates> states,
+               std::shared_ptr<const std::vector<ListRowMark>> rows);
 
  private:
   struct Request {
@@ -56,8 +59,10 @@ class StateChecker : public QObject {
   std::atomic<std::size_t> done_{0};
   std::atomic<std::size_t> total_{0};
   std::thread worker_;
-  std::shared_ptr<SiteStates> result_;  // written by the thread, read once it is joined
-  std::optional<Request> next_;         // asked for while a check went
+  // Written by the thread, read once it is joined.
+  std::shared_ptr<SiteStates> result_;
+  std::shared_ptr<std::vector<ListRowMark>> rows_;
+  std::optional<Request> next_;  // asked for while a check went
 };
 
 }  // namespace wexpan
