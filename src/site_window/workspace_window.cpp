@@ -23,7 +23,7 @@
 #include "site/notices.h"
 #include "site/run_report.h"
 #include "site_window/changes_view.h"
-#include "site_window/page_opener.h"
+#include "ui/page_opener.h"
 #include "storage/page_location.h"
 #include "ui/event_guard.h"
 #include "ui/main_window.h"

@@ -133,7 +133,7 @@ void QtNotices::ShowWorking(const std::string& caption) {
 }
 
 void QtNotices::ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) {
-  ReportDialog report(summary, lines, Owner());
+  ReportDialog report(summary, lines, opener_, Owner());
   ExecUnlessInterrupted(report);
 }
 

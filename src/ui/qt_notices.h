@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "site/notices.h"
+#include "ui/page_opener.h"
 #include "ui/window_dialogs.h"
 
 namespace wexpan {
@@ -29,6 +30,9 @@ class QtNotices : public Notices, public WindowDialogs {
   // Boxes and dialogs open over `window` while it is shown (in a batch
   // action it never is, and they stand alone).
   void SetWindow(QWidget* window) { window_ = window; }
+  // The report's lines open their pages through `opener` (the desktop's
+  // until one is given); it must outlive the notices.
+  void SetPageOpener(PageOpener* opener) { opener_ = opener; }
 
   void ShowMessage(BoxKind kind, const std::string& text) override;
   Answer AskYesNoCancel(const std::string& text) override;
@@ -58,6 +62,8 @@ class QtNotices : public Notices, public WindowDialogs {
   bool closedBySignal_ = false;
   QPointer<QWidget> window_;
   QString lastFolder_;
+  std::unique_ptr<PageOpener> ownOpener_ = std::make_unique<DesktopPageOpener>(*this);
+  PageOpener* opener_ = ownOpener_.get();
 };
 
 }  // namespace wexpan

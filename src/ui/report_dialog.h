@@ -1,6 +1,7 @@
 // The report of a run that had problems: the summary's words and the
 // further counts, then every problem, one line each, which the user can
-// select and copy. Escape or Close dismisses it.
+// select and copy. A line about a page opens it, or its folder, from the
+// lines' menu. Escape or Close dismisses it.
 #pragma once
 
 #include <QDialog>
@@ -13,14 +14,20 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
+#include <string>
+
 namespace wexpan {
+
+class PageOpener;
 
 class ReportDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // Pages open through `opener`, which must outlive the dialog; without
+  // one the lines' menu has only the text's own items.
   ReportDialog(const RunSummary& summary, const std::vector<ReportLine>& lines,
-               QWidget* parent = nullptr);
+               PageOpener* opener = nullptr, QWidget* parent = nullptr);
 
   QLabel* heading() const { return heading_; }
   QPlainTextEdit* problems() const { return problems_; }
@@ -28,11 +35,17 @@ class ReportDialog : public QDialog {
 
   // Puts every line of the report, heading included, on the clipboard.
   void CopyAll();
+  // The page of the line the text cursor is on, or "" when it names none.
+  std::string PageAtCursor() const;
+  void OpenPage();
+  void ShowPageInFolder();
 
  private:
   QLabel* heading_;
   QPlainTextEdit* problems_;
   QPushButton* copy_;
+  PageOpener* opener_;
+  std::vector<std::string> pageOfBlock_;  // the page of each line of the text, or ""
 };
 
 }  // namespace wexpan

@@ -21,12 +21,13 @@
 #include "document/tag_formats.h"
 #include "qt_test_main.h"
 #include "site_window/changes_view.h"
-#include "site_window/page_opener.h"
 #include "storage/real_file_system.h"
 #include "support/scripted_notices.h"
 #include "support/temp_dir.h"
 #include "ui/file_list_model.h"
 #include "ui/main_window.h"
+#include "ui/page_opener.h"
+#include "ui/report_dialog.h"
 #include "ui/run_controller.h"
 #include "ui/text_codec.h"
 
@@ -236,6 +237,16 @@ class WorkspaceWindowTest : public QObject {
     // One run for every block: one report, naming the broken page once.
     QCOMPARE(notices_.reports.size(), std::size_t(1));
     QCOMPARE(notices_.reports[0].summary.written, std::size_t(3));
+
+    // A line of the report opens its page.
+    ReportDialog report(notices_.reports[0].summary, notices_.reports[0].lines, &opener_);
+    QTextCursor cursor = report.problems()->document()->find(QStringLiteral("news/broken.html"));
+    QVERIFY(!cursor.isNull());
+    report.problems()->setTextCursor(cursor);
+    report.OpenPage();
+    report.ShowPageInFolder();
+    const std::string broken = dir_->File("blocks/../news/broken.html");
+    QCOMPARE(opener_.opened, (std::vector<std::string>{"open " + broken, "folder " + broken}));
   }
 
   void pagesOpenThroughTheDesktopsSeam() {

@@ -1,4 +1,4 @@
-#include "site_window/page_opener.h"
+#include "ui/page_opener.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
