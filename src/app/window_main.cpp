@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
           wexpan::AnswerWithoutStarting(request, std::cout, std::cerr)) {
     return *answered;
   }
-  return wexpan::RunGui(context, argc, argv, request,
-                        [&context](const std::string& folder, wexpan::QtNotices& notices) {
-                          return wexpan::OpenWorkspace(context, folder, notices);
-                        });
+  return wexpan::RunGui(context, argc, argv, request, [&context](const std::string& folder) {
+    return wexpan::OpenWorkspace(context, folder);
+  });
 }

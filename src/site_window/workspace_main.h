@@ -8,11 +8,9 @@
 
 namespace wexpan {
 
-class QtNotices;
-
-// Opens `folder` in a workspace window of its own, shown, deleted when it
-// is closed; its boxes open over it while it is the active window. False,
+// Opens `folder` in a workspace window of its own, with boxes and dialogs
+// of its own that open over it, shown, deleted when it is closed. False,
 // after a box, when the folder holds no tag file.
-bool OpenWorkspace(const RunContext& context, const std::string& folder, QtNotices& notices);
+bool OpenWorkspace(const RunContext& context, const std::string& folder);
 
 }  // namespace wexpan

@@ -8,10 +8,10 @@
 #include "site/notices.h"
 #include "site/page_states.h"
 #include "site_window/changes_view.h"
-#include "ui/page_opener.h"
 #include "site_window/workspace_window.h"
 #include "storage/page_location.h"
 #include "ui/event_guard.h"
+#include "ui/page_opener.h"
 #include "ui/text_codec.h"
 
 namespace wexpan {

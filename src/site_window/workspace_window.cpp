@@ -23,10 +23,10 @@
 #include "site/notices.h"
 #include "site/run_report.h"
 #include "site_window/changes_view.h"
-#include "ui/page_opener.h"
 #include "storage/page_location.h"
 #include "ui/event_guard.h"
 #include "ui/main_window.h"
+#include "ui/page_opener.h"
 #include "ui/program_pictures.h"
 #include "ui/run_controller.h"
 #include "ui/state_checker.h"
@@ -62,7 +62,13 @@ WorkspaceWindow::WorkspaceWindow(const RunContext& context, Notices& notices,
   resize(1180, 800);
 }
 
-WorkspaceWindow::~WorkspaceWindow() = default;
+WorkspaceWindow::~WorkspaceWindow() {
+  // The parts that speak through the kept notices go before them, not
+  // after, as the window's children would.
+  delete runs_;
+  delete checker_;
+  delete form_;
+}
 
 bool WorkspaceWindow::Checking() const { return checker_->Running(); }
 

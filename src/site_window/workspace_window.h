@@ -45,6 +45,9 @@ class WorkspaceWindow : public QMainWindow {
                   PageOpener* opener = nullptr, QWidget* parent = nullptr);
   ~WorkspaceWindow() override;
 
+  // Keeps `owned` (what the window speaks through) until the window goes.
+  void Keep(std::shared_ptr<void> owned) { kept_ = std::move(owned); }
+
   // Makes `folder`'s tag files (every *.tag directly in it, in name order)
   // the workspace and checks their pages. False, after an information box,
   // when the folder holds no tag file or cannot be read.
@@ -119,6 +122,7 @@ class WorkspaceWindow : public QMainWindow {
   QProgressBar* checkProgress_ = nullptr;
   std::vector<QAction*> runItems_;  // off while a run goes
   bool closeAfterRun_ = false;
+  std::shared_ptr<void> kept_;
 };
 
 }  // namespace wexpan

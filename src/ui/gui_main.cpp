@@ -28,13 +28,13 @@ int RunGui(const RunContext& context, int argc, char** argv, const Request& requ
 
   QtNotices notices;
   if (!request.siteFolder.empty()) {
-    if (!openSite(request.siteFolder, notices)) return kExitNotFound;
+    if (!openSite(request.siteFolder)) return kExitNotFound;
     return app.exec();
   }
   TagDocument doc;
   MainWindow window(context, doc, notices, notices);
   notices.SetWindow(&window);
-  window.SetSiteOpener([&](const std::string& folder) { return openSite(folder, notices); });
+  window.SetSiteOpener(openSite);
   const StartupOutcome outcome =
       RunStartup(context, request, doc, notices, Terminal{&std::cout, nullptr});
   // A batch action has ended the program: the window was never shown. A

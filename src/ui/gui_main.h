@@ -10,12 +10,10 @@
 
 namespace wexpan {
 
-class QtNotices;
-
-// Opens the folder of tag files `folder` as a site's workspace window,
-// speaking through `notices`; false, after a box, when it did not open.
-// Given by the program that links the workspace.
-using SiteOpener = std::function<bool(const std::string& folder, QtNotices& notices)>;
+// Opens the folder of tag files `folder` as a site's workspace window;
+// false, after a box, when it did not open. Given by the program that
+// links the workspace.
+using SiteOpener = std::function<bool(const std::string& folder)>;
 
 // Runs the start-up on `request` with the Qt notices, then opens the main
 // window and runs its event loop when the start-up hands over to it; both
