@@ -289,6 +289,30 @@ class WorkspaceWindowTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(marks().last(), QStringLiteral("will change"), 10000);
   }
 
+  // File > Open Site Folder in the form asks for a folder and hands it on;
+  // off while nothing can open a site.
+  void theFormOpensASiteFolderFromItsFileMenu() {
+    TagDocument doc;
+    MainWindow form(RunContext{disk_}, doc, notices_, notices_);
+    QAction* item = form.findChild<QAction*>(QStringLiteral("mnuFileSiteItem"));
+    QVERIFY(item);
+    QVERIFY(!item->isEnabled());
+    std::vector<std::string> opened;
+    form.SetSiteOpener([&opened](const std::string& folder) {
+      opened.push_back(folder);
+      return true;
+    });
+    QVERIFY(item->isEnabled());
+    QCOMPARE(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+    notices_.dialogs.push_back({{dir_->File("blocks")}});
+    item->trigger();
+    notices_.dialogs.push_back(DialogAnswer::Cancel());
+    item->trigger();
+    QCOMPARE(opened, std::vector<std::string>{dir_->File("blocks")});
+    QCOMPARE(notices_.Lines(),
+             (std::vector<std::string>{"folder: Open Site Folder", "folder: Open Site Folder"}));
+  }
+
   void aFolderWithoutTagFilesDoesNotOpen() {
     window_ = std::make_unique<WorkspaceWindow>(RunContext{disk_}, notices_, notices_, &opener_);
     QVERIFY(!window_->OpenFolder("news"));
