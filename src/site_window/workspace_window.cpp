@@ -113,7 +113,7 @@ void WorkspaceWindow::BuildControls() {
 
   summary_ = new QLabel;
   summary_->setObjectName(QStringLiteral("lblSummary"));
-  summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  summary_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   checkProgress_ = new QProgressBar;
   checkProgress_->setObjectName(QStringLiteral("prgCheck"));
   checkProgress_->setMaximumWidth(200);
