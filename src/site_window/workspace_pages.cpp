@@ -1,8 +1,10 @@
 // The workspace's tables of blocks and pages, filled from the states, and
 // the commands on the selected page.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "base/error.h"
 #include "site/notices.h"
@@ -132,6 +134,19 @@ void WorkspaceWindow::FillPages() {
   }
   pagesTable_->resizeColumnsToContents();
   pagesTable_->setSortingEnabled(true);
+  FilterPages();
+}
+
+void WorkspaceWindow::FilterPages() {
+  const int block = blocksTable_->currentRow();
+  const bool only = onlyBlockBox_->isChecked() && block >= 0;
+  for (int row = 0; row < pagesTable_->rowCount(); ++row) {
+    const std::size_t k = pagesTable_->item(row, 0)->data(Qt::UserRole).toULongLong();
+    const std::vector<std::size_t>& blocks = states_->pages.at(k).tagFiles;
+    pagesTable_->setRowHidden(
+        row, only && std::find(blocks.begin(), blocks.end(), static_cast<std::size_t>(block)) ==
+                         blocks.end());
+  }
 }
 
 QString WorkspaceWindow::SummaryText() const {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -118,9 +119,13 @@ void WorkspaceWindow::BuildControls() {
   checkProgress_->setObjectName(QStringLiteral("prgCheck"));
   checkProgress_->setMaximumWidth(200);
   checkProgress_->hide();
+  onlyBlockBox_ = new QCheckBox(QStringLiteral("&Only the selected block's pages"));
+  onlyBlockBox_->setObjectName(QStringLiteral("chkOnlyBlock"));
+  connect(onlyBlockBox_, &QCheckBox::toggled, this, &WorkspaceWindow::FilterPages);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(summary_, 1);
   bottom->addWidget(checkProgress_);
+  bottom->addWidget(onlyBlockBox_);
   const auto button = [&](const char* name, const char* caption, void (WorkspaceWindow::*slot)()) {
     auto* b = new QPushButton(QString::fromUtf8(caption));
     b->setObjectName(QLatin1String(name));
@@ -131,7 +136,7 @@ void WorkspaceWindow::BuildControls() {
   button("cmdCheck", "C&heck Again", &WorkspaceWindow::Recheck);
   button("cmdShowChanges", "Show &Changes", &WorkspaceWindow::ShowChanges);
   button("cmdUpdateAll", "&Update All", &WorkspaceWindow::UpdateAll);
-  button("cmdEmptyAll", "&Empty Out All", &WorkspaceWindow::EmptyOutAll);
+  button("cmdEmptyAll", "Empt&y Out All", &WorkspaceWindow::EmptyOutAll);
 
   auto* central = new QWidget;
   auto* layout = new QVBoxLayout(central);
@@ -171,7 +176,9 @@ void WorkspaceWindow::BuildMenus() {
   });
   connect(fileItems[3], &QAction::triggered, this, &QWidget::close);
 
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  // Their access keys keep clear of the block's form: Alt+E is its Tag End,
+  // Alt+R its Remove.
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("E&dit"));
   // Undoing the last run of the workspace's tag files comes here; it stays
   // off until runs keep what they replaced.
   QAction* undo = edit->addAction(QStringLiteral("&Undo Update"));
@@ -179,7 +186,7 @@ void WorkspaceWindow::BuildMenus() {
   undo->setShortcut(QKeySequence::Undo);
   undo->setEnabled(false);
 
-  QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
+  QMenu* run = menuBar()->addMenu(QStringLiteral("Ru&n"));
   runItems_ = add(run, "mnuSiteRunItem",
                   {{"&Update All", "Ctrl+U", &WorkspaceWindow::UpdateAll},
                    {"&Empty Out All", nullptr, &WorkspaceWindow::EmptyOutAll},
@@ -289,6 +296,7 @@ void WorkspaceWindow::BlockSelected() {
   const std::size_t row = static_cast<std::size_t>(ranges.front().topRow());
   if (row >= tagFiles_.size()) return;
   form_->OpenTagFile(tagFiles_[row]);
+  FilterPages();
   // Cancel at the question keeps the block that was there.
   const auto shown = std::find_if(tagFiles_.begin(), tagFiles_.end(), [this](const auto& tagFile) {
     return form_->CurrentFile().TagFile() == tagFile;

@@ -20,6 +20,7 @@
 #include "site/page_states.h"
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QTableWidget;
@@ -96,6 +97,8 @@ class WorkspaceWindow : public QMainWindow {
   void ShowStates(std::shared_ptr<const SiteStates> states);
   void FillBlocks();
   void FillPages();
+  // With "Only the selected block's pages" on, hides the other pages.
+  void FilterPages();
   void ShowCheckProgress();
   void BlockSelected();
   void RunAll(bool empty);
@@ -120,6 +123,7 @@ class WorkspaceWindow : public QMainWindow {
   QTableWidget* pagesTable_ = nullptr;
   QLabel* summary_ = nullptr;
   QProgressBar* checkProgress_ = nullptr;
+  QCheckBox* onlyBlockBox_ = nullptr;
   std::vector<QAction*> runItems_;  // off while a run goes
   bool closeAfterRun_ = false;
   std::shared_ptr<void> kept_;

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -247,6 +248,27 @@ class WorkspaceWindowTest : public QObject {
     report.ShowPageInFolder();
     const std::string broken = dir_->File("blocks/../news/broken.html");
     QCOMPARE(opener_.opened, (std::vector<std::string>{"open " + broken, "folder " + broken}));
+  }
+
+  // The pages of the selected block alone, at the user's choice.
+  void theSelectedBlocksPagesCanBeShownAlone() {
+    Open();
+    const auto shown = [this] {
+      QStringList pages;
+      for (int row = 0; row < window_->PagesTable()->rowCount(); ++row) {
+        if (!window_->PagesTable()->isRowHidden(row)) {
+          pages << window_->PagesTable()->item(row, 0)->text();
+        }
+      }
+      return pages;
+    };
+    QCOMPARE(shown().size(), 8);
+    window_->findChild<QCheckBox*>(QStringLiteral("chkOnlyBlock"))->setChecked(true);
+    QCOMPARE(shown(), QStringList({"index.html", "news/crlf.html"}));  // footer.tag's
+    window_->BlocksTable()->selectRow(2);                              // side.tag
+    QCOMPARE(shown(), QStringList({"index.html"}));
+    window_->findChild<QCheckBox*>(QStringLiteral("chkOnlyBlock"))->setChecked(false);
+    QCOMPARE(shown().size(), 8);
   }
 
   void pagesOpenThroughTheDesktopsSeam() {
