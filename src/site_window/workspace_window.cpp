@@ -122,10 +122,13 @@ void WorkspaceWindow::BuildControls() {
   onlyBlockBox_ = new QCheckBox(QStringLiteral("&Only the selected block's pages"));
   onlyBlockBox_->setObjectName(QStringLiteral("chkOnlyBlock"));
   connect(onlyBlockBox_, &QCheckBox::toggled, this, &WorkspaceWindow::FilterPages);
+  // The count on a line of its own, wrapped: a long one must not widen
+  // the window.
+  summary_->setWordWrap(true);
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(summary_, 1);
-  bottom->addWidget(checkProgress_);
   bottom->addWidget(onlyBlockBox_);
+  bottom->addStretch(1);
+  bottom->addWidget(checkProgress_);
   const auto button = [&](const char* name, const char* caption, void (WorkspaceWindow::*slot)()) {
     auto* b = new QPushButton(QString::fromUtf8(caption));
     b->setObjectName(QLatin1String(name));
@@ -141,6 +144,7 @@ void WorkspaceWindow::BuildControls() {
   auto* central = new QWidget;
   auto* layout = new QVBoxLayout(central);
   layout->addWidget(split, 1);
+  layout->addWidget(summary_);
   layout->addLayout(bottom);
   setCentralWidget(central);
 }

@@ -54,7 +54,7 @@ wait_until_gone() {
 site_count() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool windowactivate --sync "$window"
-  xdotool mousemove --window "$window" 20 $((HEIGHT - 25)) click 1
+  xdotool mousemove --window "$window" 20 $((HEIGHT - 48)) click 1
   sleep 0.2
   xdotool key --clearmodifiers ctrl+a ctrl+c
   sleep 0.3
