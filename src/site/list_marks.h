@@ -20,7 +20,7 @@ struct ListRowMark {
   PageState state = PageState::UpToDate;
   std::string text;  // empty when the row has nothing to show
   // The row stands for a page the run would not write as asked: broken,
-  // missing, unreadable, locked or not writable.
+  // missing, failed, locked or not writable.
   bool problem = false;
 };
 

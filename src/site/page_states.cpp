@@ -115,7 +115,7 @@ const char* PageStateWord(PageState state) {
     case PageState::Missing:
       return "missing";
     case PageState::Failed:
-      return "cannot be read";
+      return "failed";
     case PageState::Locked:
       return "locked";
     case PageState::NotWritable:

@@ -32,7 +32,7 @@ namespace wexpan {
 enum class PageState {
   Broken,       // a start tag without its end tag (PageStatus::line)
   Missing,      // listed, but no such file
-  Failed,       // could not be read or spliced (PageStatus::detail)
+  Failed,       // could not be read, or the run would refuse it (PageStatus::detail)
   Locked,       // would change, but another program holds its lock now
   NotWritable,  // would change, but this user may not write it
   WillChange,
@@ -43,7 +43,7 @@ enum class PageState {
 };
 inline constexpr std::size_t kPageStates = 10;
 
-// The state in a few plain words: "broken", "missing", "cannot be read",
+// The state in a few plain words: "broken", "missing", "failed",
 // "locked", "not writable", "will change", "no block", "up to date",
 // "left out", "not checked".
 const char* PageStateWord(PageState state);
