@@ -39,7 +39,8 @@ class DiffColours : public QSyntaxHighlighter {
 
 }  // namespace
 
-ChangesView::ChangesView(const std::string& diff, const QString& title, QWidget* parent)
+ChangesView::ChangesView(const std::string& diff, const QString& title, const QString& unchanged,
+                         QWidget* parent)
     : QDialog(parent), diff_(diff), text_(new QPlainTextEdit(this)) {
   setObjectName(QStringLiteral("ChangesView"));
   setWindowTitle(title);
@@ -53,7 +54,7 @@ ChangesView::ChangesView(const std::string& diff, const QString& title, QWidget*
   shown.remove(QLatin1Char('\r'));
   // Coloured as it is set, not later from the event loop.
   new DiffColours(text_->document());
-  text_->setPlainText(diff.empty() ? QStringLiteral("The page would not change.") : shown);
+  text_->setPlainText(diff.empty() ? unchanged : shown);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);

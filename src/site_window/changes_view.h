@@ -13,8 +13,10 @@ class ChangesView : public QDialog {
   Q_OBJECT
 
  public:
-  // `diff` as --diff prints it; `title` names the page.
-  ChangesView(const std::string& diff, const QString& title, QWidget* parent = nullptr);
+  // `diff` as --diff prints it; `title` names the page; `unchanged` is
+  // shown instead when the diff is empty (why the page would not change).
+  ChangesView(const std::string& diff, const QString& title, const QString& unchanged,
+              QWidget* parent = nullptr);
 
   // The diff's bytes as shown, for the tests.
   std::string Diff() const { return diff_; }

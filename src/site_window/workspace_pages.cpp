@@ -214,7 +214,11 @@ void WorkspaceWindow::ShowChanges() {
   });
   if (!made) return;
   if (changes_) changes_->close();
-  changes_ = new ChangesView(diff, QStringLiteral("Changes to ") + ToQString(page->name), this);
+  QString unchanged =
+      QStringLiteral("The page would not change: ") + StateText(*page) + QLatin1Char('.');
+  if (!page->detail.empty()) unchanged += QStringLiteral("\n\n") + ToQString(page->detail);
+  changes_ =
+      new ChangesView(diff, QStringLiteral("Changes to ") + ToQString(page->name), unchanged, this);
   changes_->setAttribute(Qt::WA_DeleteOnClose);
   connect(changes_, &QObject::destroyed, this, [this] { changes_ = nullptr; });
   changes_->show();

@@ -205,7 +205,11 @@ class WorkspaceWindowTest : public QObject {
     }
     QCOMPARE(QString::fromStdString(shown), QString::fromStdString(printed));
     QCOMPARE(window_->Changes()->text()->toPlainText(),
-             QStringLiteral("The page would not change."));  // the draft, left out, came last
+             QStringLiteral("The page would not change: left out."));  // the draft came last
+    QVERIFY(window_->SelectPage("news/broken.html"));
+    window_->ShowChanges();
+    QVERIFY(window_->Changes()->text()->toPlainText().startsWith(
+        QStringLiteral("The page would not change: broken (line 3).\n\nMissing TagEnd: ")));
 
     // Removed and added lines are coloured apart.
     QVERIFY(window_->SelectPage("index.html"));
