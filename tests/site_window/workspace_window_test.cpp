@@ -16,8 +16,11 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "document/tag_formats.h"
 #include "qt_test_main.h"
@@ -273,6 +276,37 @@ class WorkspaceWindowTest : public QObject {
     QCOMPARE(shown(), QStringList({"index.html"}));
     window_->findChild<QCheckBox*>(QStringLiteral("chkOnlyBlock"))->setChecked(false);
     QCOMPARE(shown().size(), 8);
+  }
+
+  // Closing the workspace while Update All goes asks first; Yes stops the
+  // run after the page at hand and closes the window once it has ended.
+  void closingDuringARunAsksFirst_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Yes") << int(Answer::Yes) << true;
+    QTest::newRow("No") << int(Answer::No) << false;
+  }
+  void closingDuringARunAsksFirst() {
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    Open();
+    window_->show();
+    std::atomic<bool> release{false};
+    window_->Runs().SetFileStartingHook([&release](std::size_t index) {
+      while (index == 2 && !release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    notices_.answers = {Answer(answer)};
+    window_->UpdateAll();
+    QVERIFY(window_->Runs().Running());
+    window_->close();
+    QVERIFY(window_->isVisible());
+    release = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->Runs().Running(), 10000);
+    QTRY_COMPARE(window_->isVisible(), !closes);
+    QCOMPARE(notices_.Lines().front(),
+             std::string("ask: A run is going. Stop it and close the window?"));
+    QCOMPARE(notices_.reports.at(0).summary.cancelled, closes);
+    QVERIFY(notices_.Unfinished().empty());
   }
 
   void pagesOpenThroughTheDesktopsSeam() {
