@@ -1,9 +1,7 @@
 #include "site_window/workspace_window.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
@@ -22,8 +20,6 @@
 #include "document/master_text.h"
 #include "document/tag_formats.h"
 #include "site/notices.h"
-#include "site/run_report.h"
-#include "site_window/changes_view.h"
 #include "storage/page_location.h"
 #include "ui/event_guard.h"
 #include "ui/main_window.h"
