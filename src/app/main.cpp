@@ -62,8 +62,14 @@ int main(int argc, char** argv) {
   if (!outcome.runWindow) return outcome.exitStatus;
   std::cerr << (request.console ? "Wexpan: the main window does not open with --console"
                                 : "Wexpan: the main window needs a display (DISPLAY or "
-                                  "WAYLAND_DISPLAY) that answers; none does")
-            << "; to work without one, name a tag file and an action: "
-               "/tag/FILE/tag/ with /update/, /clear/ or /import/FILE/import/.\n";
+                                  "WAYLAND_DISPLAY) that answers; none does");
+  if (!request.siteFolder.empty()) {
+    // A site's workspace has its counterparts on the command line.
+    std::cerr << "; to check the site without one: wexpan update --check " << request.siteFolder
+              << ", and to update it: wexpan update " << request.siteFolder << ".\n";
+  } else {
+    std::cerr << "; to work without one, name a tag file and an action: "
+                 "/tag/FILE/tag/ with /update/, /clear/ or /import/FILE/import/.\n";
+  }
   return wexpan::kExitNotFound;
 }

@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "batch/run_context.h"
+#include "site_window/workspace_main.h"
 #include "startup/command_line.h"
 #include "startup/program_answers.h"
 #include "storage/real_file_system.h"
@@ -20,5 +21,7 @@ int main(int argc, char** argv) {
           wexpan::AnswerWithoutStarting(request, std::cout, std::cerr)) {
     return *answered;
   }
-  return wexpan::RunGui(context, argc, argv, request);
+  return wexpan::RunGui(context, argc, argv, request, [&context](const std::string& folder) {
+    return wexpan::OpenWorkspace(context, folder);
+  });
 }

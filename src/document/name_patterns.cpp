@@ -230,11 +230,8 @@ bool HoldsPattern(std::string_view name) {
   return IsWild(name) || FirstBraceGroup(name, open, close);
 }
 
-namespace {
-
-// The name or pattern of a leave-out line: blanks around it are typing,
-// as they are around a listed name, and must not make it stand for
-// nothing.
+// Blanks around the name of a leave-out line are typing, as they are
+// around a listed name, and must not make it stand for nothing.
 std::string LeftOutName(std::string_view line) {
   std::string_view what = line.substr(1);
   const std::size_t first = what.find_first_not_of(" \t");
@@ -242,6 +239,8 @@ std::string LeftOutName(std::string_view line) {
   const std::size_t last = what.find_last_not_of(" \t");
   return std::string(what.substr(first, last - first + 1));
 }
+
+namespace {
 
 // Takes out of `files` (and `reals`, kept beside them) every file that
 // `what`, a name or a pattern, stands for; returns how many. A page left

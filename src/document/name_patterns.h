@@ -53,6 +53,9 @@ using RunFile = ListedFile;
 bool HoldsPattern(std::string_view name);
 // True when `name` is an entry that leaves files out: `!` and more.
 bool IsLeaveOutLine(std::string_view name);
+// What such an entry leaves out: the name or pattern after its `!`, the
+// blanks around it taken away ("! a.html " gives "a.html").
+std::string LeftOutName(std::string_view line);
 
 // The files a run takes from `names` (as NamesToRun gives them), in order.
 // A name is taken as it stands, repeats included. A pattern is replaced by

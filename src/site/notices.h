@@ -56,6 +56,9 @@ enum class Answer { Yes, No, Cancel };
 struct ReportLine {
   BoxKind kind = BoxKind::Info;
   std::string text;
+  // The page the line is about, by the path the run opened it by; empty
+  // for a line about no one page. Not part of what the line says.
+  std::string page = {};
   bool operator==(const ReportLine& other) const {
     return kind == other.kind && text == other.text;
   }

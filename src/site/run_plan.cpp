@@ -245,6 +245,7 @@ void ListPagesOfOne(const TagDocument& doc, const std::string& tagFile, ListReso
   std::vector<std::string> leftOut;
   plan.pages = *lists.FilesOf(doc, tagFile, &leftOut);
   plan.leftOut = leftOut.size();
+  for (std::string& path : leftOut) plan.leftOutPages.push_back({path, std::move(path), 0});
 }
 
 // A site's pages: each once, named from the current folder, with the blocks
@@ -255,12 +256,14 @@ void ListPagesOfSite(std::span<const TagDocument> docs, std::span<const std::str
   std::map<FileIdentity, std::size_t, ByIdentity> pageByIdentity;
   PageKeys PageKey(fs);
   std::vector<std::string> leftOut;
+  std::vector<std::size_t> leftOutBy;  // the tag file of each, in step with leftOut
   // A list that several tag files share comes to the same files: its
   // pages are looked up once, and the others take their places from it.
   using SharedList = std::shared_ptr<const std::vector<ListedFile>>;
   std::vector<std::pair<SharedList, std::vector<std::size_t>>> seenLists;
   for (std::size_t i = 0; i < docs.size(); ++i) {
     SharedList files = lists.FilesOf(docs[i], tagFiles[i], &leftOut);
+    leftOutBy.resize(leftOut.size(), i);
     auto list = std::find_if(seenLists.begin(), seenLists.end(), [&files](const auto& seen) {
       return seen.first == files || SamePaths(*seen.first, *files);
     });
@@ -294,9 +297,12 @@ void ListPagesOfSite(std::span<const TagDocument> docs, std::span<const std::str
   }
   // A page one tag file leaves out may still be another's.
   std::unordered_set<std::string> outKeys;
-  for (const std::string& path : leftOut) {
-    const std::string key = PageKey(path);
-    if (!pageIndex.count(key)) outKeys.insert(key);
+  for (std::size_t k = 0; k < leftOut.size(); ++k) {
+    const std::string key = PageKey(leftOut[k]);
+    if (!pageIndex.count(key) && outKeys.insert(key).second) {
+      plan.leftOutPages.push_back(
+          {NameFromHere(leftOut[k], lists.Here()), leftOut[k], leftOutBy[k]});
+    }
   }
   plan.leftOut = outKeys.size();
 }

@@ -64,6 +64,14 @@ struct RunPlan {
   std::vector<std::string> tagFiles;  // never among the pages
   std::vector<ListedFile> pages;      // each with the blocks it gets
   std::size_t leftOut = 0;            // pages the lists left out, none of them in Pages
+  // Those pages, each once, named as the pages are, with the tag file
+  // (its place in tagFiles) whose `!` line left it out first.
+  struct LeftOutPage {
+    std::string name;
+    std::string path;
+    std::size_t tagFile = 0;
+  };
+  std::vector<LeftOutPage> leftOutPages;
   bool checkOnly = false;
   // What the user is told before any page is touched: each master's links
   // that reach no file, and, when the run may not go, why.

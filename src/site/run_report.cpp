@@ -43,13 +43,12 @@ std::string RestoredText(const std::string& name) {
   return "The page was restored after an interrupted write in file: " + ShownName(name);
 }
 
-}  // namespace
-
-std::vector<ReportLine> OutcomeLines(const FileOutcome& outcome) {
+// The words of OutcomeLines.
+std::vector<ReportLine> OutcomeWords(const FileOutcome& outcome) {
   if (outcome.restored) {
     FileOutcome rest = outcome;
     rest.restored = false;
-    std::vector<ReportLine> lines = OutcomeLines(rest);
+    std::vector<ReportLine> lines = OutcomeWords(rest);
     lines.insert(lines.begin(), {BoxKind::Info, RestoredText(outcome.name)});
     return lines;
   }
@@ -83,6 +82,15 @@ std::vector<ReportLine> OutcomeLines(const FileOutcome& outcome) {
   return {{BoxKind::Error, InFile(ErrorText(error), outcome.name)}};
 }
 
+}  // namespace
+
+std::vector<ReportLine> OutcomeLines(const FileOutcome& outcome) {
+  std::vector<ReportLine> lines = OutcomeWords(outcome);
+  // A report's line leads to its page.
+  for (ReportLine& line : lines) line.page = outcome.path;
+  return lines;
+}
+
 void ShowLines(const std::vector<ReportLine>& lines, Notices& notices) {
   for (const ReportLine& line : lines) notices.ShowMessage(line.kind, line.text);
 }
@@ -112,7 +120,7 @@ std::vector<ReportLine> ClosingLines(const RunJob& job, const RunSummary& summar
                                         std::to_string(summary.written) + " written."});
     for (const FileOutcome& outcome : outcomes) {
       if (outcome.status == FileStatus::Written) {
-        lines.push_back({BoxKind::Info, "Written: " + ShownName(outcome.name)});
+        lines.push_back({BoxKind::Info, "Written: " + ShownName(outcome.name), outcome.path});
       }
     }
   }

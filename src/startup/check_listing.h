@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "batch/run.h"
 #include "site/notices.h"
+#include "site/page_diff.h"
 #include "startup/startup.h"
 #include "storage/file_system.h"
 
@@ -33,14 +34,11 @@ class CheckListing {
 
  private:
   std::string PatchName(const FileOutcome& outcome, const RunJob& job);
-  std::string FolderFromHere(const std::string& folder) const;
 
-  FileSystem& fs_;
   const Terminal& terminal_;
   bool diff_;
-  std::string tagFile_;
-  // Where a site run's diff names its pages from, once the first is listed.
-  std::optional<std::string> diffFolder_;
+  DiffNames names_;
+  bool outsideSaid_ = false;  // where a site's pages are named from, said once
   bool closed_ = false;
   bool failed_ = false;
   std::optional<ErrorRecord> outputFailure_;

@@ -287,14 +287,22 @@ std::optional<std::string> RequestRefusal(const Request& request) {
 }
 
 Request ReadProgramArguments(FileSystem& fs, int argc, char** argv) {
-  return ReadRequest(std::vector<std::string>(argv + 1, argv + argc),
-                     [&fs](const std::string& name) {
-                       try {
-                         return FileExists(fs, name);
-                       } catch (const WexpanError&) {
-                         return false;
-                       }
-                     });
+  Request request =
+      ReadRequest(std::vector<std::string>(argv + 1, argv + argc), [&fs](const std::string& name) {
+        try {
+          return FileExists(fs, name);
+        } catch (const WexpanError&) {
+          return false;
+        }
+      });
+  FileFacts facts;
+  if (request.ask == Request::Ask::Start && !request.siteCommand && !request.adopt &&
+      request.tagFile.empty() && request.importFile.empty() &&
+      request.action == Request::Action::None && !request.markerFault && !request.typed.empty() &&
+      fs.FactsOfPath(request.typed, true, facts) == 0 && facts.kind == EntryKind::Folder) {
+    request.siteFolder = request.typed;
+  }
+  return request;
 }
 
 }  // namespace wexpan

@@ -43,6 +43,9 @@ struct Request {
   // Clear, and the tag files (or folders of them) are `Paths`.
   bool siteCommand = false;
   std::vector<std::string> paths;
+  // A lone name that is a folder (`wexpan site/blocks/`): the window opens
+  // its tag files as a site's workspace.
+  std::string siteFolder;
   // `wexpan adopt SITE [--into FOLDER]`: the site is Paths[0].
   bool adopt = false;
   std::string into;  // --into FOLDER
@@ -88,7 +91,8 @@ Request ReadRequest(const std::vector<std::string>& words,
 
 // ReadRequest of a program's arguments (argv without the program's name),
 // a name being a file when `fs` finds one there; a name that cannot even
-// be tested is none.
+// be tested is none. Words that ask for nothing else and name a folder are
+// its SiteFolder.
 Request ReadProgramArguments(FileSystem& fs, int argc, char** argv);
 
 // Why the options cannot go with the rest of `request` (--check or --diff

@@ -21,25 +21,48 @@ int FileListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const std::string& name = files_.names[static_cast<std::size_t>(index.row())];
+  const std::size_t row = static_cast<std::size_t>(index.row());
+  const ListRowMark* mark = row < marks_.size() ? &marks_[row] : nullptr;
+  const std::string& name = files_.names[row];
   const bool notFound = notFound_.count(name) > 0;
   switch (role) {
+    case kMarkRole:
+      return mark ? ToQString(mark->text) : QString();
+    case Qt::ForegroundRole:
+      return mark && mark->problem ? QVariant(QColor(0xcf, 0x22, 0x2e)) : QVariant();
     case Qt::DisplayRole:
     case Qt::EditRole:
       return ToQString(name);
     case Qt::DecorationRole:
       if (notFound) return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
       return {};
-    case Qt::ToolTipRole:
+    case Qt::ToolTipRole: {
       // A long name is elided in the list: the tooltip shows it whole.
-      if (notFound) return ToQString(name) + QStringLiteral(" (no such file)");
-      if (const auto count = MatchCount(name)) {
-        return ToQString(name) + QStringLiteral(" (") + ToQString(*count) + QLatin1Char(')');
+      QString tip = ToQString(name);
+      if (notFound) {
+        tip += QStringLiteral(" (no such file)");
+      } else if (const auto count = MatchCount(name)) {
+        tip += QStringLiteral(" (") + ToQString(*count) + QLatin1Char(')');
       }
-      return ToQString(name);
+      if (mark && !mark->text.empty()) tip += QStringLiteral("\n") + ToQString(mark->text);
+      return tip;
+    }
     default:
       return {};
   }
+}
+
+void FileListModel::SetMarks(std::vector<ListRowMark> marks) {
+  marks_ = std::move(marks);
+  if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+void FileListModel::Changed() {
+  if (!marks_.empty()) {
+    marks_.clear();
+    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1));
+  }
+  emit listChanged();
 }
 
 std::optional<std::string> FileListModel::MatchCount(const std::string& name) const {
@@ -75,6 +98,7 @@ void FileListModel::Append(const std::string& name) {
   files_.names.push_back(name);
   endInsertRows();
   ForgetMatchCounts();
+  Changed();
 }
 
 Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
@@ -93,6 +117,7 @@ void FileListModel::SetName(int row, const std::string& name) {
   files_.names[static_cast<std::size_t>(row)] = name;
   emit dataChanged(index(row), index(row));
   ForgetMatchCounts();
+  Changed();
 }
 
 void FileListModel::Remove(int row) {
@@ -101,6 +126,7 @@ void FileListModel::Remove(int row) {
   files_.names.erase(files_.names.begin() + row);
   endRemoveRows();
   ForgetMatchCounts();
+  Changed();
 }
 
 void FileListModel::Replace(FileList list) {
@@ -109,6 +135,7 @@ void FileListModel::Replace(FileList list) {
   notFound_.clear();
   endResetModel();
   ForgetMatchCounts();
+  Changed();
 }
 
 void FileListModel::SetTagFile(const std::string& tagFile) {

@@ -16,8 +16,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "document/tag_document.h"
+#include "site/list_marks.h"
 #include "storage/file_system.h"
 
 namespace wexpan {
@@ -26,6 +28,9 @@ class FileListModel : public QAbstractListModel {
   Q_OBJECT
 
  public:
+  // A row's mark (list_marks.h): the words the view shows beside its name.
+  static constexpr int kMarkRole = Qt::UserRole + 1;
+
   // The model over `files`, patterns counted on `fs`; both must outlive it.
   FileListModel(FileSystem& fs, FileList& files, QObject* parent = nullptr);
 
@@ -33,7 +38,8 @@ class FileListModel : public QAbstractListModel {
   // The name of the row, shown as its bytes decode (text_codec.h), as its
   // text and its tooltip; a pattern's tooltip adds how many files it
   // matches, a "!" line's how many it leaves out, in the Add Pattern box's
-  // words.
+  // words. A marked row's tooltip adds its mark, and a row whose page the
+  // run would not write as asked is red.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
   // Rows can be edited in place (double click, F2).
@@ -59,6 +65,10 @@ class FileListModel : public QAbstractListModel {
   // file. Replace clears every mark.
   void MarkNotFound(const std::string& name, bool notFound);
   bool IsMarkedNotFound(const std::string& name) const { return notFound_.count(name) > 0; }
+  // Shows `marks` beside the rows, one for each row in order (a check of
+  // the list as it now is); any change of the list takes them away.
+  void SetMarks(std::vector<ListRowMark> marks);
+  const std::vector<ListRowMark>& Marks() const { return marks_; }
 
   // Counts patterns' matches again when their tooltips are next shown: files
   // may have come or gone (a run ended, the user was in another program).
@@ -67,18 +77,23 @@ class FileListModel : public QAbstractListModel {
  signals:
   // The user typed `name` into row `row`.
   void rowEdited(int row, const std::string& name);
+  // A row was added, removed or renamed, or the whole list replaced.
+  void listChanged();
 
  private:
   // What a pattern's tooltip adds: how many files `name` matches or leaves
   // out, from the disk the first time it is asked for; nothing when it is
   // no pattern.
   std::optional<std::string> MatchCount(const std::string& name) const;
+  // The list changed: its marks are out of date.
+  void Changed();
 
   FileSystem& fs_;
   FileList& files_;
   std::string tagFile_;
   mutable std::map<std::string, std::optional<std::string>> matchCounts_;
   std::set<std::string> notFound_;
+  std::vector<ListRowMark> marks_;
 };
 
 }  // namespace wexpan

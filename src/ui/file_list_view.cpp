@@ -9,12 +9,15 @@
 #include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 
+#include "ui/file_list_model.h"
+
 namespace wexpan {
 
 namespace {
 
 // Rows no wider than the view, so that the view elides them instead of
-// growing a horizontal scroll bar.
+// growing a horizontal scroll bar. A row's mark stands at its right end,
+// and its name is elided before it.
 class ViewWideDelegate : public QStyledItemDelegate {
  public:
   ViewWideDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
@@ -22,6 +25,30 @@ class ViewWideDelegate : public QStyledItemDelegate {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     size.setWidth(qMin(size.width(), view_->viewport()->width()));
     return size;
+  }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const QString mark = index.data(FileListModel::kMarkRole).toString();
+    if (mark.isEmpty()) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem row = option;
+    initStyleOption(&row, index);
+    const int margin = 2 * view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    const int markWidth = row.fontMetrics.horizontalAdvance(mark) + margin;
+    const QRect markRect = row.rect.adjusted(row.rect.width() - markWidth, 0, -margin / 2, 0);
+    row.text = row.fontMetrics.elidedText(row.text, Qt::ElideMiddle,
+                                          qMax(0, row.rect.width() - markWidth - margin));
+    view_->style()->drawControl(QStyle::CE_ItemViewItem, &row, painter, view_);
+    painter->save();
+    const bool selected = row.state & QStyle::State_Selected;
+    painter->setPen(selected ? row.palette.color(QPalette::HighlightedText)
+                    : index.data(Qt::ForegroundRole).isValid()
+                        ? index.data(Qt::ForegroundRole).value<QColor>()
+                        : row.palette.color(QPalette::PlaceholderText));
+    painter->drawText(markRect, Qt::AlignRight | Qt::AlignVCenter, mark);
+    painter->restore();
   }
 
  private:

@@ -15,7 +15,8 @@
 
 namespace wexpan {
 
-int RunGui(const RunContext& context, int argc, char** argv, const Request& request) {
+int RunGui(const RunContext& context, int argc, char** argv, const Request& request,
+           const SiteOpener& openSite) {
   QApplication app(argc, argv);
   // The display is open: from here on a failure is this program's to say.
   SayWindowReady();
@@ -25,10 +26,15 @@ int RunGui(const RunContext& context, int argc, char** argv, const Request& requ
   QApplication::setDesktopFileName(QStringLiteral("wexpan"));
   QApplication::setWindowIcon(ProgramIcon());
 
-  TagDocument doc;
   QtNotices notices;
+  if (!request.siteFolder.empty()) {
+    if (!openSite(request.siteFolder)) return kExitNotFound;
+    return app.exec();
+  }
+  TagDocument doc;
   MainWindow window(context, doc, notices, notices);
   notices.SetWindow(&window);
+  window.SetSiteOpener(openSite);
   const StartupOutcome outcome =
       RunStartup(context, request, doc, notices, Terminal{&std::cout, nullptr});
   // A batch action has ended the program: the window was never shown. A

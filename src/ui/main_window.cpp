@@ -30,6 +30,7 @@
 #include "ui/program_pictures.h"
 #include "ui/recent_files.h"
 #include "ui/run_controller.h"
+#include "ui/state_checker.h"
 #include "ui/text_codec.h"
 #include "ui/tool_tips.h"
 #include "ui/window_dialogs.h"
@@ -121,6 +122,19 @@ void MainWindow::ConnectEvents() {
   connect(files_, &FileListModel::rowEdited, this, [this](int row, const std::string& name) {
     Command([&] { fileListCommands_->EditRow(row, name); });
   });
+  // The list's marks follow the list, once editing pauses.
+  listChecker_ = new StateChecker(context_.fs, this);
+  listCheckTimer_ = new QTimer(this);
+  listCheckTimer_->setSingleShot(true);
+  listCheckTimer_->setInterval(400);
+  connect(listCheckTimer_, &QTimer::timeout, this, &MainWindow::CheckList);
+  connect(files_, &FileListModel::listChanged, listCheckTimer_, qOverload<>(&QTimer::start));
+  connect(listChecker_, &StateChecker::checked, this,
+          [this](std::shared_ptr<const SiteStates>,
+                 std::shared_ptr<const std::vector<ListRowMark>> rows) {
+            // A list changed since is checked again.
+            if (rows && doc_.files.names == checkedNames_) files_->SetMarks(*rows);
+          });
 }
 
 void MainWindow::OpenNamedTagFile(const std::string& tagFile) {
@@ -152,6 +166,20 @@ void MainWindow::Command(const std::function<void()>& work) {
   // replaces it.
   CommitEdits();
   RunEvent(notices_, work);
+}
+
+void MainWindow::OpenTagFile(const std::string& tagFile) {
+  Command([&] { documentCommands_->OpenFile(tagFile); });
+}
+
+void MainWindow::SaveDocument() {
+  Command([this] { documentCommands_->Save(); });
+}
+
+bool MainWindow::OfferToSaveChanges() {
+  bool goOn = false;
+  Command([&] { goOn = documentCommands_->OfferToSaveChanges(); });
+  return goOn;
 }
 
 void MainWindow::ShowWholeDocument() {
@@ -281,6 +309,8 @@ void MainWindow::SetCurrentFile(const std::string& tagFile) {
   caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
   setWindowTitle(caption + QStringLiteral("[*]"));
   setWindowModified(false);
+  // Saved or opened under another name: relative names lead elsewhere.
+  listCheckTimer_->start();
   if (!tagFile.empty()) recent_->Add(ToQString(tagFile));
 }
 
@@ -400,10 +430,19 @@ void MainWindow::ShowFileCount() {
                                       : QStringLiteral("%1 files").arg(count));
 }
 
+void MainWindow::CheckList() {
+  CommitEdits();
+  if (doc_.tagStart.empty() || doc_.tagEnd.empty() || doc_.files.names.empty()) return;
+  checkedNames_ = doc_.files.names;
+  listChecker_->Start({doc_}, {currentFile_.TagPath()}, false);
+}
+
 void MainWindow::EnableRuns(bool running) {
   updateButton_->setEnabled(!running);
   emptyButton_->setEnabled(!running);
   for (QAction* item : runItems_) item->setEnabled(!running);
+  // What the run wrote changes what the rows come to.
+  if (!running) listCheckTimer_->start();
   // After a run the tooltips count afresh, as the run did.
   if (!running) files_->ForgetMatchCounts();
   if (!running && std::exchange(closeAfterRun_, false)) {

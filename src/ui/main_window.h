@@ -51,6 +51,7 @@ class MasterCommands;
 class FileListModel;
 class Notices;
 class RecentFiles;
+class StateChecker;
 class WindowDialogs;
 
 class MainWindow : public QMainWindow, public StartupWindow, public DocumentView {
@@ -93,6 +94,18 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   // selected. (The list's current row is not enough: it moves to the first
   // row whenever the list takes the focus, with nothing selected.)
   int SelectedRow() const;
+
+  // What a window that holds this one as its part (the site workspace)
+  // asks of it, each as the File menu's command does it: open `tagFile`
+  // after the question about unsaved changes, save, and that question
+  // alone (false: the user chose Cancel).
+  void OpenTagFile(const std::string& tagFile);
+  void SaveDocument();
+  bool OfferToSaveChanges();
+
+  // File > Open Site Folder asks for a folder and hands it to `open`; the
+  // item is off until this is given.
+  void SetSiteOpener(std::function<bool(const std::string&)> open);
 
   // The runs that the two run buttons start.
   RunController& Runs() const { return *runs_; }
@@ -150,6 +163,10 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   void ShowChanges();
   // The list's count under its label ("3 files").
   void ShowFileCount();
+  void OpenSiteFolder();
+  // Checks the pages of the list as it now is, on a thread of its own, and
+  // marks its rows with what they come to (list_marks.h).
+  void CheckList();
 
   const RunContext context_;
   TagDocument& doc_;
@@ -166,6 +183,11 @@ class MainWindow : public QMainWindow, public StartupWindow, public DocumentView
   QAction* removeItem_ = nullptr;
   QAction* keepTextItem_ = nullptr;
   std::vector<QAction*> runItems_;  // the Run menu's items, off while a run goes
+  QAction* siteItem_ = nullptr;
+  StateChecker* listChecker_ = nullptr;
+  QTimer* listCheckTimer_ = nullptr;       // a pause after the list changed
+  std::vector<std::string> checkedNames_;  // the list as the check at hand took it
+  std::function<bool(const std::string&)> openSite_;
   QTimer* betweenTimer_ = nullptr;
   bool betweenStale_ = false;      // the between text box holds text the document does not
   bool closeAfterRun_ = false;     // the user closed the window and chose to stop the run

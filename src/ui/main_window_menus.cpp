@@ -82,7 +82,14 @@ void MainWindow::BuildMenus() {
            {"&Export List of Files...", Key::UnknownKey, [&list] { list.Export(); }},
            {"Add &Pattern...", Key::UnknownKey, [&list] { list.AddPattern(); }}},
           run);
-  // Named apart, so that the items of the layout table keep their places.
+  // Named apart, so that the items of the layout table keep their places;
+  // beside Open, as another way to open.
+  siteItem_ = new QAction(QStringLiteral("Open S&ite Folder..."), file);
+  siteItem_->setObjectName(QStringLiteral("mnuFileSiteItem"));
+  siteItem_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+  siteItem_->setEnabled(false);
+  connect(siteItem_, &QAction::triggered, this, [this] { Command([this] { OpenSiteFolder(); }); });
+  file->insertAction(file->actions().at(2), siteItem_);
   keepTextItem_ = AddRows(
       file, "mnuFileMasterItem",
       {{},
@@ -166,6 +173,20 @@ void MainWindow::BuildMenus() {
        {},
        {"&About Wexpan...", Key::UnknownKey, [this] { dialogs_.ShowAbout(); }}},
       run);
+}
+
+void MainWindow::SetSiteOpener(std::function<bool(const std::string&)> open) {
+  openSite_ = std::move(open);
+  siteItem_->setEnabled(static_cast<bool>(openSite_));
+}
+
+void MainWindow::OpenSiteFolder() {
+  FileDialogRequest request;
+  request.kind = DialogKind::Folder;
+  request.title = "Open Site Folder";
+  if (const std::optional<std::string> folder = FirstChoice(dialogs_.ShowFileDialog(request))) {
+    openSite_(*folder);
+  }
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -144,7 +144,7 @@ void QtNotices::ShowWorking(const std::string& caption) {
 }
 
 void QtNotices::ShowRunReport(const RunSummary& summary, const std::vector<ReportLine>& lines) {
-  ReportDialog report(summary, lines, Owner());
+  ReportDialog report(summary, lines, opener_, Owner());
   ExecUnlessInterrupted(report);
 }
 
@@ -168,18 +168,9 @@ void QtNotices::ShowChanges(const std::string& title, const std::string& diff) {
   dialog.exec();
 }
 
-void QtNotices::OpenFile(const std::string& path) {
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str())))) {
-    ShowInfo("No program could open " + ShownName(path) + ".");
-  }
-}
+void QtNotices::OpenFile(const std::string& path) { opener_->Open(path); }
 
-void QtNotices::ShowInFolder(const std::string& path) {
-  // File managers differ in how they are asked to select a file; opening
-  // its folder works in every one.
-  OpenFile(
-      QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).absolutePath()).toStdString());
-}
+void QtNotices::ShowInFolder(const std::string& path) { opener_->ShowInFolder(path); }
 
 void QtNotices::ShowAbout() {
   AboutWindow about(Owner());

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "site/notices.h"
+#include "ui/page_opener.h"
 #include "ui/window_dialogs.h"
 
 namespace wexpan {
@@ -29,6 +30,9 @@ class QtNotices : public Notices, public WindowDialogs {
   // Boxes and dialogs open over `window` while it is shown (in a batch
   // action it never is, and they stand alone).
   void SetWindow(QWidget* window) { window_ = window; }
+  // The report's lines open their pages through `opener` (the desktop's
+  // until one is given); it must outlive the notices.
+  void SetPageOpener(PageOpener* opener) { opener_ = opener; }
 
   void ShowMessage(BoxKind kind, const std::string& text) override;
   Answer AskYesNoCancel(const std::string& text) override;
@@ -47,7 +51,7 @@ class QtNotices : public Notices, public WindowDialogs {
   void ShowTextReport(const std::string& heading, const std::string& text) override;
   // The diff in a window of its own (changes_view.h).
   void ShowChanges(const std::string& title, const std::string& diff) override;
-  // Through the desktop's opener (QDesktopServices).
+  // Through the page opener (page_opener.h).
   void OpenFile(const std::string& path) override;
   void ShowInFolder(const std::string& path) override;
   // A run's problems are shown in one report window (report_dialog.h).
@@ -67,6 +71,8 @@ class QtNotices : public Notices, public WindowDialogs {
   QPointer<QWidget> window_;
   QPointer<QMessageBox> question_;  // the question box open now
   QString lastFolder_;
+  std::unique_ptr<PageOpener> ownOpener_ = std::make_unique<DesktopPageOpener>(*this);
+  PageOpener* opener_ = ownOpener_.get();
 };
 
 }  // namespace wexpan

@@ -5,21 +5,24 @@
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "site/run_report.h"
+#include "ui/page_opener.h"
 #include "ui/text_codec.h"
 
 namespace wexpan {
 
 ReportDialog::ReportDialog(const RunSummary& summary, const std::vector<ReportLine>& lines,
-                           QWidget* parent)
+                           PageOpener* opener, QWidget* parent)
     : QDialog(parent),
       heading_(new QLabel(this)),
       problems_(new QPlainTextEdit(this)),
-      copy_(new QPushButton(QStringLiteral("&Copy"), this)) {
+      copy_(new QPushButton(QStringLiteral("&Copy"), this)),
+      opener_(opener) {
   setObjectName(QStringLiteral("RunReport"));
   Build(summary.failed > 0 ? BoxKind::Error : BoxKind::Info);
   // A stopped run is no error of the pages', and its lines already say how
@@ -36,7 +39,9 @@ ReportDialog::ReportDialog(const RunSummary& summary, const std::vector<ReportLi
   QString text;
   for (const ReportLine& line : lines) {
     if (!text.isEmpty()) text += QLatin1Char('\n');
-    text += ToQString(BoxLines(line.text));
+    const QString shown = ToQString(BoxLines(line.text));
+    text += shown;
+    pageOfBlock_.insert(pageOfBlock_.end(), shown.count(QLatin1Char('\n')) + 1, line.page);
   }
   // One block of text, not a line per call: thousands of lines stay quick.
   problems_->setPlainText(text);
@@ -46,7 +51,8 @@ ReportDialog::ReportDialog(const std::string& heading, const std::string& text, 
     : QDialog(parent),
       heading_(new QLabel(this)),
       problems_(new QPlainTextEdit(this)),
-      copy_(new QPushButton(QStringLiteral("&Copy"), this)) {
+      copy_(new QPushButton(QStringLiteral("&Copy"), this)),
+      opener_(nullptr) {
   setObjectName(QStringLiteral("TextReport"));
   Build(BoxKind::Info);
   heading_->setText(ToQString(heading));
@@ -77,11 +83,43 @@ void ReportDialog::Build(BoxKind kind) {
   connect(copy_, &QPushButton::clicked, this, &ReportDialog::CopyAll);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+  if (opener_) {
+    // The text's own menu, and the page of the line under the cursor.
+    problems_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(problems_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+      problems_->setTextCursor(problems_->cursorForPosition(at));
+      std::unique_ptr<QMenu> menu(problems_->createStandardContextMenu());
+      menu->addSeparator();
+      const bool page = !PageAtCursor().empty();
+      QAction* open = menu->addAction(QStringLiteral("&Open Page"), this, &ReportDialog::OpenPage);
+      QAction* folder =
+          menu->addAction(QStringLiteral("Show in &Folder"), this, &ReportDialog::ShowPageInFolder);
+      open->setEnabled(page);
+      folder->setEnabled(page);
+      menu->exec(problems_->viewport()->mapToGlobal(at));
+    });
+  }
+
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(heading_);
   layout->addWidget(problems_, 1);
   layout->addWidget(buttons);
   resize(640, 400);
+}
+
+std::string ReportDialog::PageAtCursor() const {
+  const auto block = static_cast<std::size_t>(problems_->textCursor().blockNumber());
+  return block < pageOfBlock_.size() ? pageOfBlock_[block] : std::string();
+}
+
+void ReportDialog::OpenPage() {
+  if (const std::string page = PageAtCursor(); opener_ && !page.empty()) opener_->Open(page);
+}
+
+void ReportDialog::ShowPageInFolder() {
+  if (const std::string page = PageAtCursor(); opener_ && !page.empty()) {
+    opener_->ShowInFolder(page);
+  }
 }
 
 void ReportDialog::CopyAll() {

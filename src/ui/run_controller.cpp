@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <list>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -22,10 +23,8 @@ namespace wexpan {
 // What the run's thread reads and writes: the window's thread touches it
 // only before the thread starts and after it has been joined.
 struct RunController::Work {
-  explicit Work(FileSystem& fs) : lock(fs) {}
-
   Kind kind = Kind::Update;
-  // One tag file's copy of the document: the window may change its own
+  // Each tag file's copy of its document: the window may change its own
   // while the run goes.
   std::vector<TagDocument> docs;
   std::vector<std::string> tagFiles;
@@ -34,7 +33,8 @@ struct RunController::Work {
   // planned alone, and the list whole, so that its "!" lines still count.
   std::optional<std::set<std::string>> onlyPaths;
   PlanOptions options;
-  TagFileLock lock;           // held for the run's whole length, as a batch run holds it
+  // Held for the run's whole length, as a batch run holds them.
+  std::list<TagFileLock> locks;
   RunPlan plan;               // planned on the run's thread: patterns walk the disk
   std::optional<RunJob> job;  // the plan's job, once planned
   std::vector<FileOutcome> outcomes;
@@ -120,28 +120,44 @@ RunController::~RunController() {
 
 bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Kind kind,
                           std::string subject) {
+  return Launch({doc}, {tagFile}, kind, false, std::move(subject));
+}
+
+bool RunController::StartSite(std::vector<TagDocument> docs, std::vector<std::string> tagFiles,
+                              Kind kind) {
+  return Launch(std::move(docs), std::move(tagFiles), kind, true, {});
+}
+
+bool RunController::Launch(std::vector<TagDocument> docs, std::vector<std::string> tagFiles,
+                           Kind kind, bool site, std::string subject) {
   if (running_) return false;
-  auto work = std::make_unique<Work>(context_.fs);
-  // A run from cron on the same tag file must not interleave with this one.
-  const TagFileLock::Result locked =
-      tagFile.empty() ? TagFileLock::Result::Unlockable : work->lock.TryLock(tagFile);
-  if (locked == TagFileLock::Result::Busy) {
-    notices_.ShowInfo("Another run is working on " + ShownName(tagFile) +
-                      "; start this one again when it has ended.");
-    return false;
+  auto work = std::make_unique<Work>();
+  for (const std::string& tagFile : tagFiles) {
+    TagFileLock& lock = work->locks.emplace_back(context_.fs);
+    // A run from cron on the same tag file must not interleave with this one.
+    const TagFileLock::Result locked =
+        tagFile.empty() ? TagFileLock::Result::Unlockable : lock.TryLock(tagFile);
+    if (locked == TagFileLock::Result::Busy) {
+      notices_.ShowInfo("Another run is working on " + ShownName(tagFile) +
+                        "; start this one again when it has ended.");
+      return false;
+    }
+    // A tag file removed since it was opened guards nothing (the run needs
+    // only the document), but one that is there must not be run unguarded.
+    if (locked == TagFileLock::Result::Failed) {
+      notices_.ShowError(LockFailureText(tagFile, lock.error()));
+      return false;
+    }
   }
-  // A tag file removed since it was opened guards nothing (the run needs
-  // only the document), but one that is there must not be run unguarded.
-  if (locked == TagFileLock::Result::Failed) {
-    notices_.ShowError(LockFailureText(tagFile, work->lock.error()));
-    return false;
-  }
+  std::size_t names = 0;
+  for (const TagDocument& doc : docs) names += NamesToRun(doc.files).size();
   work->kind = kind;
   work->subject = std::move(subject);
-  work->docs = {doc};
-  work->tagFiles = {tagFile};
+  work->docs = std::move(docs);
+  work->tagFiles = std::move(tagFiles);
   work->options.clear = kind == Kind::Empty;
   work->options.checkOnly = kind == Kind::Check || kind == Kind::Changes;
+  work->options.site = site;
   work_ = std::move(work);
   cancel_ = false;
   running_ = true;
@@ -150,7 +166,7 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
     const std::lock_guard<std::mutex> hold(positionLock_);
     index_ = 0;
     // Until the patterns are walked, the names are the best count there is.
-    total_ = NamesToRun(doc.files).size();
+    total_ = names;
     name_.clear();
   }
   emit runningChanged(true);

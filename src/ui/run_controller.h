@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "batch/run_context.h"
 #include "document/tag_document.h"
@@ -59,6 +60,11 @@ class RunController : public QObject {
   // whole list).
   bool Start(const TagDocument& doc, const std::string& tagFile, Kind kind,
              std::string subject = {});
+  // Starts one run over every block of `docs` (loaded from `tagFiles`), as
+  // a site command runs them: each page once, with the blocks of every tag
+  // file that lists it. Every tag file is held for the run; false, as
+  // above, when one of them is busy.
+  bool StartSite(std::vector<TagDocument> docs, std::vector<std::string> tagFiles, Kind kind);
   bool Running() const { return running_; }
   // Stops the run after the file at hand. Safe on any thread.
   void Cancel();
@@ -85,6 +91,11 @@ class RunController : public QObject {
  private:
   struct Work;
   class Observer;
+
+  // Starts a run of `kind` over `docs` (a site's when `site`); `subject`
+  // as for Start.
+  bool Launch(std::vector<TagDocument> docs, std::vector<std::string> tagFiles, Kind kind,
+              bool site, std::string subject);
 
   // Shows in the progress window the file the run is at now.
   void ShowPosition();

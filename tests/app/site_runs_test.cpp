@@ -319,6 +319,15 @@ TEST(DeadDisplay, BatchActionRunsAndWindowIsRefusedInWords) {
   EXPECT_EQ(window.Wait(std::chrono::seconds(20)), 2) << window.Err();
   EXPECT_NE(window.Err().find("the main window needs a display"), std::string::npos)
       << window.Err();
+
+  // A site's folder: the commands that do its work without a window.
+  const std::string folder = fs::path(site.headerTag()).parent_path().string();
+  Started workspace({kProgram, folder}, {display});
+  EXPECT_EQ(workspace.Wait(std::chrono::seconds(20)), 2) << workspace.Err();
+  EXPECT_NE(workspace.Err().find("; to check the site without one: wexpan update --check " +
+                                 folder + ", and to update it: wexpan update " + folder + ".\n"),
+            std::string::npos)
+      << workspace.Err();
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
+#include "storage/real_file_system.h"
+#include "support/temp_dir.h"
 
 namespace wexpan {
 namespace {
@@ -478,6 +481,35 @@ TEST(ReadRequest, SiteCommandOnlyFromTheExactFirstWordAndAPath) {
   EXPECT_TRUE(ReadRequest({"update", "--fit-links", "x"}, [](const std::string&) {
                 return false;
               }).fitLinks);
+}
+
+// The program's own arguments: a lone folder is a site to open in the
+// window; anything else that names it is not.
+TEST(ReadProgramArguments, ALoneFolderIsASiteFolder) {
+  test::TempDir dir;
+  test::InFolder here(dir.path());
+  std::filesystem::create_directories(dir.File("site/blocks"));
+  dir.Write("site/blocks/menu.tag", "\"a\"");
+  RealFileSystem disk;
+  struct {
+    const char* name;
+    std::vector<std::string> words;
+    std::string siteFolder;
+  } cases[] = {
+      {"FolderWithSlash", {"site/blocks/"}, "site/blocks/"},
+      {"FolderWithOption", {"--shared-end-tag", "site/blocks"}, "site/blocks"},
+      {"TagFile", {"site/blocks/menu.tag"}, ""},
+      {"SiteCommand", {"update", "site/blocks"}, ""},
+      {"MissingFolder", {"site/gone/"}, ""},
+      {"FolderAndMarker", {"site/blocks", "/update/"}, ""},
+      {"Nothing", {}, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<char*> argv{const_cast<char*>("wexpan")};
+    for (const std::string& word : c.words) argv.push_back(const_cast<char*>(word.c_str()));
+    const Request request = ReadProgramArguments(disk, static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(request.siteFolder, c.siteFolder) << c.name;
+  }
 }
 
 TEST(RequestRefusal, CheckAndDiffNeedATagFileAndAnUpdateOrClear) {
