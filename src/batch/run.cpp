@@ -47,6 +47,7 @@ class Run {
         fs_(job.fs),
         finder_(fs_),
         commit_(fs_.LockWaitSeconds(), GroupFiles(fs_)) {
+    if (RunKeeper* keeper = job.keeper) commit_.BeforeRenames([keeper] { return keeper->Sync(); });
     summary_.listed = job.files.size();
     summary_.leftOut = job.leftOut;
     if (job.blocks.size() > 1) scanner_ = std::make_unique<const BlockScanner>(job.blocks);
@@ -83,6 +84,7 @@ class Run {
     }
     Deliver();
     for (const auto& [identity, path] : restored_) summary_.restoredElsewhere.push_back(path);
+    if (job_.keeper) job_.keeper->Done(summary_);
     return summary_;
   }
 
@@ -91,6 +93,9 @@ class Run {
   struct Entry {
     FileOutcome outcome;
     std::optional<std::size_t> ticket;  // set while the commit is to come
+    // With a keeper: the page as found and as written when its commit
+    // spliced it again.
+    std::shared_ptr<std::pair<std::string, std::string>> spliceAgain;
   };
 
   void Prepare(std::size_t index) {
@@ -99,14 +104,17 @@ class Run {
     outcome.name = file.name;
     outcome.path = file.path;
     outcome.listed = index;
-    const std::optional<std::size_t> ticket = Splice(file, outcome);
-    Entry& entry = pending_.emplace_back(Entry{std::move(outcome), ticket});
+    std::shared_ptr<std::pair<std::string, std::string>> spliceAgain;
+    const std::optional<std::size_t> ticket = Splice(file, outcome, spliceAgain);
+    Entry& entry = pending_.emplace_back(Entry{std::move(outcome), ticket, std::move(spliceAgain)});
     if (ticket) tickets_[*ticket] = &entry;
   }
 
   // Reads and splices one file and hands its new text to the commit;
   // returns the commit's ticket, or nothing when `outcome` is already final.
-  std::optional<std::size_t> Splice(const ListedFile& listed, FileOutcome& outcome) {
+  std::optional<std::size_t> Splice(
+      const ListedFile& listed, FileOutcome& outcome,
+      std::shared_ptr<std::pair<std::string, std::string>>& spliceAgain) {
     FoundPage page;
     if (!finder_.Find(outcome, page)) return std::nullopt;
     const FileIdentity identity = page.where.facts.identity;
@@ -149,7 +157,22 @@ class Run {
       outcome.restored = restored_.erase(identity) > 0;
       ++summary_.read;
       NewText text(fs_, page.where.path, stamp, &opened, source_, job_.checkOnly);
-      SpliceBlocks(job_, listed.blocks, source_, text, outcome, between_, scanner_.get());
+      // A keeper needs the new text whole; the file gets it as it comes.
+      written_.clear();
+      const auto tee = [&](std::string_view piece) {
+        written_ += piece;
+        text(piece);
+      };
+      if (job_.rewrite) {
+        job_.rewrite->Rewrite(
+            outcome.listed, source_,
+            job_.keeper ? PageRewrite::Sink(tee) : PageRewrite::Sink(std::ref(text)),
+            outcome.blocks);
+      } else if (job_.keeper) {
+        SpliceBlocks(job_, listed.blocks, source_, tee, outcome, between_, scanner_.get());
+      } else {
+        SpliceBlocks(job_, listed.blocks, source_, text, outcome, between_, scanner_.get());
+      }
       if (!text.changed()) {
         outcome.status = FileStatus::UpToDate;
       } else if (job_.checkOnly) {
@@ -158,16 +181,25 @@ class Run {
         // Another program that writes the page after this read (another
         // run, for another block) gets its change kept: the commit splices
         // what it finds again, under the page's lock.
+        if (job_.keeper) {
+          spliceAgain = std::make_shared<std::pair<std::string, std::string>>();
+          job_.keeper->Keep(job_, outcome, source_, written_);
+        }
         file->OnChangedMeanwhile(
-            [&job = job_, &which = listed.blocks, path = outcome.path, scanner = scanner_.get()](
-                std::string_view current, std::int64_t& blocks) {
+            [&job = job_, &which = listed.blocks, path = outcome.path, listedAt = outcome.listed,
+             scanner = scanner_.get(),
+             kept = spliceAgain](std::string_view current, std::int64_t& blocks) {
               std::string spliced, scratch[2];
               FileOutcome counted;
               counted.path = path;  // a fitted text is the one for this page
-              SpliceBlocks(
-                  job, which, current, [&](std::string_view piece) { spliced += piece; }, counted,
-                  scratch, scanner);
+              const auto append = [&](std::string_view piece) { spliced += piece; };
+              if (job.rewrite) {
+                job.rewrite->Rewrite(listedAt, current, append, counted.blocks);
+              } else {
+                SpliceBlocks(job, which, current, append, counted, scratch, scanner);
+              }
               blocks = counted.blocks;
+              if (kept) *kept = {std::string(current), spliced};
               return spliced;
             });
         outcome.inPlace = file->inPlace();
@@ -301,6 +333,16 @@ class Run {
       if (done.done.blocks) outcome.blocks = *done.done.blocks;
       outcome.inPlace = done.done.inPlace;
       if (!done.done.written) outcome.status = FileStatus::UpToDate;
+      // What the page held when it was spliced again is what was replaced.
+      if (done.done.blocks && done.done.written && entry.spliceAgain) {
+        try {
+          job_.keeper->Keep(job_, outcome, entry.spliceAgain->first, entry.spliceAgain->second);
+        } catch (...) {
+          // Its first record stays: an undo finds the page changed since,
+          // and leaves it.
+        }
+      }
+      entry.spliceAgain.reset();
     }
     Deliver();
   }
@@ -344,7 +386,8 @@ class Run {
   std::set<std::string> lookedThrough_;
   std::map<FileIdentity, std::string, ByIdentity> restored_;
   std::map<FileIdentity, ErrorRecord, ByIdentity> mayBeTorn_;
-  std::string source_;  // one file at a time; its capacity is reused
+  std::string source_;   // one file at a time; its capacity is reused
+  std::string written_;  // its new text, for a keeper
   std::deque<Entry> pending_;
   std::unordered_map<std::size_t, Entry*> tickets_;
   PageFinder finder_;
