@@ -44,6 +44,7 @@ void RecordKeeper::Keep(const RunJob& job, const FileOutcome& outcome, std::stri
   PageRecord page;
   page.listed = outcome.listed;
   page.path = outcome.path.starts_with('/') ? outcome.path : PathIn(here_, outcome.path);
+  page.name = outcome.name.starts_with('/') ? outcome.name : PathIn(here_, outcome.name);
   page.oldHash = HashOf(old);
   page.newHash = HashOf(written);
   page.edits = EditsBetween(old, written, tags);

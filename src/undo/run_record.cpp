@@ -65,11 +65,12 @@ class Cursor {
 
 bool ReadEntry(Cursor& in, std::string_view text, PageRecord& page) {
   const std::size_t from = in.at();
-  std::size_t edits = 0, pathSize = 0;
+  std::size_t edits = 0, pathSize = 0, nameSize = 0;
   std::uint64_t listed = 0;
   if (!(in.Word("page ") && in.Number(listed) && in.Word(" ") && in.Number(page.oldHash, 16) &&
         in.Word(" ") && in.Number(page.newHash, 16) && in.Word(" ") && in.Size(edits) &&
-        in.Word(" ") && in.Size(pathSize) && in.Word("\n") && in.Bytes(pathSize, page.path))) {
+        in.Word(" ") && in.Size(pathSize) && in.Word(" ") && in.Size(nameSize) && in.Word("\n") &&
+        in.Bytes(pathSize, page.path) && in.Bytes(nameSize, page.name))) {
     return false;
   }
   page.listed = static_cast<std::size_t>(listed);
@@ -134,7 +135,8 @@ std::string RecordStart(bool clear, const std::vector<std::string>& tagFiles) {
 std::string PageEntry(const PageRecord& page) {
   std::string text = "page " + std::to_string(page.listed) + " " + Hex(page.oldHash) + " " +
                      Hex(page.newHash) + " " + std::to_string(page.edits.size()) + " " +
-                     std::to_string(page.path.size()) + "\n" + page.path + "\n";
+                     std::to_string(page.path.size()) + " " + std::to_string(page.name.size()) +
+                     "\n" + page.path + "\n" + page.name + "\n";
   for (const BlockEdit& edit : page.edits) {
     text += "edit " + std::to_string(edit.at) + " " + std::to_string(edit.length) + " " +
             std::to_string(edit.old.size()) + "\n";

@@ -29,7 +29,8 @@ namespace wexpan {
 // One page a run wrote.
 struct PageRecord {
   std::size_t listed = 0;     // its place in the run's files; a later record of it wins
-  std::string path;           // absolute
+  std::string path;           // absolute: as the run opened it
+  std::string name;           // absolute: as the run named it
   std::uint64_t oldHash = 0;  // of the page as the run found it
   std::uint64_t newHash = 0;  // of the page as the run left it
   std::vector<BlockEdit> edits;

@@ -31,8 +31,8 @@ UndoPlan::UndoPlan(FileSystem& fs, const std::vector<std::string>& tagFiles)
   // Named as a site command names its pages: from the current folder.
   const std::string here = CurrentFolder(fs) + "/";
   for (const PageRecord* page : pages_) {
-    const bool below = here.size() > 1 && page->path.starts_with(here);
-    files_.push_back(ListedFile{below ? page->path.substr(here.size()) : page->path, page->path});
+    const bool below = here.size() > 1 && page->name.starts_with(here);
+    files_.push_back(ListedFile{below ? page->name.substr(here.size()) : page->name, page->path});
   }
 }
 
