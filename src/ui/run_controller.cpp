@@ -13,6 +13,7 @@
 #include "storage/tag_file_lock.h"
 #include "ui/progress_window.h"
 #include "ui/text_codec.h"
+#include "undo/undo_run.h"
 
 namespace wexpan {
 
@@ -28,6 +29,9 @@ struct RunController::Work {
   PlanOptions options;
   TagFileLock lock;  // held for the run's whole length, as a batch run holds it
   RunPlan plan;      // planned on the run's thread: patterns walk the disk
+  bool undo = false;
+  std::optional<UndoPlan> undone;  // read on the run's thread, for an undo
+  bool nothingToUndo = false;
   std::vector<FileOutcome> outcomes;
   RunSummary summary;
   std::optional<ErrorRecord> failure;  // the run itself failed
@@ -92,7 +96,8 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
   }
   work->docs = {doc};
   work->tagFiles = {tagFile};
-  work->options.clear = kind != Kind::Update;
+  work->options.clear = kind == Kind::Empty;
+  work->undo = kind == Kind::Undo;
   work_ = std::move(work);
   cancel_ = false;
   running_ = true;
@@ -110,8 +115,17 @@ bool RunController::Start(const TagDocument& doc, const std::string& tagFile, Ki
   worker_ = std::thread([this, work = work_.get()] {
     Observer observer(*this, *work);
     try {
-      work->plan = PlanRun(work->docs, work->tagFiles, work->options, context_.fs);
-      if (!work->plan.refused) work->summary = RunFiles(work->plan.Job(), observer);
+      if (work->undo) {
+        work->undone.emplace(context_.fs, work->tagFiles);
+        work->nothingToUndo = work->undone->empty();
+        if (!work->nothingToUndo) {
+          work->summary = RunFiles(work->undone->Job(false), observer);
+          work->undone->Finish(work->summary);
+        }
+      } else {
+        work->plan = PlanRun(work->docs, work->tagFiles, work->options, context_.fs);
+        if (!work->plan.refused) work->summary = RunFiles(work->plan.Job(), observer);
+      }
     } catch (const std::exception&) {
       work->failure = CurrentFailure("Run");
     }
@@ -172,6 +186,15 @@ void RunController::Finished() {
   ShowLines(work->plan.said, notices_);
   if (work->failure) {
     notices_.ShowError(ErrorText(*work->failure));
+  } else if (work->undo) {
+    if (work->nothingToUndo) {
+      notices_.ShowInfo("Nothing to undo: no update or empty out of " +
+                        ShownName(work->tagFiles.front()) + " is kept.");
+    } else {
+      const RunJob job = work->undone->Job(false);
+      ShowGatheredRun(notices_, work->summary, RunReportLines(job, work->summary, work->outcomes),
+                      true);
+    }
   } else if (!work->plan.refused) {
     const RunJob job = work->plan.Job();
     ShowGatheredRun(notices_, work->summary, RunReportLines(job, work->summary, work->outcomes),

@@ -43,11 +43,13 @@ class RunController : public QObject {
   // A run still going is stopped after its file at hand and waited for.
   ~RunController() override;
 
-  enum class Kind { Update, Empty };
+  enum class Kind { Update, Empty, Undo };
   // Starts a run over `doc`'s files (relative names from `tagFile`'s
   // folder) with a copy of its texts and list, planned on the run's thread
   // (run_plan.h). A job that may not run touches no page; why is said when
-  // the run ends, after what else planning found. Returns whether a run
+  // the run ends, after what else planning found. Undo puts back what the
+  // last update or clear of `tagFile` replaced (undo_run.h), and says so
+  // when there is nothing to undo. Returns whether a run
   // started; false, after an information box, while another run holds the
   // tag file, and false while another run of the window's is going.
   bool Start(const TagDocument& doc, const std::string& tagFile, Kind kind);

@@ -58,8 +58,6 @@ void UndoPlan::Finish(const RunSummary& summary) {
   if (!record_ || summary.cancelled || summary.failed > 0 || summary.syncFailure) return;
   RemoveRunRecord(fs_, tagFiles_);
   record_.reset();
-  pages_.clear();
-  files_.clear();
 }
 
 }  // namespace wexpan

@@ -48,7 +48,8 @@ class UndoPlan : public PageRewrite {
                std::int64_t& blocks) const override;
 
   // After the run of Job(false): the record is forgotten once every page is
-  // as the run found it (one level: a second undo has nothing to undo).
+  // as the run found it (one level: a second undo has nothing to undo);
+  // Job still gives the run that was made, for its report.
   void Finish(const RunSummary& summary);
 
  private:
