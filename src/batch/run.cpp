@@ -157,10 +157,11 @@ class Run {
       outcome.restored = restored_.erase(identity) > 0;
       ++summary_.read;
       NewText text(fs_, page.where.path, stamp, &opened, source_, job_.checkOnly);
-      // A keeper needs the new text whole; the file gets it as it comes.
-      written_.clear();
+      // A keeper follows the new text as the file gets it.
+      RunKeeper* keeper = job_.keeper;
+      if (keeper) keeper->Begin(source_);
       const auto tee = [&](std::string_view piece) {
-        written_ += piece;
+        keeper->Piece(piece);
         text(piece);
       };
       if (job_.rewrite) {
@@ -183,7 +184,7 @@ class Run {
         // what it finds again, under the page's lock.
         if (job_.keeper) {
           spliceAgain = std::make_shared<std::pair<std::string, std::string>>();
-          job_.keeper->Keep(job_, outcome, source_, written_);
+          job_.keeper->Keep(job_, outcome);
         }
         file->OnChangedMeanwhile(
             [&job = job_, &which = listed.blocks, path = outcome.path, listedAt = outcome.listed,
@@ -336,7 +337,8 @@ class Run {
       // What the page held when it was spliced again is what was replaced.
       if (done.done.blocks && done.done.written && entry.spliceAgain) {
         try {
-          job_.keeper->Keep(job_, outcome, entry.spliceAgain->first, entry.spliceAgain->second);
+          job_.keeper->KeepAgain(job_, outcome, entry.spliceAgain->first,
+                                 entry.spliceAgain->second);
         } catch (...) {
           // Its first record stays: an undo finds the page changed since,
           // and leaves it.
@@ -386,8 +388,7 @@ class Run {
   std::set<std::string> lookedThrough_;
   std::map<FileIdentity, std::string, ByIdentity> restored_;
   std::map<FileIdentity, ErrorRecord, ByIdentity> mayBeTorn_;
-  std::string source_;   // one file at a time; its capacity is reused
-  std::string written_;  // its new text, for a keeper
+  std::string source_;  // one file at a time; its capacity is reused
   std::deque<Entry> pending_;
   std::unordered_map<std::size_t, Entry*> tickets_;
   PageFinder finder_;

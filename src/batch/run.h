@@ -55,15 +55,20 @@ class PageRewrite {
 class RunKeeper {
  public:
   virtual ~RunKeeper() = default;
-  // Before the new text `written` of a page read as `old` goes to be put in
-  // place; again, for the same outcome, when the page had changed meanwhile
-  // and was spliced again. Throws when it cannot be kept: the page is then
-  // not written.
-  virtual void Keep(const RunJob& job, const FileOutcome& outcome, std::string_view old,
-                    std::string_view written) = 0;
+  // A page's splice begins from `old` (which stays until Keep or the next
+  // Begin); each piece of its new text follows, in order.
+  virtual void Begin(std::string_view old) = 0;
+  virtual void Piece(std::string_view piece) = 0;
+  // Before the page's new text goes to be put in place. Throws when it
+  // cannot be kept: the page is then not written.
+  virtual void Keep(const RunJob& job, const FileOutcome& outcome) = 0;
+  // The page had changed meanwhile and was spliced again from `old` into
+  // `written`, which are what it replaced and what it holds now.
+  virtual void KeepAgain(const RunJob& job, const FileOutcome& outcome, std::string_view old,
+                         std::string_view written) = 0;
   // Makes everything kept so far durable; called on the commit's thread
-  // before a group's pages are put in place, also while Keep runs for
-  // later pages.
+  // before a group's pages are put in place, also while the run's thread
+  // keeps later pages.
   virtual std::optional<ErrorRecord> Sync() = 0;
   // After the last page, with what the run came to.
   virtual void Done(const RunSummary& summary) = 0;

@@ -10,8 +10,12 @@ namespace wexpan {
 
 std::string UndoCaption(const std::optional<LastRun>& last) {
   if (!last) return "Undo Update";
-  std::string count = std::to_string(last->pages);
-  for (std::size_t at = count.size(); at > 3; at -= 3) count.insert(at - 3, ",");
+  const std::string digits = std::to_string(last->pages);
+  std::string count;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) count += ',';
+    count += digits[i];
+  }
   return std::string(last->clear ? "Undo Empty Out of " : "Undo Update of ") + count +
          (last->pages == 1 ? " page" : " pages");
 }
@@ -31,8 +35,7 @@ UndoRunItem::UndoRunItem(QMenu* menu, FileSystem& fs, RunController& runs,
 
 void UndoRunItem::Refresh() {
   const std::string tagFile = tagFile_();
-  const std::optional<LastRun> last =
-      tagFile.empty() ? std::nullopt : FindLastRun(fs_, {tagFile});
+  const std::optional<LastRun> last = tagFile.empty() ? std::nullopt : FindLastRun(fs_, {tagFile});
   item_->setText(ToQString(UndoCaption(last)));
   item_->setEnabled(last.has_value() && !runs_.Running());
 }

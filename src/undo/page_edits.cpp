@@ -1,6 +1,7 @@
 #include "undo/page_edits.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace wexpan {
 
@@ -73,6 +74,44 @@ std::vector<BlockEdit> EditsBetween(std::string_view old, std::string_view writt
     // Tags that do not pair up: the whole page below.
   }
   return {BlockEdit{0, written.size(), std::string(old)}};
+}
+
+void EditTrace::Add(std::string_view piece) {
+  if (piece.empty()) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(piece.data());
+  const auto oldStart = reinterpret_cast<std::uintptr_t>(old_.data());
+  if (start >= oldStart && start + piece.size() <= oldStart + old_.size()) {
+    const std::size_t oldAt = start - oldStart;
+    anchored_ = true;
+    if (oldAt < oldAt_) lost_ = true;
+    if (!lost_) EndRun(oldAt);
+    oldAt_ = oldAt + piece.size();
+  } else if (!lost_) {
+    run_ += piece;
+  }
+  at_ += piece.size();
+}
+
+// The run of new bytes that ends here replaced the old text from where its
+// last piece ended to `oldAt`; only the bytes that differ are kept.
+void EditTrace::EndRun(std::size_t oldAt) {
+  std::string_view was = old_.substr(oldAt_, oldAt - oldAt_);
+  std::string_view now = run_;
+  std::size_t newAt = at_ - run_.size();
+  while (!was.empty() && !now.empty() && was.front() == now.front()) {
+    was.remove_prefix(1), now.remove_prefix(1), ++newAt;
+  }
+  while (!was.empty() && !now.empty() && was.back() == now.back()) {
+    was.remove_suffix(1), now.remove_suffix(1);
+  }
+  if (!was.empty() || !now.empty()) edits_.push_back({newAt, now.size(), std::string(was)});
+  run_.clear();
+}
+
+std::vector<BlockEdit> EditTrace::Finish() {
+  if (lost_) return {BlockEdit{0, at_, std::string(old_)}};
+  EndRun(old_.size());
+  return std::move(edits_);
 }
 
 void PutBack(std::string_view written, const std::vector<BlockEdit>& edits,

@@ -42,6 +42,41 @@ struct BlockTags {
 std::vector<BlockEdit> EditsBetween(std::string_view old, std::string_view written,
                                     std::span<const BlockTags> tags);
 
+// The edits of a page followed as its new text streams out of the splice,
+// without a search and without the new text kept whole: a piece that is a
+// view into `old` itself stands as it was, and whatever streams between two
+// such pieces replaced what lay between them in `old`.
+//
+//   EditTrace trace(old);                  // old: "x<a>o</a>y"
+//   trace.Add(old.substr(0, 4));           // "x<a>", from the old text
+//   trace.Add(between);                    // "NEW", from elsewhere
+//   trace.Add(old.substr(5));              // "</a>y", from the old text
+//   trace.Finish()                         // {{at 4, length 3, old "o"}}
+class EditTrace {
+ public:
+  explicit EditTrace(std::string_view old) : old_(old) {}
+  void Add(std::string_view piece);
+  // The edits that turn the text streamed into `old`, each cut down to the
+  // bytes that differ, in the order of the page (as EditsBetween's).
+  std::vector<BlockEdit> Finish();
+  // No piece came from the old text (a page spliced kind by kind, through
+  // a text of its own): then the whole new text streamed is here, and
+  // EditsBetween finds its blocks.
+  bool anchored() const { return anchored_; }
+  std::string_view streamed() const { return run_; }
+
+ private:
+  void EndRun(std::size_t oldAt);
+
+  std::string_view old_;
+  std::size_t at_ = 0;     // bytes of new text so far
+  std::size_t oldAt_ = 0;  // where the old text goes on behind the last piece of it
+  std::string run_;        // new bytes since the last piece of the old text
+  bool lost_ = false;      // the old text's pieces came out of order
+  bool anchored_ = false;  // a piece came from the old text
+  std::vector<BlockEdit> edits_;
+};
+
 // Streams `written` with `edits` (in the order of the page, apart, within
 // it) undone to `out`.
 void PutBack(std::string_view written, const std::vector<BlockEdit>& edits,

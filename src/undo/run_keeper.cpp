@@ -1,7 +1,6 @@
 #include "undo/run_keeper.h"
 
 #include "document/listed_names.h"
-#include "replacement/content_hash.h"
 #include "replacement/page_journal.h"
 #include "undo/run_record.h"
 
@@ -9,6 +8,18 @@ namespace wexpan {
 
 namespace {
 constexpr const char* kSource = "UndoRecord";
+
+// The tags of the blocks `outcome`'s page gets.
+std::vector<BlockTags> Tags(const RunJob& job, const FileOutcome& outcome) {
+  std::vector<BlockTags> tags;
+  const std::vector<std::size_t>& which = job.files[outcome.listed].blocks;
+  for (std::size_t k = 0; k < (which.empty() ? job.blocks.size() : which.size()); ++k) {
+    const BlockJob& block = job.blocks[which.empty() ? k : which[k]];
+    tags.push_back({block.tagStart, block.tagEnd, block.mode});
+  }
+  return tags;
+}
+
 }  // namespace
 
 RecordKeeper::~RecordKeeper() = default;
@@ -32,22 +43,40 @@ void RecordKeeper::Start() {
   }
 }
 
-void RecordKeeper::Keep(const RunJob& job, const FileOutcome& outcome, std::string_view old,
-                        std::string_view written) {
+void RecordKeeper::Begin(std::string_view old) {
+  old_ = old;
+  trace_.emplace(old);
+  newHash_ = PageHash();
+}
+
+void RecordKeeper::Piece(std::string_view piece) {
+  trace_->Add(piece);
+  newHash_.Add(piece);
+}
+
+void RecordKeeper::Keep(const RunJob& job, const FileOutcome& outcome) {
+  std::vector<BlockEdit> edits = trace_->Finish();
+  if (!trace_->anchored()) edits = EditsBetween(old_, trace_->streamed(), Tags(job, outcome));
+  trace_.reset();
+  Write(outcome, PageHashOf(old_), newHash_.Value(), std::move(edits));
+}
+
+void RecordKeeper::KeepAgain(const RunJob& job, const FileOutcome& outcome, std::string_view old,
+                             std::string_view written) {
+  Write(outcome, PageHashOf(old), PageHashOf(written),
+        EditsBetween(old, written, Tags(job, outcome)));
+}
+
+void RecordKeeper::Write(const FileOutcome& outcome, std::uint64_t oldHash, std::uint64_t newHash,
+                         std::vector<BlockEdit> edits) {
   if (!file_) Start();
-  std::vector<BlockTags> tags;
-  const std::vector<std::size_t>& which = job.files[outcome.listed].blocks;
-  for (std::size_t k = 0; k < (which.empty() ? job.blocks.size() : which.size()); ++k) {
-    const BlockJob& block = job.blocks[which.empty() ? k : which[k]];
-    tags.push_back({block.tagStart, block.tagEnd, block.mode});
-  }
   PageRecord page;
   page.listed = outcome.listed;
   page.path = outcome.path.starts_with('/') ? outcome.path : PathIn(here_, outcome.path);
   page.name = outcome.name.starts_with('/') ? outcome.name : PathIn(here_, outcome.name);
-  page.oldHash = HashOf(old);
-  page.newHash = HashOf(written);
-  page.edits = EditsBetween(old, written, tags);
+  page.oldHash = oldHash;
+  page.newHash = newHash;
+  page.edits = std::move(edits);
   // One write for the whole entry: Sync on the commit's thread flushes
   // whole entries, or a cut one whose page is not yet in place.
   if (const int err = WriteWhole(fs_, file_.get(), PageEntry(page))) RaiseFileError(err, kSource);

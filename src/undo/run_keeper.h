@@ -13,6 +13,8 @@
 
 #include "batch/run.h"
 #include "storage/page_location.h"
+#include "undo/page_edits.h"
+#include "undo/page_hash.h"
 
 namespace wexpan {
 
@@ -26,8 +28,11 @@ class RecordKeeper : public RunKeeper {
   RecordKeeper(const RecordKeeper&) = delete;
   RecordKeeper& operator=(const RecordKeeper&) = delete;
 
-  void Keep(const RunJob& job, const FileOutcome& outcome, std::string_view old,
-            std::string_view written) override;
+  void Begin(std::string_view old) override;
+  void Piece(std::string_view piece) override;
+  void Keep(const RunJob& job, const FileOutcome& outcome) override;
+  void KeepAgain(const RunJob& job, const FileOutcome& outcome, std::string_view old,
+                 std::string_view written) override;
   std::optional<ErrorRecord> Sync() override;
   // Ends the record of a run that wrote pages, so that it is the one an
   // undo finds; removes that of a run that wrote none.
@@ -35,6 +40,8 @@ class RecordKeeper : public RunKeeper {
 
  private:
   void Start();
+  void Write(const FileOutcome& outcome, std::uint64_t oldHash, std::uint64_t newHash,
+             std::vector<BlockEdit> edits);
 
   FileSystem& fs_;
   std::vector<std::string> tagFiles_;
@@ -43,6 +50,10 @@ class RecordKeeper : public RunKeeper {
   std::string name_;  // without its ending
   UniqueFd file_;     // of the record under way; only Sync uses it on another thread
   std::string here_;  // the current folder, for pages named from it
+  // The page under way: its old text, and its new one as it streams.
+  std::string_view old_;
+  std::optional<EditTrace> trace_;
+  PageHash newHash_;
 };
 
 }  // namespace wexpan

@@ -45,9 +45,11 @@ class Cursor {
     at_ += static_cast<std::size_t>(end - begin);
     return true;
   }
-  bool Size(std::size_t& value) {
+  // A count of bytes or entries that follow in the record, so no more than
+  // it holds; a place in a page is any size_t.
+  bool Size(std::size_t& value, bool inRecord = true) {
     std::uint64_t number = 0;
-    if (!Number(number) || number > text_.size()) return false;
+    if (!Number(number) || (inRecord && number > text_.size()) || number > SIZE_MAX) return false;
     value = static_cast<std::size_t>(number);
     return true;
   }
@@ -77,8 +79,9 @@ bool ReadEntry(Cursor& in, std::string_view text, PageRecord& page) {
   for (std::size_t i = 0; i < edits; ++i) {
     BlockEdit& edit = page.edits.emplace_back();
     std::size_t oldSize = 0;
-    if (!(in.Word("edit ") && in.Size(edit.at) && in.Word(" ") && in.Size(edit.length) &&
-          in.Word(" ") && in.Size(oldSize) && in.Word("\n") && in.Bytes(oldSize, edit.old))) {
+    if (!(in.Word("edit ") && in.Size(edit.at, false) && in.Word(" ") &&
+          in.Size(edit.length, false) && in.Word(" ") && in.Size(oldSize) && in.Word("\n") &&
+          in.Bytes(oldSize, edit.old))) {
       return false;
     }
   }

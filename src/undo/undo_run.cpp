@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "document/listed_names.h"
-#include "replacement/content_hash.h"
+#include "undo/page_hash.h"
 
 namespace wexpan {
 
@@ -48,7 +48,7 @@ void UndoPlan::Rewrite(std::size_t listed, std::string_view source, const Sink& 
                        std::int64_t& blocks) const {
   const PageRecord& page = *pages_.at(listed);
   blocks += static_cast<std::int64_t>(page.edits.size());
-  const std::uint64_t now = HashOf(source);
+  const std::uint64_t now = PageHashOf(source);
   if (now == page.newHash) return PutBack(source, page.edits, out);
   if (now == page.oldHash) return out(source);
   Raise(Failure::ChangedSinceRun, "Undo");

@@ -93,5 +93,48 @@ TEST(PageEdits, KeepNothingOfTheRestOfThePage) {
   EXPECT_EQ(edits[0], (BlockEdit{around.size() + 13, 3, "old"}));
 }
 
+// The edits told by the splice's own pieces are those a search would find,
+// and give the old page back.
+TEST(PageEdits, FollowTheSplicesPieces) {
+  const std::string menu = "\r\n<ul><li>Home</li></ul>\r\n";
+  const Case cases[] = {
+      {"several blocks, CR LF, one already holding the text",
+       "<p>\r\n<!-- menu -->one<!-- /menu -->\r\n<!-- menu -->" + menu +
+           "<!-- /menu -->\r\n<!-- menu --><!-- /menu -->",
+       {},
+       {kMenu},
+       2,
+       false},
+      {"no block", "<p>nothing</p>", {}, {kMenu}, 0, false},
+      {"a block at the very start and end", "<!-- menu -->x<!-- /menu -->", {}, {kMenu}, 1, false},
+  };
+  for (const Case& c : cases) {
+    EditTrace trace(c.old);
+    std::string written;
+    std::int64_t blocks = 0;
+    SpliceTags(
+        kMenu.tagStart, kMenu.tagEnd, menu, c.old,
+        [&](std::string_view piece) {
+          trace.Add(piece);
+          written += piece;
+        },
+        blocks);
+    const std::vector<BlockEdit> edits = trace.Finish();
+    EXPECT_EQ(Undone(written, edits), c.old) << c.name;
+    EXPECT_EQ(edits, EditsBetween(c.old, written, std::vector<BlockTags>{kMenu})) << c.name;
+  }
+}
+
+// Pieces of the old text out of their order: the one edit is the whole page.
+TEST(PageEdits, TakeTheWholePageWhenThePiecesComeOutOfOrder) {
+  const std::string old = "abcdef";
+  EditTrace trace(old);
+  trace.Add(std::string_view(old).substr(3));
+  trace.Add(std::string_view(old).substr(0, 3));
+  const std::vector<BlockEdit> edits = trace.Finish();
+  EXPECT_EQ(edits, (std::vector<BlockEdit>{{0, 6, "abcdef"}}));
+  EXPECT_EQ(Undone("defabc", edits), old);
+}
+
 }  // namespace
 }  // namespace wexpan

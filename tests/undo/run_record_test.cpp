@@ -150,6 +150,30 @@ TEST_F(UndoRecord, UndoesARunKilledMidway) {
   EXPECT_FALSE(stdfs::exists(RecordFile(".record")));
 }
 
+// A record is much smaller than the pages it describes: the places of its
+// edits are not bounded by its own size.
+TEST(RunRecordText, ReadsBackWhatItWrote) {
+  PageRecord page;
+  page.listed = 3;
+  page.path = "/srv/site/a.html";
+  page.name = "/srv/site/./a.html";
+  page.oldHash = 0x0123456789abcdefULL;
+  page.newHash = 0xfedcba9876543210ULL;
+  page.edits = {{12, 0, "old\r\n"}, {std::size_t{1} << 40, 5, ""}};
+  const std::vector<std::string> tagFiles = {"/srv/site/blocks/menu.tag"};
+  const std::string text = RecordStart(true, tagFiles) + PageEntry(page) + RecordEnd(1);
+  const RunRecord record = ParseRecord(text, false, "the record");
+  EXPECT_TRUE(record.clear);
+  EXPECT_TRUE(record.ended);
+  EXPECT_EQ(record.written, 1u);
+  EXPECT_EQ(record.tagFiles, tagFiles);
+  ASSERT_EQ(record.pages.size(), 1u);
+  EXPECT_EQ(record.pages[0].listed, 3u);
+  EXPECT_EQ(record.pages[0].name, page.name);
+  EXPECT_EQ(record.pages[0].newHash, page.newHash);
+  EXPECT_EQ(record.pages[0].edits, page.edits);
+}
+
 // A shared server's other user who plants a record would choose what this
 // user's next undo writes: such a record is refused and never read.
 TEST_F(UndoRecord, RefusesARecordNotToBeTrusted) {
