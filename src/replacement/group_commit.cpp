@@ -172,13 +172,23 @@ void GroupCommit::SyncGroup(Group& group) noexcept {
 void GroupCommit::CommitGroup(
     Group& group, FolderSync& renamed,
     const std::function<std::optional<ErrorRecord>()>& beforeRenames) noexcept {
+  // What must be durable before the renames waits for the disk beside the
+  // pages' flushes, not after them.
+  std::future<std::optional<ErrorRecord>> before;
+  if (beforeRenames) {
+    try {
+      before = std::async(std::launch::async, beforeRenames);
+    } catch (const std::system_error&) {
+      // No thread to be had: it waits its turn below.
+    }
+  }
   // All the data before the first rename, so that the renames follow one
   // another without a wait for the disk between them.
   SyncGroup(group);
   if (beforeRenames) {
     std::optional<ErrorRecord> failure;
     try {
-      failure = beforeRenames();
+      failure = before.valid() ? before.get() : beforeRenames();
     } catch (...) {
       failure = CurrentFailure("WriteTextFile");
     }

@@ -51,10 +51,10 @@ class GroupCommit {
   GroupCommit(const GroupCommit&) = delete;
   GroupCommit& operator=(const GroupCommit&) = delete;
 
-  // Asks `sync`, on the committing thread, after a group's new contents are
-  // durable and before the first of them is put in place: what must be on
-  // the disk before any page changes (a run's undo record). A failure it
-  // returns fails every file of the group, which stays as it was.
+  // Asks `sync`, beside the flushes of a group's new contents and before
+  // the first of them is put in place, on a thread of the commit's: what
+  // must be on the disk before any page changes (a run's undo record). A
+  // failure it returns fails every file of the group, which stays as it was.
   void BeforeRenames(std::function<std::optional<ErrorRecord>()> sync) {
     beforeRenames_ = std::move(sync);
   }
