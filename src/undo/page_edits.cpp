@@ -84,7 +84,11 @@ void EditTrace::Add(std::string_view piece) {
     const std::size_t oldAt = start - oldStart;
     anchored_ = true;
     if (oldAt < oldAt_) lost_ = true;
-    if (!lost_) EndRun(oldAt);
+    if (!lost_) {
+      oldHash_.Add(old_.substr(oldAt_, oldAt - oldAt_));
+      oldHash_.Add(piece);
+      EndRun(oldAt);
+    }
     oldAt_ = oldAt + piece.size();
   } else if (!lost_) {
     run_ += piece;
@@ -110,6 +114,7 @@ void EditTrace::EndRun(std::size_t oldAt) {
 
 std::vector<BlockEdit> EditTrace::Finish() {
   if (lost_) return {BlockEdit{0, at_, std::string(old_)}};
+  oldHash_.Add(old_.substr(oldAt_));
   EndRun(old_.size());
   return std::move(edits_);
 }

@@ -8,13 +8,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "text/tag_splice.h"
+#include "undo/page_hash.h"
 
 namespace wexpan {
 
@@ -64,6 +67,12 @@ class EditTrace {
   // EditsBetween finds its blocks.
   bool anchored() const { return anchored_; }
   std::string_view streamed() const { return run_; }
+  // After Finish: the PageHash of the old text, taken as its pieces went by
+  // (while they are still in the cache); nothing when the pieces did not
+  // give it in order.
+  std::optional<std::uint64_t> oldHash() const {
+    return anchored_ && !lost_ ? std::optional<std::uint64_t>(oldHash_.Value()) : std::nullopt;
+  }
 
  private:
   void EndRun(std::size_t oldAt);
@@ -75,6 +84,7 @@ class EditTrace {
   bool lost_ = false;      // the old text's pieces came out of order
   bool anchored_ = false;  // a piece came from the old text
   std::vector<BlockEdit> edits_;
+  PageHash oldHash_;
 };
 
 // Streams `written` with `edits` (in the order of the page, apart, within

@@ -57,8 +57,10 @@ void RecordKeeper::Piece(std::string_view piece) {
 void RecordKeeper::Keep(const RunJob& job, const FileOutcome& outcome) {
   std::vector<BlockEdit> edits = trace_->Finish();
   if (!trace_->anchored()) edits = EditsBetween(old_, trace_->streamed(), Tags(job, outcome));
+  const std::optional<std::uint64_t> traced = trace_->oldHash();
+  const std::uint64_t oldHash = traced ? *traced : PageHashOf(old_);
   trace_.reset();
-  Write(outcome, PageHashOf(old_), newHash_.Value(), std::move(edits));
+  Write(outcome, oldHash, newHash_.Value(), std::move(edits));
 }
 
 void RecordKeeper::KeepAgain(const RunJob& job, const FileOutcome& outcome, std::string_view old,

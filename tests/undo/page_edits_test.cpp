@@ -122,6 +122,11 @@ TEST(PageEdits, FollowTheSplicesPieces) {
     const std::vector<BlockEdit> edits = trace.Finish();
     EXPECT_EQ(Undone(written, edits), c.old) << c.name;
     EXPECT_EQ(edits, EditsBetween(c.old, written, std::vector<BlockTags>{kMenu})) << c.name;
+    // Taken as the pieces went by, when they came from the old text.
+    EXPECT_EQ(trace.oldHash().has_value(), trace.anchored()) << c.name;
+    if (trace.oldHash()) {
+      EXPECT_EQ(*trace.oldHash(), PageHashOf(c.old)) << c.name;
+    }
   }
 }
 
