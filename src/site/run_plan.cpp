@@ -352,8 +352,12 @@ RunPlan PlanRun(std::span<const TagDocument> docs, std::span<const std::string> 
   if (auto refusal = alone ? FittedRefusal(plan) : WholeRefusal(plan)) {
     return Refused(std::move(plan), BoxKind::Info, *refusal);
   }
-  // The benchmarks measure a run without its record beside one with it.
-  if (!options.checkOnly && !std::getenv("WEXPAN_BENCH_WITHOUT_UNDO")) {
+  // A run is undone by its tag files' names: a new document's, which has
+  // none yet, keeps nothing. The benchmarks measure a run without its
+  // record beside one with it.
+  const bool named = std::none_of(tagFiles.begin(), tagFiles.end(),
+                                  [](const std::string& tagFile) { return tagFile.empty(); });
+  if (!options.checkOnly && named && !std::getenv("WEXPAN_BENCH_WITHOUT_UNDO")) {
     plan.keeper = std::make_shared<RecordKeeper>(
         fs, RecordTagFiles(fs, std::vector<std::string>(tagFiles.begin(), tagFiles.end())),
         options.clear);
