@@ -74,6 +74,9 @@ class UndoTest : public testing::Test {
 };
 
 TEST_F(UndoTest, PutsEveryPageBackAfterAnUpdateOrAClearOnce) {
+  // A check writes nothing, and keeps nothing to undo.
+  ASSERT_EQ(Run({"update", "--check", "--shared-end-tag", "site/blocks"}).status, 1);
+  EXPECT_EQ(Run({"undo", "site/blocks"}).status, 1);
   for (const char* action : {"update", "clear"}) {
     SCOPED_TRACE(action);
     const Ended listed = Run({action, "--check", "--shared-end-tag", "site/blocks"});
