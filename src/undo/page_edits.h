@@ -4,7 +4,7 @@
 //   old: <p>x<!-- a -->old<!-- /a -->y</p>
 //   new: <p>x<!-- a -->NEW TEXT<!-- /a -->y</p>
 //   EditsBetween(old, new, {{"<!-- a -->", "<!-- /a -->"}})
-//   // {{at 13, length 8, old "old"}}
+//   // {{at 14, length 8, old "old"}}
 #pragma once
 
 #include <cstddef>
