@@ -15,6 +15,16 @@ make_many() {
     }' "$1" "${2:-10000}"
 }
 
+# make_big DIR: one page of 200 MB with 200,000 blocks.
+make_big() {
+  perl -e '
+    my ($dir) = @ARGV;
+    open(my $f, ">", "$dir/big.html") or die;
+    my $chunk = "<p>" . ("x" x 960) . "</p>\n";
+    for my $i (1..200000) { print $f "<!-- menu -->old $i<!-- /menu -->\n", $chunk; }
+    close $f;' "$1"
+}
+
 # write_tag_file FILE START END TEXT DIR: a tag file with these tags and new
 # text, naming every .html page under DIR in sorted order.
 write_tag_file() {

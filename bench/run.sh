@@ -85,16 +85,6 @@ fi
 # make_one DIR: one such page, as a small site's edit or a hook's run is.
 make_one() { make_many "$1" 1; }
 
-# make_big DIR: one page of 200 MB with 200,000 blocks.
-make_big() {
-  perl -e '
-    my ($dir) = @ARGV;
-    open(my $f, ">", "$dir/big.html") or die;
-    my $chunk = "<p>" . ("x" x 960) . "</p>\n";
-    for my $i (1..200000) { print $f "<!-- menu -->old $i<!-- /menu -->\n", $chunk; }
-    close $f;' "$1"
-}
-
 # tag_file DIR VERSION: a tag file naming every .html page of DIR, whose new
 # text is that version's.
 tag_file() { write_tag_file "$1-$2.tag" "$start" "$end" "$(new_text "$2")" "$1"; }

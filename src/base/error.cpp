@@ -101,6 +101,8 @@ Wording WordingOf(Failure kind) {
       return {323, ""};
     case Failure::Charset:
       return {324, ""};
+    case Failure::ChangedSinceRun:
+      return {-2147221495, "Changed since the run that is undone; left as it is"};
   }
   return {51, "Internal error"};
 }

@@ -57,6 +57,8 @@ enum class Failure {
   MasterFile,
   // A text cannot be converted to a page's charset; the detail names both.
   Charset,
+  // A page an undo would put back is no longer as the run left it.
+  ChangedSinceRun,
 };
 
 struct ErrorRecord {

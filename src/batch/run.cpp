@@ -47,6 +47,7 @@ class Run {
         fs_(job.fs),
         finder_(fs_),
         commit_(fs_.LockWaitSeconds(), GroupFiles(fs_)) {
+    if (RunKeeper* keeper = job.keeper) commit_.BeforeRenames([keeper] { return keeper->Sync(); });
     summary_.listed = job.files.size();
     summary_.leftOut = job.leftOut;
     summary_.checkOnly = job.checkOnly;
@@ -84,6 +85,7 @@ class Run {
     }
     Deliver();
     for (const auto& [identity, path] : restored_) summary_.restoredElsewhere.push_back(path);
+    if (job_.keeper) job_.keeper->Done(summary_);
     return summary_;
   }
 
@@ -92,6 +94,9 @@ class Run {
   struct Entry {
     FileOutcome outcome;
     std::optional<std::size_t> ticket;  // set while the commit is to come
+    // With a keeper: the page as found and as written when its commit
+    // spliced it again.
+    std::shared_ptr<std::pair<std::string, std::string>> spliceAgain;
   };
 
   void Prepare(std::size_t index) {
@@ -100,14 +105,17 @@ class Run {
     outcome.name = file.name;
     outcome.path = file.path;
     outcome.listed = index;
-    const std::optional<std::size_t> ticket = Splice(file, outcome);
-    Entry& entry = pending_.emplace_back(Entry{std::move(outcome), ticket});
+    std::shared_ptr<std::pair<std::string, std::string>> spliceAgain;
+    const std::optional<std::size_t> ticket = Splice(file, outcome, spliceAgain);
+    Entry& entry = pending_.emplace_back(Entry{std::move(outcome), ticket, std::move(spliceAgain)});
     if (ticket) tickets_[*ticket] = &entry;
   }
 
   // Reads and splices one file and hands its new text to the commit;
   // returns the commit's ticket, or nothing when `outcome` is already final.
-  std::optional<std::size_t> Splice(const ListedFile& listed, FileOutcome& outcome) {
+  std::optional<std::size_t> Splice(
+      const ListedFile& listed, FileOutcome& outcome,
+      std::shared_ptr<std::pair<std::string, std::string>>& spliceAgain) {
     FoundPage page;
     if (!finder_.Find(outcome, page)) return std::nullopt;
     const FileIdentity identity = page.where.facts.identity;
@@ -150,7 +158,23 @@ class Run {
       outcome.restored = restored_.erase(identity) > 0;
       ++summary_.read;
       NewText text(fs_, page.where.path, stamp, &opened, source_, job_.checkOnly);
-      SpliceBlocks(job_, listed.blocks, source_, text, outcome, between_, scanner_.get());
+      // A keeper follows the new text as the file gets it.
+      RunKeeper* keeper = job_.keeper;
+      if (keeper) keeper->Begin(source_);
+      const auto tee = [&](std::string_view piece) {
+        keeper->Piece(piece);
+        text(piece);
+      };
+      if (job_.rewrite) {
+        job_.rewrite->Rewrite(
+            outcome.listed, source_,
+            job_.keeper ? PageRewrite::Sink(tee) : PageRewrite::Sink(std::ref(text)),
+            outcome.blocks);
+      } else if (job_.keeper) {
+        SpliceBlocks(job_, listed.blocks, source_, tee, outcome, between_, scanner_.get());
+      } else {
+        SpliceBlocks(job_, listed.blocks, source_, text, outcome, between_, scanner_.get());
+      }
       if (!text.changed()) {
         outcome.status = FileStatus::UpToDate;
       } else if (job_.checkOnly) {
@@ -159,16 +183,25 @@ class Run {
         // Another program that writes the page after this read (another
         // run, for another block) gets its change kept: the commit splices
         // what it finds again, under the page's lock.
+        if (job_.keeper) {
+          spliceAgain = std::make_shared<std::pair<std::string, std::string>>();
+          job_.keeper->Keep(job_, outcome);
+        }
         file->OnChangedMeanwhile(
-            [&job = job_, &which = listed.blocks, path = outcome.path, scanner = scanner_.get()](
-                std::string_view current, std::int64_t& blocks) {
+            [&job = job_, &which = listed.blocks, path = outcome.path, listedAt = outcome.listed,
+             scanner = scanner_.get(),
+             kept = spliceAgain](std::string_view current, std::int64_t& blocks) {
               std::string spliced, scratch[2];
               FileOutcome counted;
               counted.path = path;  // a fitted text is the one for this page
-              SpliceBlocks(
-                  job, which, current, [&](std::string_view piece) { spliced += piece; }, counted,
-                  scratch, scanner);
+              const auto append = [&](std::string_view piece) { spliced += piece; };
+              if (job.rewrite) {
+                job.rewrite->Rewrite(listedAt, current, append, counted.blocks);
+              } else {
+                SpliceBlocks(job, which, current, append, counted, scratch, scanner);
+              }
               blocks = counted.blocks;
+              if (kept) *kept = {std::string(current), spliced};
               return spliced;
             });
         outcome.inPlace = file->inPlace();
@@ -302,6 +335,17 @@ class Run {
       if (done.done.blocks) outcome.blocks = *done.done.blocks;
       outcome.inPlace = done.done.inPlace;
       if (!done.done.written) outcome.status = FileStatus::UpToDate;
+      // What the page held when it was spliced again is what was replaced.
+      if (done.done.blocks && done.done.written && entry.spliceAgain) {
+        try {
+          job_.keeper->KeepAgain(job_, outcome, entry.spliceAgain->first,
+                                 entry.spliceAgain->second);
+        } catch (...) {
+          // Its first record stays: an undo finds the page changed since,
+          // and leaves it.
+        }
+      }
+      entry.spliceAgain.reset();
     }
     Deliver();
   }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,47 @@ struct ListedFile {
 // Each name as its own path.
 std::vector<ListedFile> AsListed(const std::vector<std::string>& names);
 
+struct FileOutcome;
+struct RunSummary;
+struct RunJob;
+
+// A page's own new text instead of the blocks' (an undo puts back what an
+// earlier run replaced).
+class PageRewrite {
+ public:
+  using Sink = std::function<void(std::string_view)>;
+  virtual ~PageRewrite() = default;
+  // Streams to `out` the new text of the job's file `listed` (its place in
+  // RunJob::Files) as `source` holds it now, and counts its blocks. Throws
+  // to leave the page as it is; `out` may have had part of a text then.
+  virtual void Rewrite(std::size_t listed, std::string_view source, const Sink& out,
+                       std::int64_t& blocks) const = 0;
+};
+
+// Keeps what a run replaced, so that the run can be undone. Every call but
+// Sync comes on the run's thread.
+class RunKeeper {
+ public:
+  virtual ~RunKeeper() = default;
+  // A page's splice begins from `old` (which stays until Keep or the next
+  // Begin); each piece of its new text follows, in order.
+  virtual void Begin(std::string_view old) = 0;
+  virtual void Piece(std::string_view piece) = 0;
+  // Before the page's new text goes to be put in place. Throws when it
+  // cannot be kept: the page is then not written.
+  virtual void Keep(const RunJob& job, const FileOutcome& outcome) = 0;
+  // The page had changed meanwhile and was spliced again from `old` into
+  // `written`, which are what it replaced and what it holds now.
+  virtual void KeepAgain(const RunJob& job, const FileOutcome& outcome, std::string_view old,
+                         std::string_view written) = 0;
+  // Makes everything kept so far durable; called on the commit's thread
+  // before a group's pages are put in place, also while the run's thread
+  // keeps later pages.
+  virtual std::optional<ErrorRecord> Sync() = 0;
+  // After the last page, with what the run came to.
+  virtual void Done(const RunSummary& summary) = 0;
+};
+
 // What a run is asked to do: one pass over the files, each read once, every
 // block it gets applied in turn, and written at most once.
 struct RunJob {
@@ -49,6 +91,10 @@ struct RunJob {
   // Files that are never pages (the tag files the blocks came from):
   // listed by any name or link, they are refused.
   std::vector<std::string> protectedFiles;
+  // When set, each page's new text comes from here and not from `Blocks`.
+  const PageRewrite* rewrite = nullptr;
+  // When set, told of every page before it is written.
+  RunKeeper* keeper = nullptr;
 };
 
 enum class FileStatus {

@@ -72,12 +72,12 @@ void GroupCommit::HandOver() {
   gathering_.clear();
   try {
     committing_ = std::async(std::launch::async, [this, group = std::move(group)]() mutable {
-      CommitGroup(group, renamed_);
+      CommitGroup(group, renamed_, beforeRenames_);
       return std::move(group);
     });
   } catch (const std::system_error&) {
     // No second thread to be had: commit here.
-    CommitGroup(group, renamed_);
+    CommitGroup(group, renamed_, beforeRenames_);
     TakeIn(group);
   }
 }
@@ -169,10 +169,37 @@ void GroupCommit::SyncGroup(Group& group) noexcept {
 // Makes the group's new contents durable, then puts them in place. Runs
 // beside the caller's thread, so it touches nothing but the group and
 // `renamed`.
-void GroupCommit::CommitGroup(Group& group, FolderSync& renamed) noexcept {
+void GroupCommit::CommitGroup(
+    Group& group, FolderSync& renamed,
+    const std::function<std::optional<ErrorRecord>()>& beforeRenames) noexcept {
+  // What must be durable before the renames waits for the disk beside the
+  // pages' flushes, not after them.
+  std::future<std::optional<ErrorRecord>> before;
+  if (beforeRenames) {
+    try {
+      before = std::async(std::launch::async, beforeRenames);
+    } catch (const std::system_error&) {
+      // No thread to be had: it waits its turn below.
+    }
+  }
   // All the data before the first rename, so that the renames follow one
   // another without a wait for the disk between them.
   SyncGroup(group);
+  if (beforeRenames) {
+    std::optional<ErrorRecord> failure;
+    try {
+      failure = before.valid() ? before.get() : beforeRenames();
+    } catch (...) {
+      failure = CurrentFailure("WriteTextFile");
+    }
+    if (failure) {
+      for (Item& item : group) {
+        if (!item.file || item.failure) continue;
+        item.failure = failure;
+        item.file.reset();
+      }
+    }
+  }
   for (Item& item : group) {
     if (!item.file) continue;
     if (!item.failure) {

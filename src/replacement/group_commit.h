@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <future>
 #include <optional>
 #include <vector>
@@ -49,6 +50,14 @@ class GroupCommit {
   ~GroupCommit();
   GroupCommit(const GroupCommit&) = delete;
   GroupCommit& operator=(const GroupCommit&) = delete;
+
+  // Asks `sync`, beside the flushes of a group's new contents and before
+  // the first of them is put in place, on a thread of the commit's: what
+  // must be on the disk before any page changes (a run's undo record). A
+  // failure it returns fails every file of the group, which stays as it was.
+  void BeforeRenames(std::function<std::optional<ErrorRecord>()> sync) {
+    beforeRenames_ = std::move(sync);
+  }
 
   // Takes a finished file whose target has `identity`; returns its ticket.
   // Tickets count up from 0 in the order of Add.
@@ -97,7 +106,9 @@ class GroupCommit {
   void TakeIn(Group& group);
   void RetryLocked();
   static void SyncGroup(Group& group) noexcept;
-  static void CommitGroup(Group& group, FolderSync& renamed) noexcept;
+  static void CommitGroup(
+      Group& group, FolderSync& renamed,
+      const std::function<std::optional<ErrorRecord>()>& beforeRenames) noexcept;
 
   double lockWaitSeconds_;
   std::size_t groupFiles_;
@@ -107,6 +118,7 @@ class GroupCommit {
   std::size_t gatheringBytes_ = 0;
   std::vector<FileIdentity> committingIdentities_;
   std::vector<Committed> done_;
+  std::function<std::optional<ErrorRecord>()> beforeRenames_;
   FolderSync renamed_;  // used by the committing thread until it is waited for
   // Last, so that it is destroyed first: a commit under way uses the above.
   std::future<Group> committing_;

@@ -1,6 +1,7 @@
 #include "site/run_plan.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -15,6 +16,8 @@
 #include "document/master_text.h"
 #include "html/link_fitting.h"
 #include "storage/page_location.h"
+#include "undo/run_keeper.h"
+#include "undo/run_record.h"
 
 namespace wexpan {
 
@@ -28,6 +31,7 @@ RunJob RunPlan::Job() const {
   job.checkOnly = checkOnly;
   job.leftOut = leftOut;
   job.protectedFiles = tagFiles;
+  job.keeper = keeper.get();
   return job;
 }
 
@@ -353,6 +357,16 @@ RunPlan PlanRun(std::span<const TagDocument> docs, std::span<const std::string> 
   // A lone block passed its own check already.
   if (auto refusal = alone ? FittedRefusal(plan) : WholeRefusal(plan)) {
     return Refused(std::move(plan), BoxKind::Info, *refusal);
+  }
+  // A run is undone by its tag files' names: a new document's, which has
+  // none yet, keeps nothing. The benchmarks measure a run without its
+  // record beside one with it.
+  const bool named = std::none_of(tagFiles.begin(), tagFiles.end(),
+                                  [](const std::string& tagFile) { return tagFile.empty(); });
+  if (!options.checkOnly && named && !std::getenv("WEXPAN_BENCH_WITHOUT_UNDO")) {
+    plan.keeper = std::make_shared<RecordKeeper>(
+        fs, RecordTagFiles(fs, std::vector<std::string>(tagFiles.begin(), tagFiles.end())),
+        options.clear);
   }
   return plan;
 }

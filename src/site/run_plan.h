@@ -81,6 +81,9 @@ struct RunPlan {
   bool refused = false;
 
   FileSystem* fs = nullptr;  // the one it was planned on, and its job works on
+  // Keeps what the run replaces, so that `wexpan undo` can put it back;
+  // none for a check.
+  std::shared_ptr<RunKeeper> keeper;
 
   // The job of this plan, referring to its texts and pages.
   RunJob Job() const;

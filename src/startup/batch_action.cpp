@@ -22,6 +22,7 @@
 #include "startup/site_run.h"
 #include "storage/file_io.h"
 #include "storage/tag_file_lock.h"
+#include "undo/undo_run.h"
 
 namespace wexpan {
 
@@ -51,6 +52,12 @@ class BatchAction {
       tagFiles_ = {request_.tagFile};
     }
     if (tagFiles_.empty() || !Lock()) return std::move(result_);
+    // The record of a run is the user's own: an undo never runs as others.
+    if (request_.action == Request::Action::Undo) {
+      Undo();
+      result_.failed = result_.failed || routing_.failed();
+      return std::move(result_);
+    }
     if (terminal_.asTagFileOwners && ::geteuid() == 0) {
       const std::vector<OwnerTagFiles> owners = TagFilesByOwner(fs_, tagFiles_, 0);
       if (owners.size() > 1 || owners.front().owner != 0) {
@@ -362,6 +369,47 @@ class BatchAction {
       notices_.ShowWorking("Wexpan will " + std::string(request_.ActionWord()) + " " +
                            ShownName(tagFiles_.front()));
     }
+  }
+
+  // `wexpan undo`: the last update or clear of the tag files put back, told
+  // as that run was; with --check, the pages it would put back listed.
+  void Undo() {
+    std::optional<UndoPlan> undo;
+    if (Ends(routing_.Step([&] { undo.emplace(fs_, tagFiles_); }))) return;
+    if (!undo) return;  // its record was refused, and said why
+    if (undo->empty()) {
+      std::string named;
+      for (const std::string& path : request_.paths) named += (named.empty() ? "" : " ") + path;
+      notices_.ShowError("Nothing to undo: no update or clear of " + ShownName(named) +
+                         " is kept.");
+      result_.failed = true;
+      return;
+    }
+    ReportOptions report = Options();
+    CheckListing listing(fs_, terminal_, false, {});
+    if (result_.checkOnly) {
+      report.cancel = [&] { return result_.outputClosed || Interrupted(); };
+      report.onOutcome = [&](const FileOutcome& outcome, const wexpan::RunJob& job) {
+        if (outcome.status != FileStatus::WouldChange || !terminal_.output) return;
+        listing.List(outcome, job, notices_);
+        if (listing.Closed()) result_.outputClosed = true;
+        if (listing.OutputFailure()) result_.outputFailed = true;
+      };
+    }
+    std::optional<RunSummary> summary;
+    if (Ends(routing_.Step([&] {
+          summary = RunAndReport(undo->Job(result_.checkOnly), notices_, report);
+          if (!result_.checkOnly) undo->Finish(*summary);
+        }))) {
+      return;
+    }
+    if (!summary) {
+      result_.failed = true;
+      return;
+    }
+    if (!result_.checkOnly) return EndUpdate(summary, StoppedBy(summary));
+    result_.signal = StoppedBy(summary);
+    if (result_.signal == 0 && !result_.outputClosed) result_.summary = summary;
   }
 
   // --check and --diff: the run reads and splices, writes nothing, and

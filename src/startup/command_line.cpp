@@ -179,6 +179,8 @@ const char* Request::ActionWord() const {
       return "update";
     case Action::Clear:
       return "clear";
+    case Action::Undo:
+      return "undo";
     case Action::None:
       break;
   }
@@ -253,9 +255,11 @@ Request ReadRequest(const std::vector<std::string>& words,
     return request;
   }
   // A site command: its first word says so, and what follows are paths.
-  if (kept.size() >= 2 && (*kept[0] == "update" || *kept[0] == "clear")) {
+  if (kept.size() >= 2 && (*kept[0] == "update" || *kept[0] == "clear" || *kept[0] == "undo")) {
     request.siteCommand = true;
-    request.action = *kept[0] == "update" ? Request::Action::Update : Request::Action::Clear;
+    request.action = *kept[0] == "update"  ? Request::Action::Update
+                     : *kept[0] == "clear" ? Request::Action::Clear
+                                           : Request::Action::Undo;
     for (std::size_t i = 1; i < kept.size(); ++i) request.paths.push_back(*kept[i]);
     return request;
   }
@@ -277,7 +281,11 @@ std::optional<std::string> RequestRefusal(const Request& request) {
     return std::nullopt;
   }
   if (!request.into.empty()) return "--into goes with adopt";
-  if (request.siteCommand) return std::nullopt;
+  if (request.siteCommand) {
+    if (request.action == Request::Action::Undo && request.diff)
+      return "--diff does not go with undo";
+    return std::nullopt;
+  }
   if ((request.check || request.diff) &&
       (request.tagFile.empty() ||
        (request.action != Request::Action::Update && request.action != Request::Action::Clear))) {

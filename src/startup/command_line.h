@@ -27,7 +27,7 @@ namespace wexpan {
 //   //  Typed "/tag/site.tag/tag/ /update/"}
 struct Request {
   enum class Ask { Start, Help, Version, BadOption };
-  enum class Action { None, Import, Update, Clear };
+  enum class Action { None, Import, Update, Clear, Undo };
 
   Ask ask = Ask::Start;
   std::string badOption;  // the word, when `ask` is BadOption
@@ -39,8 +39,9 @@ struct Request {
   // An import wins over /update/ and /clear/, /clear/ over /update/.
   Action action = Action::None;
   bool showWorking = false;
-  // `wexpan update PATH…` or `wexpan clear PATH…`: `action` is Update or
-  // Clear, and the tag files (or folders of them) are `Paths`.
+  // `wexpan update PATH…`, `wexpan clear PATH…` or `wexpan undo PATH…`:
+  // `action` is Update, Clear or Undo, and the tag files (or folders of
+  // them) are `Paths`.
   bool siteCommand = false;
   std::vector<std::string> paths;
   // A lone name that is a folder (`wexpan site/blocks/`): the window opens
@@ -64,7 +65,7 @@ struct Request {
   bool sharedEndTag = false;  // --shared-end-tag
   bool fitLinks = false;      // --fit-links
 
-  // "update", "clear", "import" or "", as the Working notice says it.
+  // "update", "clear", "undo", "import" or "", as the Working notice says it.
   const char* ActionWord() const;
 };
 
@@ -78,7 +79,7 @@ struct Request {
 // " \u2014check" are refused rather than read as text. The first help,
 // version or bad option decides `ask`. Inside a name every word is part of
 // it. When the first of the other words is exactly "update" or "clear" and
-// more words follow, they are a site command's paths. A lone word that
+// more words follow, they are a site command's paths; "undo" likewise. A lone word that
 // holds neither "/tag/" nor "/import/" (in any letter case) and ends in
 // ".tag" (in any letter case) or that `isFile` says names an existing file
 // is the whole name of a tag file, as a file manager passes it, and nothing

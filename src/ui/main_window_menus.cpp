@@ -18,6 +18,7 @@
 #include "ui/recent_files.h"
 #include "ui/run_controller.h"
 #include "ui/text_codec.h"
+#include "ui/undo_run_item.h"
 #include "ui/window_dialogs.h"
 
 namespace wexpan {
@@ -107,6 +108,15 @@ void MainWindow::BuildMenus() {
   connect(recent_, &RecentFiles::chosen, this, [this](const QString& path) {
     Command([&] { documentCommands_->OpenFile(ToBytes(path)); });
   });
+
+  // No key: Ctrl+Z belongs to the edits of the list.
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("E&dit"));
+  edit->setObjectName(QStringLiteral("mnuEdit"));
+  new UndoRunItem(
+      edit, context_.fs, *runs_, [this] { return currentFile_.TagPath(); },
+      [this] {
+        Command([this] { runs_->Start(doc_, currentFile_.TagPath(), RunController::Kind::Undo); });
+      });
 
   // The runs, by the buttons' commands and two that write nothing: the
   // buttons keep their longer words.

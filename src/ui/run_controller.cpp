@@ -17,6 +17,7 @@
 #include "storage/tag_file_lock.h"
 #include "ui/progress_window.h"
 #include "ui/text_codec.h"
+#include "undo/undo_run.h"
 
 namespace wexpan {
 
@@ -37,6 +38,9 @@ struct RunController::Work {
   std::list<TagFileLock> locks;
   RunPlan plan;               // planned on the run's thread: patterns walk the disk
   std::optional<RunJob> job;  // the plan's job, once planned
+  bool undo = false;
+  std::optional<UndoPlan> undone;  // read on the run's thread, for an undo
+  bool nothingToUndo = false;
   std::vector<FileOutcome> outcomes;
   // A check's listing, made as the console makes it, and what it said of
   // pages whose diff could not be made.
@@ -158,6 +162,7 @@ bool RunController::Launch(std::vector<TagDocument> docs, std::vector<std::strin
   work->options.clear = kind == Kind::Empty;
   work->options.checkOnly = kind == Kind::Check || kind == Kind::Changes;
   work->options.site = site;
+  work->undo = kind == Kind::Undo;
   work_ = std::move(work);
   cancel_ = false;
   running_ = true;
@@ -175,19 +180,28 @@ bool RunController::Launch(std::vector<TagDocument> docs, std::vector<std::strin
   worker_ = std::thread([this, work = work_.get()] {
     Observer observer(*this, *work);
     try {
-      if (!work->subject.empty()) {
-        std::vector<TagDocument> row = work->docs;
-        row.front().files.names = {work->subject};
-        const RunPlan rowPlan = PlanRun(row, work->tagFiles, work->options, context_.fs);
-        work->onlyPaths.emplace();
-        if (!rowPlan.refused) {
-          for (const ListedFile& file : rowPlan.Job().files) work->onlyPaths->insert(file.path);
+      if (work->undo) {
+        work->undone.emplace(context_.fs, work->tagFiles);
+        work->nothingToUndo = work->undone->empty();
+        if (!work->nothingToUndo) {
+          work->summary = RunFiles(work->undone->Job(false), observer);
+          work->undone->Finish(work->summary);
         }
-      }
-      work->plan = PlanRun(work->docs, work->tagFiles, work->options, context_.fs);
-      if (!work->plan.refused) {
-        work->job.emplace(work->plan.Job());
-        work->summary = RunFiles(*work->job, observer);
+      } else {
+        if (!work->subject.empty()) {
+          std::vector<TagDocument> row = work->docs;
+          row.front().files.names = {work->subject};
+          const RunPlan rowPlan = PlanRun(row, work->tagFiles, work->options, context_.fs);
+          work->onlyPaths.emplace();
+          if (!rowPlan.refused) {
+            for (const ListedFile& file : rowPlan.Job().files) work->onlyPaths->insert(file.path);
+          }
+        }
+        work->plan = PlanRun(work->docs, work->tagFiles, work->options, context_.fs);
+        if (!work->plan.refused) {
+          work->job.emplace(work->plan.Job());
+          work->summary = RunFiles(*work->job, observer);
+        }
       }
     } catch (const std::exception&) {
       work->failure = CurrentFailure("Run");
@@ -250,6 +264,15 @@ void RunController::Finished() {
   ShowLines(work->plan.said, notices_);
   if (work->failure) {
     notices_.ShowError(ErrorText(*work->failure));
+  } else if (work->undo) {
+    if (work->nothingToUndo) {
+      notices_.ShowInfo("Nothing to undo: no update or empty out of " +
+                        ShownName(work->tagFiles.front()) + " is kept.");
+    } else {
+      const RunJob job = work->undone->Job(false);
+      ShowGatheredRun(notices_, work->summary, RunReportLines(job, work->summary, work->outcomes),
+                      true);
+    }
   } else if (!work->plan.refused && (work->kind == Kind::Check || work->kind == Kind::Changes)) {
     ShowCheck(*work);
   } else if (!work->plan.refused) {

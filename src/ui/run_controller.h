@@ -48,12 +48,15 @@ class RunController : public QObject {
   // each page that an update would change, as `wexpan update --check` lists
   // them. Changes writes none either: it shows the diff of every page that
   // would change, as --diff prints it, through `showChanges`; of the pages
-  // of the list row `subject` alone when one is given.
-  enum class Kind { Update, Empty, Check, Changes };
+  // of the list row `subject` alone when one is given. Undo puts back what
+  // the last update or empty out of the tag file replaced (undo/undo_run.h).
+  enum class Kind { Update, Empty, Check, Changes, Undo };
   // Starts a run over `doc`'s files (relative names from `tagFile`'s
   // folder) with a copy of its texts and list, planned on the run's thread
   // (run_plan.h). A job that may not run touches no page; why is said when
-  // the run ends, after what else planning found. Returns whether a run
+  // the run ends, after what else planning found. Undo puts back what the
+  // last update or clear of `tagFile` replaced (undo_run.h), and says so
+  // when there is nothing to undo. Returns whether a run
   // started; false, after an information box, while another run holds the
   // tag file, and false while another run of the window's is going.
   // `subject` is the one row of the list a Changes run covers (empty: the

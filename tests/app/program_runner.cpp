@@ -43,8 +43,18 @@ Ended RunProgram(const Launch& launch) {
   for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> env;
+  // A variable the launch sets replaces the inherited one: the program
+  // would read whichever comes first.
+  const auto setByLaunch = [&launch](const char* entry) {
+    for (const std::string& set : launch.env) {
+      const std::size_t name = set.find('=') + 1;
+      if (name > 0 && std::strncmp(entry, set.c_str(), name) == 0) return true;
+    }
+    return false;
+  };
   for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) {
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
+        !setByLaunch(*e)) {
       env.push_back(*e);
     }
   }

@@ -467,6 +467,8 @@ TEST(ReadRequest, SiteCommandOnlyFromTheExactFirstWordAndAPath) {
        true,
        Action::Clear,
        {"a.tag", "b b.tag"}},
+      {"UndoWithCheck", {"undo", "--check", "site/blocks/"}, true, Action::Undo, {"site/blocks/"}},
+      {"UndoAlone", {"undo"}, false, Action::None, {}},
       {"CommandAlone", {"update"}, false, Action::None, {}},
       {"OtherCase", {"Update", "a.tag"}, false, Action::None, {}},
       {"NotFirst", {"a.tag", "update"}, false, Action::None, {}},
@@ -523,6 +525,8 @@ TEST(RequestRefusal, CheckAndDiffNeedATagFileAndAnUpdateOrClear) {
       {{"--diff", "/tag/a.tag/tag/"}, true},
       {{"--check", "/tag/a.tag/tag/", "/import/l.txt/import/", "/update/"}, true},
       {{"/tag/a.tag/tag/"}, false},
+      {{"undo", "--check", "site/blocks/"}, false},
+      {{"undo", "--diff", "site/blocks/"}, true},
   };
   for (const auto& c : cases) {
     const Request request = ReadRequest(c.words, [](const std::string&) { return false; });
