@@ -49,6 +49,13 @@ std::string Named(const std::string& prefix, std::string_view page) {
   return (guarded ? "./" : prefix) + std::string(page);
 }
 
+// The size of Named(prefix, page), without making it.
+std::size_t NamedSize(const std::string& prefix, std::string_view page) {
+  const bool guarded = prefix.empty() && !page.empty() &&
+                       (page.front() == '!' || page.front() == ' ' || page.front() == '\t');
+  return (guarded ? 2 : prefix.size()) + page.size();
+}
+
 }  // namespace
 
 std::string UnlistableBecause(std::string_view page, std::string_view siteFromTags) {
@@ -72,7 +79,7 @@ std::vector<std::string> ShortestList(const std::vector<std::string>& pages,
   std::size_t namesLength = 0, wantedCount = 0;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     if (!wanted[i]) continue;
-    namesLength += named(pages[i]).size() + (wantedCount++ ? kLineEnd : 0);
+    namesLength += NamedSize(prefix, pages[i]) + (wantedCount++ ? kLineEnd : 0);
   }
   if (wantedCount == 0) return {};
 
@@ -106,7 +113,7 @@ std::vector<std::string> ShortestList(const std::vector<std::string>& pages,
       for (std::size_t i = 0; i < pages.size() && takesAll; ++i) {
         const bool matched = matches(pages[i], folder, ending);
         if ((wanted[i] && !matched) || (matched && unlistable[i])) takesAll = false;
-        if (matched && !wanted[i]) length += kLineEnd + 1 + named(pages[i]).size();
+        if (matched && !wanted[i]) length += kLineEnd + 1 + NamedSize(prefix, pages[i]);
       }
       // A pattern gets the pages added later: it wins a tie.
       if (takesAll && length <= bestLength) {
