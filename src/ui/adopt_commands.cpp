@@ -73,10 +73,10 @@ void AdoptCommands::AdoptSite() {
   OpenAdopted(tagFolder, written);
 }
 
-void AdoptCommands::OpenAdopted(const std::string& /*tagFolder*/,
+void AdoptCommands::OpenAdopted(const std::string& tagFolder,
                                 const std::vector<std::string>& written) {
-  // The whole folder is the site's document; until the window opens a
-  // folder of tag files, the first of them stands for it.
+  // Several blocks are one site: the folder is its document.
+  if (written.size() > 1 && openSite_ && openSite_(tagFolder)) return;
   documents_.OpenFile(written.front());
 }
 

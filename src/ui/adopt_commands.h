@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "storage/file_system.h"
@@ -27,10 +28,16 @@ class AdoptCommands {
                 FileSystem& fs, WorkAside workAside);
 
   // After the folder dialog: the site adopted into its blocks folder, the
-  // summary shown in the report window, and the first tag file written
-  // opened (after the guard for unsaved changes). A site that cannot be
-  // adopted is said in an error box, and nothing is opened.
+  // summary shown in the report window, and the result opened: the folder
+  // as a site's workspace when several tag files were written and a site
+  // opener is set, else the first tag file (after the guard for unsaved
+  // changes). A site that cannot be adopted is said in an error box, and
+  // nothing is opened.
   void AdoptSite();
+  // Opens a folder of tag files as one workspace; false when it cannot.
+  void SetSiteOpener(std::function<bool(const std::string& folder)> openSite) {
+    openSite_ = std::move(openSite);
+  }
 
  private:
   // Opens what the adoption wrote into `tagFolder`.
@@ -41,6 +48,7 @@ class AdoptCommands {
   WindowDialogs& dialogs_;
   FileSystem& fs_;
   WorkAside workAside_;
+  std::function<bool(const std::string& folder)> openSite_;
 };
 
 }  // namespace wexpan

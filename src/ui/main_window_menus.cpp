@@ -188,6 +188,7 @@ void MainWindow::BuildMenus() {
 void MainWindow::SetSiteOpener(std::function<bool(const std::string&)> open) {
   openSite_ = std::move(open);
   siteItem_->setEnabled(static_cast<bool>(openSite_));
+  adoptCommands_->SetSiteOpener(openSite_);
 }
 
 void MainWindow::OpenSiteFolder() {

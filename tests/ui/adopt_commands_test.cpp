@@ -1,7 +1,7 @@
 // File > Adopt Site... in the window: the folder asked for, the site's tag
 // files written as the command line writes them, the summary shown, and the
-// first tag file opened; and the work done off the window's thread while
-// the window keeps its event loop.
+// result opened (a folder of several as the site's workspace); and the work done off the window's
+// thread while the window keeps its event loop.
 #include "ui/adopt_commands.h"
 
 #include <QAction>
@@ -48,26 +48,33 @@ class AdoptCommandsTest : public QObject {
     QTest::addColumn<QStringList>("calls");  // DIR stands for the test's folder
     QTest::addColumn<QString>("opened");     // the tag file the window then shows; "" none
     QTest::addColumn<QStringList>("tagFiles");
+    QTest::addColumn<bool>("siteOpener");
+    QTest::addColumn<QString>("siteOpened");  // the folder opened as a workspace; "" none
     QTest::newRow("one kind: its tag file opens")
         << kNavOnly << false << false
         << QStringList{"folder: Adopt Site",
                        "text report: 1 tag file written into DIR/site/blocks."}
-        << "site/blocks/nav.tag" << QStringList{"nav.tag"};
-    // Until the window opens a folder of tag files, the first one stands
-    // for the site.
-    QTest::newRow("two kinds: the first opens")
+        << "site/blocks/nav.tag" << QStringList{"nav.tag"} << true << "";
+    QTest::newRow("two kinds: the folder opens as the site's workspace")
         << kNavAndFoot << false << false
         << QStringList{"folder: Adopt Site",
                        "text report: 2 tag files written into DIR/site/blocks."}
-        << "site/blocks/nav.tag" << QStringList{"foot.tag", "nav.tag"};
+        << "" << QStringList{"foot.tag", "nav.tag"} << true << "site/blocks";
+    // A window that cannot open a folder of tag files shows the first.
+    QTest::newRow("two kinds, no workspace: the first opens")
+        << kNavAndFoot << false << false
+        << QStringList{"folder: Adopt Site",
+                       "text report: 2 tag files written into DIR/site/blocks."}
+        << "site/blocks/nav.tag" << QStringList{"foot.tag", "nav.tag"} << false << "";
     QTest::newRow("a tag file of the same name: nothing written, nothing opened")
         << kNavAndFoot << true << false
         << QStringList{"folder: Adopt Site",
                        "error: site/blocks/nav.tag is there already.\r\nnothing was written; move "
                        "those tag files away, or adopt into another folder with --into."}
-        << "" << QStringList{"nav.tag"};
+        << "" << QStringList{"nav.tag"} << true << "";
     QTest::newRow("the folder dialog cancelled")
-        << kNavAndFoot << false << true << QStringList{"folder: Adopt Site"} << "" << QStringList{};
+        << kNavAndFoot << false << true << QStringList{"folder: Adopt Site"} << "" << QStringList{}
+        << true << "";
   }
   void adoptsTheChosenSiteAndOpensWhatItWrote() {
     QFETCH(QString, page);
@@ -76,6 +83,8 @@ class AdoptCommandsTest : public QObject {
     QFETCH(QStringList, calls);
     QFETCH(QString, opened);
     QFETCH(QStringList, tagFiles);
+    QFETCH(bool, siteOpener);
+    QFETCH(QString, siteOpened);
     TempDir dir;
     std::filesystem::create_directories(dir.File("site/docs"));
     dir.Write("site/index.html", page.toStdString());
@@ -87,21 +96,33 @@ class AdoptCommandsTest : public QObject {
     }
 
     OpenWindow w;
+    std::string openedSite;
+    if (siteOpener) {
+      w.window->SetSiteOpener([&](const std::string& folder) {
+        openedSite = folder;
+        return true;
+      });
+    }
     w.notices.dialogs.push_back(cancel ? DialogAnswer::Cancel() : DialogAnswer{{dir.File("site")}});
     AdoptItem(w)->trigger();
+    QCOMPARE(QString::fromStdString(openedSite),
+             siteOpened.isEmpty() ? QString()
+                                  : QString::fromStdString(dir.File(siteOpened.toStdString())));
 
     QCOMPARE(Calls(w.notices).replaceInStrings(QString::fromStdString(dir.path()), "DIR"), calls);
     QCOMPARE(QString::fromStdString(w.window->CurrentFile().TagFile()),
              opened.isEmpty() ? QString() : QString::fromStdString(dir.File(opened.toStdString())));
-    if (!opened.isEmpty()) {
-      QCOMPARE(w.TagStartBox()->text(), QStringLiteral("<!-- nav -->"));
-      QVERIFY(!w.Changed());
+    if (!opened.isEmpty() || !siteOpened.isEmpty()) {
       // The summary as the command line prints it, names from the site's
       // parent folder.
       const QString report = QString::fromStdString(w.notices.textReports.at(0));
       QVERIFY2(report.startsWith("Tag file"), qPrintable(report));
       QVERIFY2(report.contains("site/blocks/nav.tag"), qPrintable(report));
       QVERIFY2(report.contains("\n0 pages would change, 0 left out.\n"), qPrintable(report));
+    }
+    if (!opened.isEmpty()) {
+      QCOMPARE(w.TagStartBox()->text(), QStringLiteral("<!-- nav -->"));
+      QVERIFY(!w.Changed());
     }
     QStringList there;
     if (std::filesystem::exists(dir.File("site/blocks"))) {
