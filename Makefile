@@ -30,12 +30,13 @@ GENERATOR   := Ninja
 # validates the desktop entry and the man page and asks the desktop's type
 # database which files are tag files, a diff test applies its diff with
 # patch), to read the HTML of blocks whose links are fitted to each
-# page (gumbo, found by pkgconf), to look, to make and check the Debian
+# page (gumbo, found by pkgconf), to fingerprint the pages an undo may put
+# back (xxHash), to look, to make and check the Debian
 # package (dpkg-shlibdeps reads its dependencies, file finds its programs,
 # xmllint reads its AppStream data), to build the core and the fuzz targets
 # with clang, to list the tests a run skipped, and to keep what was compiled
 # between builds.
-PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libgumbo-dev pkgconf \
+PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libgumbo-dev libxxhash-dev pkgconf \
             xvfb xauth xdotool openbox xclip imagemagick perl patch groff-base \
             clang-format-14 desktop-file-utils shared-mime-info libglib2.0-bin \
             dpkg-dev file lintian appstream libxml2-utils \
