@@ -28,6 +28,7 @@
 #include "ui/run_controller.h"
 #include "ui/state_checker.h"
 #include "ui/text_codec.h"
+#include "ui/undo_run_item.h"
 #include "ui/window_dialogs.h"
 
 namespace wexpan {
@@ -179,12 +180,13 @@ void WorkspaceWindow::BuildMenus() {
   // Their access keys keep clear of the block's form: Alt+E is its Tag End,
   // Alt+R its Remove.
   QMenu* edit = menuBar()->addMenu(QStringLiteral("E&dit"));
-  // Undoing the last run of the workspace's tag files comes here; it stays
-  // off until runs keep what they replaced.
-  QAction* undo = edit->addAction(QStringLiteral("&Undo Update"));
-  undo->setObjectName(QStringLiteral("mnuSiteUndo"));
-  undo->setShortcut(QKeySequence::Undo);
-  undo->setEnabled(false);
+  // The last Update All or Empty Out All is kept under the set of the
+  // folder's tag files, the set `wexpan update FOLDER` runs, so either
+  // undoes the other's. No key, as in the form: Ctrl+Z there belongs to the
+  // edits of the list, and one slip of it must not put back a whole site.
+  undoItem_ = new UndoRunItem(
+      edit, context_.fs, *runs_, [this] { return tagFiles_; }, [this] { UndoLastRun(); });
+  undoItem_->item()->setObjectName(QStringLiteral("mnuSiteUndo"));
 
   QMenu* run = menuBar()->addMenu(QStringLiteral("Ru&n"));
   runItems_ = add(run, "mnuSiteRunItem",
@@ -234,6 +236,7 @@ bool WorkspaceWindow::OpenFolder(const std::string& folder) {
   FillBlocks();
   FillPages();
   blocksTable_->selectRow(0);
+  undoItem_->Refresh();
   Recheck();
   return true;
 }
@@ -320,6 +323,12 @@ void WorkspaceWindow::RunAll(bool empty) {
     runs_->StartSite(std::move(docs), tagFiles_,
                      empty ? RunController::Kind::Empty : RunController::Kind::Update);
   });
+}
+
+void WorkspaceWindow::UndoLastRun() {
+  if (tagFiles_.empty() || runs_->Running()) return;
+  // What is put back is the record's, not the blocks': nothing to load.
+  RunEvent(notices_, [&] { runs_->StartSite({}, tagFiles_, RunController::Kind::Undo); });
 }
 
 void WorkspaceWindow::EnableRuns(bool running) {

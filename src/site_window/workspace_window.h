@@ -34,6 +34,7 @@ class Notices;
 class PageOpener;
 class RunController;
 class StateChecker;
+class UndoRunItem;
 class WindowDialogs;
 
 class WorkspaceWindow : public QMainWindow {
@@ -61,6 +62,9 @@ class WorkspaceWindow : public QMainWindow {
   void Recheck();
   void UpdateAll();
   void EmptyOutAll();
+  // Puts back what the last Update All or Empty Out All of the folder's tag
+  // files replaced (or their last `wexpan update FOLDER`), then checks again.
+  void UndoLastRun();
   void ShowChanges();  // of the selected page
   void OpenPage();     // the selected page, in the desktop's program for it
   void ShowPageInFolder();
@@ -72,6 +76,8 @@ class WorkspaceWindow : public QMainWindow {
   bool Checking() const;
   MainWindow& BlockForm() const { return *form_; }
   RunController& Runs() const { return *runs_; }
+  // Edit > Undo Update, as named when the Edit menu last opened.
+  UndoRunItem& UndoItem() const { return *undoItem_; }
   ChangesWindow* Changes() const { return changes_; }
   QTableWidget* BlocksTable() const { return blocksTable_; }
   QTableWidget* PagesTable() const { return pagesTable_; }
@@ -125,6 +131,7 @@ class WorkspaceWindow : public QMainWindow {
   QProgressBar* checkProgress_ = nullptr;
   QCheckBox* onlyBlockBox_ = nullptr;
   std::vector<QAction*> runItems_;  // off while a run goes
+  UndoRunItem* undoItem_ = nullptr;
   bool closeAfterRun_ = false;
   std::shared_ptr<void> kept_;
 };

@@ -266,8 +266,13 @@ void RunController::Finished() {
     notices_.ShowError(ErrorText(*work->failure));
   } else if (work->undo) {
     if (work->nothingToUndo) {
-      notices_.ShowInfo("Nothing to undo: no update or empty out of " +
-                        ShownName(work->tagFiles.front()) + " is kept.");
+      // Named as the command line names the paths it was given.
+      std::string named;
+      for (const std::string& tagFile : work->tagFiles) {
+        named += (named.empty() ? "" : " ") + tagFile;
+      }
+      notices_.ShowInfo("Nothing to undo: no update or empty out of " + ShownName(named) +
+                        " is kept.");
     } else {
       const RunJob job = work->undone->Job(false);
       ShowGatheredRun(notices_, work->summary, RunReportLines(job, work->summary, work->outcomes),

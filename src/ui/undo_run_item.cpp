@@ -20,10 +20,19 @@ std::string UndoCaption(const std::optional<LastRun>& last) {
          (last->pages == 1 ? " page" : " pages");
 }
 
+namespace {
+
+QString ItemText(const std::optional<LastRun>& last) {
+  return QLatin1Char('&') + ToQString(UndoCaption(last));
+}
+
+}  // namespace
+
 UndoRunItem::UndoRunItem(QMenu* menu, FileSystem& fs, RunController& runs,
-                         std::function<std::string()> tagFile, std::function<void()> start)
-    : QObject(menu), fs_(fs), runs_(runs), tagFile_(std::move(tagFile)) {
-  item_ = menu->addAction(ToQString(UndoCaption(std::nullopt)));
+                         std::function<std::vector<std::string>()> tagFiles,
+                         std::function<void()> start)
+    : QObject(menu), fs_(fs), runs_(runs), tagFiles_(std::move(tagFiles)) {
+  item_ = menu->addAction(ItemText(std::nullopt));
   item_->setObjectName(QStringLiteral("mnuEditUndoRun"));
   item_->setEnabled(false);
   connect(item_, &QAction::triggered, this, [start = std::move(start)] { start(); });
@@ -33,10 +42,21 @@ UndoRunItem::UndoRunItem(QMenu* menu, FileSystem& fs, RunController& runs,
   connect(&runs_, &RunController::runningChanged, this, &UndoRunItem::Refresh);
 }
 
+UndoRunItem::UndoRunItem(QMenu* menu, FileSystem& fs, RunController& runs,
+                         std::function<std::string()> tagFile, std::function<void()> start)
+    : UndoRunItem(
+          menu, fs, runs,
+          [tagFile = std::move(tagFile)] {
+            std::string named = tagFile();
+            return named.empty() ? std::vector<std::string>{}
+                                 : std::vector<std::string>{std::move(named)};
+          },
+          std::move(start)) {}
+
 void UndoRunItem::Refresh() {
-  const std::string tagFile = tagFile_();
-  const std::optional<LastRun> last = tagFile.empty() ? std::nullopt : FindLastRun(fs_, {tagFile});
-  item_->setText(ToQString(UndoCaption(last)));
+  const std::vector<std::string> tagFiles = tagFiles_();
+  const std::optional<LastRun> last = tagFiles.empty() ? std::nullopt : FindLastRun(fs_, tagFiles);
+  item_->setText(ItemText(last));
   item_->setEnabled(last.has_value() && !runs_.Running());
 }
 

@@ -95,12 +95,12 @@ class UndoRunTest : public QObject {
     QFETCH(QString, summary);
     KeptSite site;
     QVERIFY(!site.UndoItem()->isEnabled());
-    QCOMPARE(site.UndoItem()->text(), QStringLiteral("Undo Update"));
+    QCOMPARE(site.UndoItem()->text(), QStringLiteral("&Undo Update"));
     QVERIFY(site.Run(empty ? site.w.EmptyButton() : site.w.UpdateButton()));
     QVERIFY(ReadBytes(site.pages[0]) != kOld);
 
     QAction* undo = site.UndoItem();
-    QCOMPARE(undo->text(), caption);
+    QCOMPARE(undo->text(), QLatin1Char('&') + caption);
     QVERIFY(undo->isEnabled());
     site.w.notices.calls.clear();
     undo->trigger();
