@@ -3,7 +3,7 @@
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
 
-#include "ui/changes_view.h"
+#include "dialogs/changes_view.h"
 
 namespace wexpan {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "dialogs/qt_notices.h"
 #include "site_window/workspace_window.h"
-#include "ui/qt_notices.h"
 
 namespace wexpan {
 

@@ -7,14 +7,14 @@
 #include <algorithm>
 
 #include "base/error.h"
+#include "dialogs/page_opener.h"
+#include "qt_base/text_codec.h"
 #include "site/notices.h"
 #include "site/page_states.h"
 #include "site_window/changes_window.h"
 #include "site_window/workspace_window.h"
 #include "storage/page_location.h"
 #include "ui/event_guard.h"
-#include "ui/page_opener.h"
-#include "ui/text_codec.h"
 
 namespace wexpan {
 

@@ -16,20 +16,20 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "dialogs/page_opener.h"
+#include "dialogs/window_dialogs.h"
 #include "document/listed_names.h"
 #include "document/master_text.h"
 #include "document/tag_formats.h"
+#include "qt_base/program_pictures.h"
+#include "qt_base/text_codec.h"
 #include "site/notices.h"
 #include "storage/page_location.h"
 #include "ui/event_guard.h"
 #include "ui/main_window.h"
-#include "ui/page_opener.h"
-#include "ui/program_pictures.h"
-#include "ui/run_controller.h"
-#include "ui/state_checker.h"
-#include "ui/text_codec.h"
-#include "ui/undo_run_item.h"
-#include "ui/window_dialogs.h"
+#include "window_runs/run_controller.h"
+#include "window_runs/state_checker.h"
+#include "window_runs/undo_run_item.h"
 
 namespace wexpan {
 

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "adopt/adopt.h"
+#include "dialogs/window_dialogs.h"
 #include "site/notices.h"
 #include "text/text.h"
 #include "ui/document_commands.h"
-#include "ui/window_dialogs.h"
 
 namespace wexpan {
 

@@ -1,6 +1,7 @@
 #include "ui/document_commands.h"
 
 #include "base/error.h"
+#include "dialogs/window_dialogs.h"
 #include "document/listed_names.h"
 #include "document/tag_formats.h"
 #include "site/notices.h"
@@ -8,7 +9,6 @@
 #include "ui/file_list_commands.h"
 #include "ui/file_list_model.h"
 #include "ui/master_commands.h"
-#include "ui/window_dialogs.h"
 
 namespace wexpan {
 

@@ -5,16 +5,16 @@
 #include <QUndoStack>
 #include <algorithm>
 
+#include "dialogs/window_dialogs.h"
 #include "document/listed_names.h"
 #include "document/name_patterns.h"
 #include "document/tag_formats.h"
+#include "qt_base/text_codec.h"
 #include "site/notices.h"
 #include "storage/file_io.h"
 #include "storage/page_location.h"
 #include "ui/document_view.h"
 #include "ui/file_list_model.h"
-#include "ui/text_codec.h"
-#include "ui/window_dialogs.h"
 
 namespace wexpan {
 

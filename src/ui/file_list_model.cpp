@@ -6,8 +6,8 @@
 
 #include "document/listed_names.h"
 #include "document/name_patterns.h"
+#include "qt_base/text_codec.h"
 #include "ui/file_list_commands.h"
-#include "ui/text_codec.h"
 
 namespace wexpan {
 

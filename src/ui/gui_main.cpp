@@ -4,12 +4,12 @@
 #include <iostream>
 
 #include "base/interruption.h"
+#include "dialogs/qt_notices.h"
 #include "document/tag_document.h"
+#include "qt_base/program_pictures.h"
 #include "startup/startup.h"
 #include "startup/window_ready.h"
 #include "ui/main_window.h"
-#include "ui/program_pictures.h"
-#include "ui/qt_notices.h"
 #include "ui/startup_window.h"
 #include "wexpan/version.h"
 

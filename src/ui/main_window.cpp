@@ -18,7 +18,11 @@
 #include <system_error>
 #include <utility>
 
+#include "dialogs/window_dialogs.h"
 #include "document/master_text.h"
+#include "qt_base/program_pictures.h"
+#include "qt_base/text_codec.h"
+#include "qt_base/tool_tips.h"
 #include "site/notices.h"
 #include "ui/adopt_commands.h"
 #include "ui/document_commands.h"
@@ -27,14 +31,10 @@
 #include "ui/file_list_model.h"
 #include "ui/file_list_view.h"
 #include "ui/master_commands.h"
-#include "ui/program_pictures.h"
 #include "ui/recent_files.h"
-#include "ui/run_controller.h"
-#include "ui/state_checker.h"
-#include "ui/text_codec.h"
-#include "ui/tool_tips.h"
-#include "ui/window_dialogs.h"
-#include "ui/work_aside.h"
+#include "window_runs/run_controller.h"
+#include "window_runs/state_checker.h"
+#include "window_runs/work_aside.h"
 
 namespace wexpan {
 

@@ -25,12 +25,12 @@
 
 #include "batch/run_context.h"
 #include "document/tag_document.h"
+#include "qt_base/multi_line_text.h"
+#include "qt_base/twips.h"
 #include "ui/document_view.h"
-#include "ui/multi_line_text.h"
 #include "ui/open_document.h"
-#include "ui/run_controller.h"
 #include "ui/startup_window.h"
-#include "ui/twips.h"
+#include "window_runs/run_controller.h"
 
 class QAction;
 class QCheckBox;

@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <climits>
 
+#include "qt_base/program_pictures.h"
+#include "qt_base/tool_tips.h"
 #include "ui/file_list_model.h"
 #include "ui/file_list_view.h"
 #include "ui/main_window.h"
-#include "ui/program_pictures.h"
-#include "ui/tool_tips.h"
 #include "ui/window_layout.h"
 
 namespace wexpan {

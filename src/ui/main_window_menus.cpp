@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <functional>
 
+#include "dialogs/window_dialogs.h"
+#include "qt_base/text_codec.h"
 #include "ui/adopt_commands.h"
 #include "ui/document_commands.h"
 #include "ui/file_list_commands.h"
@@ -16,10 +18,8 @@
 #include "ui/main_window.h"
 #include "ui/master_commands.h"
 #include "ui/recent_files.h"
-#include "ui/run_controller.h"
-#include "ui/text_codec.h"
-#include "ui/undo_run_item.h"
-#include "ui/window_dialogs.h"
+#include "window_runs/run_controller.h"
+#include "window_runs/undo_run_item.h"
 
 namespace wexpan {
 

@@ -13,8 +13,8 @@
 #include "ui/file_list_model.h"
 #include "ui/main_window.h"
 #include "ui/master_commands.h"
-#include "ui/run_controller.h"
-#include "ui/state_checker.h"
+#include "window_runs/run_controller.h"
+#include "window_runs/state_checker.h"
 
 namespace wexpan {
 

@@ -3,12 +3,12 @@
 #include <filesystem>
 
 #include "base/error.h"
+#include "dialogs/window_dialogs.h"
 #include "document/listed_names.h"
 #include "document/master_text.h"
 #include "site/notices.h"
 #include "text/text.h"
 #include "ui/document_view.h"
-#include "ui/window_dialogs.h"
 
 namespace wexpan {
 

@@ -16,8 +16,8 @@
 #include "storage/real_file_system.h"
 #include "support/scripted_notices.h"
 #include "support/temp_dir.h"
-#include "ui/run_controller.h"
-#include "ui/undo_run_item.h"
+#include "window_runs/run_controller.h"
+#include "window_runs/undo_run_item.h"
 
 using namespace wexpan;
 using namespace wexpan::test;

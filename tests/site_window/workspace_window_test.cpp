@@ -22,19 +22,19 @@
 #include <filesystem>
 #include <thread>
 
+#include "dialogs/changes_view.h"
+#include "dialogs/page_opener.h"
+#include "dialogs/report_dialog.h"
 #include "document/tag_formats.h"
+#include "qt_base/text_codec.h"
 #include "qt_test_main.h"
 #include "site_window/changes_window.h"
 #include "storage/real_file_system.h"
 #include "support/scripted_notices.h"
 #include "support/temp_dir.h"
-#include "ui/changes_view.h"
 #include "ui/file_list_model.h"
 #include "ui/main_window.h"
-#include "ui/page_opener.h"
-#include "ui/report_dialog.h"
-#include "ui/run_controller.h"
-#include "ui/text_codec.h"
+#include "window_runs/run_controller.h"
 
 using namespace wexpan;
 using namespace wexpan::test;

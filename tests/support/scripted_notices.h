@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/window_dialogs.h"
 #include "site/notices.h"
-#include "ui/window_dialogs.h"
 
 namespace wexpan::test {
 

@@ -17,7 +17,7 @@
 
 #include "qt_test_main.h"
 #include "support/temp_dir.h"
-#include "ui/work_aside.h"
+#include "window_runs/work_aside.h"
 #include "window_test_support.h"
 
 using namespace wexpan;

@@ -16,9 +16,9 @@
 #include <QTest>
 
 #include "document/tag_formats.h"
+#include "qt_base/twips.h"
 #include "qt_test_main.h"
 #include "support/temp_dir.h"
-#include "ui/twips.h"
 #include "window_test_support.h"
 
 using namespace wexpan;

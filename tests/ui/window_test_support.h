@@ -29,7 +29,7 @@
 #include "support/scripted_notices.h"
 #include "support/typed_words.h"
 #include "ui/main_window.h"
-#include "ui/run_controller.h"
+#include "window_runs/run_controller.h"
 
 namespace wexpan::test {
 

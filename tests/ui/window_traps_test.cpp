@@ -13,14 +13,14 @@
 #include <chrono>
 #include <thread>
 
+#include "dialogs/changes_view.h"
+#include "dialogs/report_dialog.h"
 #include "qt_test_main.h"
 #include "site/run_report.h"
 #include "support/temp_dir.h"
 #include "text/splice_diff.h"
-#include "ui/changes_view.h"
 #include "ui/file_list_commands.h"
 #include "ui/file_list_model.h"
-#include "ui/report_dialog.h"
 #include "window_test_support.h"
 
 using namespace wexpan;
