@@ -78,7 +78,7 @@ std::vector<JournalFinding> LookThroughFolder(FileSystem& fs, const HeldFolder& 
 std::vector<JournalFinding> ClearUpGoneRuns(FileSystem& fs, bool restore) {
   std::vector<JournalFinding> findings;
   try {
-    const std::vector<HeldFolder> states = OpenStateFolders(fs, false);
+    const std::vector<HeldFolder> states = OpenStateFolders(fs, false, {});
     if (restore) {
       GoneRuns gone(fs);
       // The gone run was this user's, and it noted the folder: its files there

@@ -133,7 +133,7 @@ bool MayBeWrittenByWhoMadeIt(uid_t maker, uid_t pageOwner) {
 
 }  // namespace
 
-std::vector<HeldFolder> OpenStateFolders(FileSystem& fs, bool create) {
+std::vector<HeldFolder> OpenStateFolders(FileSystem& fs, bool create, std::string_view forWhat) {
   std::vector<std::string> paths;
   if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') {
     paths.push_back(std::string(state) + "/wexpan");
@@ -188,7 +188,7 @@ std::vector<HeldFolder> OpenStateFolders(FileSystem& fs, bool create) {
   }
   if (create) {
     Raise(Failure::PermissionDenied, kSource,
-          "no state folder for the journal entry (" + whyNot + ")");
+          "no state folder for " + std::string(forWhat) + " (" + whyNot + ")");
   }
   return folders;
 }
@@ -215,7 +215,7 @@ PageJournal::PageJournal(FileSystem& fs, const HeldFolder& folder, const std::st
     // A folder the user may not write: the entry goes to the state folder,
     // with the page's whole path.
     header.path = WholePath(fs_, folder) + "/" + base;
-    where_ = std::move(OpenStateFolders(fs_, true).front());
+    where_ = std::move(OpenStateFolders(fs_, true, "the journal entry").front());
     NoteFolder(fs_, where_);
     err = fs_.CreateIn(where_.fd(), name_, 0600, entry_);
   }

@@ -96,8 +96,10 @@ JournalFinding LookAtJournal(FileSystem& fs, const HeldFolder& folder, const std
 // of their own. Only a folder that belongs to the user and that nobody else
 // may write counts. With `create` the first that can be made is made
 // (private to the user) and only it is given; when none can be had, throws
-// Permission denied naming each folder tried and why it was not used:
-//   "... for the journal entry (/var/tmp/wexpan-state-1001 belongs to another user)"
-std::vector<HeldFolder> OpenStateFolders(FileSystem& fs, bool create);
+// Permission denied naming `forWhat`, each folder tried and why it was not
+// used:
+//   "no state folder for the journal entry (/var/tmp/wexpan-state-1001 belongs to another user)"
+// Without `create`, `forWhat` is not used.
+std::vector<HeldFolder> OpenStateFolders(FileSystem& fs, bool create, std::string_view forWhat);
 
 }  // namespace wexpan

@@ -25,7 +25,7 @@ std::vector<BlockTags> Tags(const RunJob& job, const FileOutcome& outcome) {
 RecordKeeper::~RecordKeeper() = default;
 
 void RecordKeeper::Start() {
-  folder_.emplace(std::move(OpenStateFolders(fs_, true).front()));
+  folder_.emplace(std::move(OpenStateFolders(fs_, true, "the undo record").front()));
   name_ = RecordName(tagFiles_);
   here_ = CurrentFolder(fs_);
   const std::string file = name_ + ".new";

@@ -190,7 +190,7 @@ RunRecord ParseRecord(std::string_view text, bool mayBeCut, const std::string& s
 
 std::optional<RunRecord> ReadRunRecord(FileSystem& fs, const std::vector<std::string>& tagFiles) {
   const std::string name = RecordName(tagFiles);
-  for (const HeldFolder& folder : OpenStateFolders(fs, false)) {
+  for (const HeldFolder& folder : OpenStateFolders(fs, false, {})) {
     // A run killed midway is newer than the last run that ended.
     for (const bool cut : {true, false}) {
       const std::string file = name + (cut ? ".new" : ".record");
@@ -226,7 +226,7 @@ std::optional<RunRecord> ReadRunRecord(FileSystem& fs, const std::vector<std::st
 
 void RemoveRunRecord(FileSystem& fs, const std::vector<std::string>& tagFiles) {
   const std::string name = RecordName(tagFiles);
-  for (const HeldFolder& folder : OpenStateFolders(fs, false)) {
+  for (const HeldFolder& folder : OpenStateFolders(fs, false, {})) {
     fs.RemoveIn(folder.fd(), name + ".new");
     fs.RemoveIn(folder.fd(), name + ".record");
     fs.Sync(folder.fd());
