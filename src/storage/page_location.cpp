@@ -77,7 +77,9 @@ int ResolveFrom(FileSystem& fs, const std::string& path, std::string& resolved,
     if (facts.kind == EntryKind::Link) {
       if (linkOwners) linkOwners->push_back(facts.owner);
       std::string target;
-      if (const int err = fs.ReadLink(next, target)) return err;
+      // A link a moment ago and no link now (EINVAL): swapped meanwhile,
+      // which a caller takes as a change, never as a bad name.
+      if (const int err = fs.ReadLink(next, target)) return err == EINVAL ? ENOENT : err;
       if (++links > kMaxLinkHops) return ELOOP;
       if (target.empty()) return ENOENT;
       if (target.front() == '/') resolved.clear();

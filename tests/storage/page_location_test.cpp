@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "storage/real_file_system.h"
+#include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
 
 namespace wexpan {
@@ -135,6 +137,25 @@ TEST(WayTo, ComesToTheFileTheSystemOpensAndCountsEveryLink) {
       EXPECT_EQ(facts.kind, EntryKind::File) << c.name;
     }
     EXPECT_EQ(owners.size(), c.links) << c.name;
+  }
+}
+
+// A folder's link swapped for a folder between the walk's look at it and
+// its reading of the link, as another user of a shared server may do in a
+// race: a change by another program, not a bad name.
+TEST(LocatePage, ALinkSwappedWhileItIsWalkedIsAChangeNotABadName) {
+  TempDir dir;
+  fs::create_directories(dir.File("site/pages"));
+  dir.Write("site/pages/a.html", "a");
+  fs::create_symlink("pages", dir.File("site/x"));
+  test::FaultyFileSystem swapped([](const test::FaultyFileSystem::Event& event, std::size_t&) {
+    return event.call == test::FaultyFileSystem::Call::ReadLink && event.name == "x" ? EINVAL : 0;
+  });
+  try {
+    LocatePage(swapped, dir.File("site/x/a.html"));
+    ADD_FAILURE() << "the swap went unseen";
+  } catch (const WexpanError& e) {
+    EXPECT_EQ(e.record().kind, Failure::ChangedMeanwhile) << ErrorText(e.record());
   }
 }
 
