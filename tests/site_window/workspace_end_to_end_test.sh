@@ -9,49 +9,9 @@
 #   workspace_end_to_end_test.sh PATH/TO/wexpan
 set -eu
 
-for tool in xvfb-run xdotool openbox xclip; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (make deps installs it)"
-    exit 77
-  fi
-done
-
-if [ "${WEXPAN_IN_XVFB:-}" != 1 ]; then
-  export WEXPAN_IN_XVFB=1
-  exec xvfb-run -a -s '-screen 0 1280x900x24' "$0" "$@"
-fi
-
+SCREEN=1280x900
+. "$(dirname "$0")/../support/window_manager.sh"
 wexpan=$1
-work=$(mktemp -d)
-pid=
-wm=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work"
-export XDG_CONFIG_HOME="$work/config"
-export XDG_STATE_HOME="$work/state"
-unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORMTHEME
-
-fail() {
-  echo "FAIL: $*" >&2
-  xdotool search --onlyvisible --name . getwindowname %@ >&2 || true
-  exit 1
-}
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm=$!
-sleep 1
-
-wait_for_window() {
-  timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1
-}
-
-wait_until_gone() {
-  for _ in $(seq 1 100); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "the window \"$1\" did not close"
-}
 
 # The line under the tables, copied: the site's count of what would change.
 site_count() {
