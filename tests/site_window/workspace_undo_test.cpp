@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 
-#include "document/tag_formats.h"
 #include "qt_test_main.h"
 #include "site_window/workspace_window.h"
 #include "storage/real_file_system.h"
@@ -18,15 +17,12 @@
 #include "support/temp_dir.h"
 #include "window_runs/run_controller.h"
 #include "window_runs/undo_run_item.h"
+#include "workspace_fixture.h"
 
 using namespace wexpan;
 using namespace wexpan::test;
 
 namespace {
-
-const char* const kEnd = "<!-- #EndLibraryItem -->";
-const char* const kMenu = "<!-- #BeginLibraryItem \"/menu.lbi\" -->";
-const char* const kSide = "<!-- #BeginLibraryItem \"/side.lbi\" -->";
 
 // The built program's exit status for `words`, run in the current folder.
 int RunProgram(const std::string& words) {
@@ -69,13 +65,7 @@ class WorkspaceUndoTest : public QObject {
 
   void Save(const std::string& tagFile, const std::string& start, const std::string& end,
             const std::string& between, std::vector<std::string> names) {
-    TagDocument doc;
-    doc.tagStart = start;
-    doc.tagEnd = end;
-    doc.sharedEndTag = end == kEnd;
-    doc.betweenText = between;
-    doc.files.names = std::move(names);
-    SaveTagFile(disk_, doc, dir_->File(tagFile));
+    SaveBlock(disk_, dir_->File(tagFile), start, end, between, std::move(names));
   }
 
   // Opens the blocks in a fresh workspace and waits for its states.

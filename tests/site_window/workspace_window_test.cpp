@@ -25,7 +25,6 @@
 #include "dialogs/changes_view.h"
 #include "dialogs/page_opener.h"
 #include "dialogs/report_dialog.h"
-#include "document/tag_formats.h"
 #include "qt_base/text_codec.h"
 #include "qt_test_main.h"
 #include "site_window/changes_window.h"
@@ -35,15 +34,12 @@
 #include "ui/file_list_model.h"
 #include "ui/main_window.h"
 #include "window_runs/run_controller.h"
+#include "workspace_fixture.h"
 
 using namespace wexpan;
 using namespace wexpan::test;
 
 namespace {
-
-const char* const kEnd = "<!-- #EndLibraryItem -->";
-const char* const kMenu = "<!-- #BeginLibraryItem \"/menu.lbi\" -->";
-const char* const kSide = "<!-- #BeginLibraryItem \"/side.lbi\" -->";
 
 std::string Page(const std::string& body, const char* lineEnd = "\n") {
   return std::string("<html>") + lineEnd + "<body>" + lineEnd + body + lineEnd +
@@ -102,13 +98,7 @@ class WorkspaceWindowTest : public QObject {
 
   void Save(const std::string& tagFile, const std::string& start, const std::string& end,
             const std::string& between, std::vector<std::string> names) {
-    TagDocument doc;
-    doc.tagStart = start;
-    doc.tagEnd = end;
-    doc.sharedEndTag = end == kEnd;
-    doc.betweenText = between;
-    doc.files.names = std::move(names);
-    SaveTagFile(disk_, doc, dir_->File(tagFile));
+    SaveBlock(disk_, dir_->File(tagFile), start, end, between, std::move(names));
   }
 
   // Opens the site's blocks in a fresh workspace and waits for its states.
